@@ -1,0 +1,218 @@
+#pragma once
+// The main window: owns every piece of state of the running program. Its operations are
+// spread over one source file per area of behaviour; each reads the widgets, calls the
+// core library and writes the widgets back.
+#include "contest/ContestDefinition.h"
+#include "contest/ReferenceLists.h"
+#include "contest/UtilParameters.h"
+#include "core/AppSettings.h"
+#include "core/JsonText.h"
+#include "logfile/QSOrecord.h"
+#include "ui/window.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSettings>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+class OECalllist_Update;
+class QThread;
+
+class BrisolvaneZEFA : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit BrisolvaneZEFA(QWidget *parent = nullptr);
+    ~BrisolvaneZEFA() override;
+
+    static QString version() { return QStringLiteral(ZEFA_VERSION); }
+    // The data folder: the installed data files, else the current working directory.
+    static QString determineAppdir();
+    // The title for a log file path ("BrisolvaneZEFA (Version: 1.20) | path").
+    static QString windowTitleFor(const QString &logFile);
+
+    Ui_MainWindow *ui;
+
+    // --- start-up state ---
+    QString appdir;
+    QSettings settings;
+    ZefaSettings::ServerAddresses servers;
+    QTimer *timer_clock = nullptr;
+    QTimer *timer500ms = nullptr;
+    QTimer *singleshottimer = nullptr;
+    BandTable &hamradiobands;
+    const QVector<QPair<QString, QString>> &genders;
+    Preferences prefs; // the preference members, keyed as in the settings store
+
+    ContestDefinition contest; // the contest-type members
+
+    QSOStore QSOdict;
+    ordered_json configdict = ordered_json::object();
+    ExchangeList oedistrictsdict;
+    QStringList districtlist;
+    CallList calllist; // knownoecalls and multicalls
+    QHash<QString, QStringList> workeddistrictsdict;
+    QStringList qso_mode_band_timespan;
+
+    int AutosaveQSOIntervall = 15;
+    int AutosaveQSOTimer = 0;
+    bool UI_update_lock_statstable = false;
+    bool UI_update_lock_map = false;
+    bool exchangeautoset = false;
+    bool isdupe = false;
+    int claimed_score = 0;
+    QDateTime last_logged_QSO_time;
+    int Manual_Logentry_Seconds_Increment = 0;
+    bool CATconnected = false;
+    bool WKconnected = false;
+    QObject *flRigCommunicationObj = nullptr;
+    QObject *WinkeyerCommunicationObj = nullptr;
+    int multiplier_col_max = 5;
+    QString defaultstylesheet;
+    QColor defaultbackgroundcolour = Qt::white;
+
+    QPointer<OECalllist_Update> updateOECalllist;
+    QList<QPointer<QThread>> uploadThreads; // started by the submission, waited for at closing
+
+    // --- start-up and shutdown ---
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // --- logging a contact ---
+    void QSO_Add_new_contact();
+    void QSO_Wipe_QSO_fields();
+    void UI_Helper_Set_OE_Prefix();
+    QSOrecord UI_Helper_QSO_timeformat(const QSOrecord &record) const;
+    void appendQsoRow(const QSOrecord &record);
+
+    // --- bands and contests ---
+    QString Utils_Frequency_to_Band(double frequency_hz);
+    QString Utils_Check_QSO_in_Timesegment(const QString &QSOtime) const;
+    bool menu_set_contesttype(const QString &contestdeffilename = QString());
+    bool switchContestByFileName(const QString &contestdeffilename);
+    void UI_Helper_Update_Modes();
+
+    // --- reference lists ---
+    void startup_load_defaultdistricts();
+    void startup_load_oecalls();
+    void Ui_HelperUpdateCalllist();
+    void UI_Signal_OECalllistUpdate_done(const QString &statusmessage);
+    void UI_update_exchange_label();
+    void UI_Helper_View_Exchanges();
+
+    // --- entry form ---
+    void UI_Callsign_input_event();
+    void UI_Helper_Exchange_changed();
+    void UI_Helper_RSTmodechanged();
+    void UI_Helper_RST_directentry();
+    void UI_Helper_OperatorcomboboxResize();
+
+    // --- keyboard ---
+    void UI_Helper_Toggle_next_Operator();
+    void UI_Helper_Toggle_next_Band();
+    void UI_Helper_Toggle_next_Mode();
+    void menu_help_shortcuts();
+
+    // --- view ---
+    void menu_showmap();
+    void menu_showmapstats();
+    void menu_timedock();
+    void menu_showpartial_widget();
+    void menu_cwdock();
+    void UI_Helper_savewindowgeometry();
+    void UI_Setfontsizesmall();
+    void UI_Setfontsizenormal();
+    void UI_Setfontsizebig();
+    void UI_Setfontsizegiant();
+    void UI_Updatefontsize();
+    void menu_view_dockallwindows();
+    void UI_Helper_dockwind_status();
+    void menu_showhelp();
+    void menu_aboutbox();
+
+    // --- station ---
+    void save_config();
+    void UI_Helper_StationSettingsDialog();
+
+    // --- new exercise and working folder ---
+    void menu_contest_set_logfolder();
+    void UI_Helper_New_Contest_Dialog_Launcher();
+
+    // --- native log file ---
+    void menu_openlogfile(const QString &filename = QString());
+    void menu_save_now();
+    void menu_savelogstofile(const QString &target = QString());
+    void menu_import_qso_from_logfile(const QString &filename = QString());
+    void autosavenow();
+    void load_autosave();
+
+    // --- editing ---
+    void menu_clearallqso();
+    void menu_clearallqso_noakn();
+    void QSO_Edit_Item();
+    void UI_Context_QSOItem_menu(const QPoint &pos);
+
+    // --- list view ---
+    void UI_Action_QSO_Filter();
+    void UI_Action_QSO_Filter_clear();
+    void UI_Helper_QSO_Filter();
+    void UI_Context_QSOListHeader(const QPoint &pos);
+
+    // --- manual entry ---
+    void UI_Helper_UseSystemTimeforQSO();
+
+    // --- exports, submission, update ---
+    void menu_export_adif(bool submitlognow = false);
+    void menu_export_cabrillo(bool submitlognow = false);
+    void menu_log_submit();
+    void menu_log_submit_test();
+    void UI_Helper_Submit_Log_by_End();
+    void menu_open_kelmo_contestinfo();
+    void menu_open_submittedlog();
+    void UI_Helper_ApplicationUpdateCheck();
+    void UI_Helper_ApplicationUpdate();
+
+    // --- evaluation ---
+    void UI_Create_stats_table();
+    void UI_Update_Statstable();
+    void UI_Contextmenu_Stats_table(const QPoint &pos);
+    void menu_savemapfile();
+    void UI_Contextmenu_MapDock(const QPoint &pos);
+    void UI_Signal_Update();
+
+    // --- rig and keyer ---
+    void UI_Helper_CurrentBandChanged();
+    void menu_CAT_settings();
+    void UI_Helper_CAT_communication();
+    void UI_Helper_Send_CW_directmessage();
+    void UI_Helper_SetCW_Buttontexts();
+    void UI_Helper_CWWPM_changed();
+    void UI_Helper_SendCW_message_F1();
+    void UI_Helper_SendCW_message_F2();
+    void UI_Helper_SendCW_message_F3();
+    void UI_Helper_SendCW_message_F4();
+    void UI_Helper_SendCW_message_F5();
+    void UI_Helper_SendCW_message_F6();
+    void UI_Helper_SendCW_message_F7();
+    void UI_Helper_SendCW_Stop();
+    void UI_Helper_CW_Keyerconfig();
+    void UI_Helper_CW_Makros();
+    void UI_Helper_Winkeyer_communication();
+
+    // --- configuration helpers ---
+    QString configText(const char *key) const;
+    void setConfigText(const char *key, const QString &value);
+
+private:
+    void restoreGeometryAndState();
+    void applyColumnWidths();
+    void connectEntryForm();
+    void connectActions();
+    void installEventFilters();
+    void uploadWait();
+};

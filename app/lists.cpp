@@ -1,0 +1,57 @@
+// The exchange list and the call list: loading, download, exchange caption, viewer.
+#include "BrisolvaneZEFA.h"
+
+#include "core/Logging.h"
+#include "dialogs/UserShowExchangelist.h"
+#include "logfile/LogUploader.h"
+
+#include <QDebug>
+#include <QStatusBar>
+
+void BrisolvaneZEFA::startup_load_defaultdistricts()
+{
+    const ListReadResult r = readExchangeList(contest.execfilename, oedistrictsdict);
+    if (!r.ok)
+        ZEFA_CRITICAL().noquote() << "Error loading Exchange definition file " + r.error;
+}
+
+void BrisolvaneZEFA::startup_load_oecalls()
+{
+    bool fromTmp = false;
+    const QString path = callListPath(prefs.defaultSavefolder, appdir, &fromTmp);
+    qInfo() << (fromTmp ? "Loading OeCallList from tmp file" : "Loading OeCallList from default file");
+    const ListReadResult r = readCallList(path, calllist);
+    if (!r.ok)
+        qWarning().noquote() << "Error loading OeCallList " + r.error;
+}
+
+void BrisolvaneZEFA::Ui_HelperUpdateCalllist()
+{
+    // A new download object per trigger; an older one finishes on its own and then goes.
+    auto *worker = new OECalllist_Update(prefs.defaultSavefolder, servers.callListURL, this);
+    connect(worker, &OECalllist_Update::signal, this, &BrisolvaneZEFA::UI_Signal_OECalllistUpdate_done,
+            Qt::QueuedConnection);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    updateOECalllist = worker;
+    worker->start();
+}
+
+void BrisolvaneZEFA::UI_Signal_OECalllistUpdate_done(const QString &statusmessage)
+{
+    qInfo().noquote() << "Neue Liste der OE Rufzeichen geladen: " + statusmessage;
+    statusBar()->showMessage(statusmessage, 5000);
+    startup_load_oecalls();
+    UI_Create_stats_table();
+    UI_Update_Statstable();
+}
+
+void BrisolvaneZEFA::UI_update_exchange_label()
+{
+    ui->label_qsodist->setText(exchangeLabelText(ui->lineEdit_districtdirect->text(), oedistrictsdict, contest.execname));
+}
+
+void BrisolvaneZEFA::UI_Helper_View_Exchanges()
+{
+    UserShowExchangelist dialog(exchangeViewerLines(oedistrictsdict), this);
+    dialog.exec();
+}

@@ -1,0 +1,119 @@
+// Logging a contact from the entry form, clearing the form.
+#include "BrisolvaneZEFA.h"
+
+#include <QDebug>
+#include <QScrollBar>
+
+QSOrecord BrisolvaneZEFA::UI_Helper_QSO_timeformat(const QSOrecord &record) const
+{
+    return QsoText::displayForm(record, configText("Contestdate"));
+}
+
+void BrisolvaneZEFA::appendQsoRow(const QSOrecord &record)
+{
+    auto *item = new QTreeWidgetItem(ui->treeWidget, UI_Helper_QSO_timeformat(record));
+    ui->treeWidget->scrollToItem(item);
+}
+
+void BrisolvaneZEFA::UI_Helper_Set_OE_Prefix()
+{
+    if (!ui->action_View_OE_Prefix->isChecked())
+        return;
+    ui->lineEdit_Othercall->setText(QStringLiteral("OE"));
+    ui->lineEdit_Othercall->setCursorPosition(2);
+}
+
+void BrisolvaneZEFA::QSO_Add_new_contact()
+{
+    const QString call = ui->lineEdit_Othercall->text();
+    const QString exchange = ui->lineEdit_districtdirect->text();
+
+    ui->lineEdit_QSO_Filter->clear();
+    if (QSOdict.isEmpty())
+        Ui_HelperUpdateCalllist();
+
+    if (call.size() >= 4 && exchange.size() < 2) {
+        ui->lineEdit_districtdirect->setFocus();
+        return;
+    }
+    if (call.contains(QLatin1Char('?'))) {
+        ui->lineEdit_Othercall->setFocus();
+        return;
+    }
+    if (call.size() < 4)
+        return;
+
+    QSOrecord record;
+    const QString id = QSOdict.nextId();
+    QString time;
+    if (ui->action_UseSystemtimeforQSO->isChecked()) {
+        time = QsoText::timeStamp(QDateTime::currentDateTimeUtc());
+    } else {
+        const QTime t = ui->timeQSO->time();
+        time = configText("Contestdate") + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
+        ui->timeQSO->setTime(t.addSecs(Manual_Logentry_Seconds_Increment));
+    }
+
+    QString band = ui->comboBox_QSOband->currentText();
+    if (CATconnected) {
+        bool ok = false;
+        const double khz = ui->label_CATfrequency->text().toDouble(&ok);
+        if (ok)
+            band = QsoText::frequencyField(khz * 1000.0);
+    }
+    const bool direct = ui->actionRST_directentry->isChecked();
+    record << id << time << call << band << ui->comboBox_QSOmode->currentText()
+           << (direct ? ui->lineEdit_QSORSTS->text() : ui->comboBox_QSORSTS->currentText())
+           << (direct ? ui->lineEdit_QSORSTR->text() : ui->comboBox_QSORSTR->currentText()) << exchange
+           << QsoText::cleanComment(ui->lineEdit_QSOcomment->text()) << ui->comboBox_operator->currentText()
+           << (isdupe ? QStringLiteral("DUPE") : QString()) << QString();
+
+    appendQsoRow(record);
+    QSOdict.insert(id, record);
+
+    ui->lineEdit_Othercall->clear();
+    UI_Helper_Set_OE_Prefix();
+    ui->lineEdit_QSOcomment->clear();
+    ui->lineEdit_Othercall->setFocus();
+
+    autosavenow();
+    if (!prefs.lastAutosaveFile.isEmpty())
+        menu_savelogstofile(prefs.lastAutosaveFile);
+    if (QSOdict.size() % AutosaveQSOIntervall == 0)
+        menu_savelogstofile(QStringLiteral("Autosave"));
+
+    UI_Update_Statstable();
+
+    if (ui->comboBox_QSORSTR->count() > 0) {
+        ui->comboBox_QSORSTR->setCurrentIndex(0);
+        ui->lineEdit_QSORSTR->setText(ui->comboBox_QSORSTR->itemText(0));
+    }
+    if (ContestRules::resetsSentReport(contest.contestname) && ui->comboBox_QSORSTS->count() > 0) {
+        ui->comboBox_QSORSTS->setCurrentIndex(0);
+        ui->lineEdit_QSORSTS->setText(ui->comboBox_QSORSTS->itemText(0));
+    }
+
+    ui->lineEdit_districtdirect->clear();
+    ui->label_qsodist->setText(contest.execname);
+    exchangeautoset = false;
+    last_logged_QSO_time = QDateTime::currentDateTimeUtc();
+    setConfigText("LastUsedBand", ui->comboBox_QSOband->currentText());
+    setConfigText("LastUsedMode", ui->comboBox_QSOmode->currentText());
+}
+
+void BrisolvaneZEFA::QSO_Wipe_QSO_fields()
+{
+    ui->lineEdit_Othercall->clear();
+    ui->lineEdit_districtdirect->clear();
+    if (ui->comboBox_QSORSTR->count() > 0)
+        ui->comboBox_QSORSTR->setCurrentIndex(0);
+    if (ui->comboBox_QSORSTS->count() > 0)
+        ui->comboBox_QSORSTS->setCurrentIndex(0);
+    ui->lineEdit_QSORSTR->setText(ui->comboBox_QSORSTR->currentText());
+    ui->lineEdit_QSORSTS->setText(ui->comboBox_QSORSTS->currentText());
+    ui->listWidget_partialcallsigns->clear();
+    UI_Update_Statstable();
+    UI_Helper_Set_OE_Prefix();
+    ui->lineEdit_Othercall->setFocus();
+    exchangeautoset = false;
+}

@@ -1,0 +1,382 @@
+// Construction of the main window, the preferences and closing.
+#include "BrisolvaneZEFA.h"
+
+#include "core/Logging.h"
+#include "logfile/LogUploader.h"
+
+#include <QDebug>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QShortcut>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QThread>
+#include <stdexcept>
+
+namespace {
+QString executableDir()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    const QFileInfo self(QStringLiteral("/proc/self/exe"));
+    return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
+}
+
+// The working folder used when none is stored: the data folder, or the user's data folder
+// when the data folder is not writable (an installed program).
+QString defaultWorkingFolder(const QString &appdir)
+{
+    if (QFileInfo(appdir).isWritable())
+        return appdir;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(user);
+    qInfo().noquote() << "Data folder" << appdir << "is not writable; working folder defaults to" << user;
+    return withTrailingSeparator(user);
+}
+} // namespace
+
+QString BrisolvaneZEFA::determineAppdir()
+{
+    const QString exeDir = executableDir();
+    QString candidate = exeDir;
+    if (!QFileInfo(QDir(exeDir).filePath(QStringLiteral("map"))).isDir())
+        candidate = QDir::cleanPath(QDir(exeDir).filePath(QStringLiteral(ZEFA_DATA_FROM_BIN)));
+    if (!QFileInfo(QDir(candidate).filePath(QStringLiteral("map"))).isDir())
+        candidate = QDir::currentPath();
+    return withTrailingSeparator(candidate);
+}
+
+QString BrisolvaneZEFA::windowTitleFor(const QString &logFile)
+{
+    return QStringLiteral("BrisolvaneZEFA (Version: ") + version() + QStringLiteral(") | ") + logFile;
+}
+
+BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
+    : QMainWindow(parent),
+      ui(new Ui_MainWindow),
+      settings(ZefaSettings::organisation(), ZefaSettings::application()),
+      hamradiobands(BandTable::shared()),
+      genders(::genders())
+{
+    // 1. layout
+    ui->setupUi(this);
+
+    // 2. data folder
+    appdir = determineAppdir();
+    {
+        const QByteArray line = ("Qt Application path: " + appdir).toUtf8() + '\n';
+        fwrite(line.constData(), 1, size_t(line.size()), stdout);
+        fflush(stdout);
+    }
+    qInfo().noquote() << "Qt Application path: " + appdir;
+    if (QFileInfo::exists(appdir + QStringLiteral("icon.ico")))
+        setWindowIcon(QIcon(appdir + QStringLiteral("icon.ico")));
+
+    // 3. timers
+    singleshottimer = new QTimer(this);
+    singleshottimer->setSingleShot(true);
+    timer500ms = new QTimer(this);
+    timer_clock = new QTimer(this);
+    connect(timer_clock, &QTimer::timeout, this, &BrisolvaneZEFA::UI_Signal_Update);
+    timer_clock->start(1000);
+
+    // 4. geometry and dock state
+    restoreGeometryAndState();
+
+    // 5.-6. tables and preferences
+    servers = ZefaSettings::ServerAddresses::read(settings);
+    prefs = Preferences::read(settings, defaultWorkingFolder(appdir));
+    ui->actionSave->setEnabled(!prefs.lastAutosaveFile.isEmpty() && QFileInfo(prefs.lastAutosaveFile).isFile());
+
+    // 7.-9.
+    applyColumnWidths();
+    multiplier_col_max = 5;
+    if (prefs.RST_directentry == QLatin1String("1"))
+        ui->actionRST_directentry->setChecked(true);
+
+    // 10.-11. radio and keyer
+    CATconnected = false;
+    ui->label_CATfrequency->hide();
+    ui->label_Frequ->hide();
+    flRigCommunicationObj = nullptr;
+    if (prefs.CAT_AutoEnable != 0)
+        QTimer::singleShot(300, this, &BrisolvaneZEFA::UI_Helper_CAT_communication);
+    WinkeyerCommunicationObj = nullptr;
+    if (prefs.CW_Keyer_selected == QLatin1String("WinKeyer") && prefs.WinKeyer_AutoEnable == 1)
+        QTimer::singleShot(500, this, &BrisolvaneZEFA::UI_Helper_Winkeyer_communication);
+
+    // 12.-13.
+    qInfo().noquote() << "Save directory set from systemsettings to " + prefs.defaultSavefolder;
+    setWindowTitle(windowTitleFor(prefs.lastAutosaveFile));
+
+    // 14.-15. contest and reference lists
+    contest = ContestDefinition::builtIn(appdir, servers);
+    startup_load_oecalls();
+    startup_load_defaultdistricts();
+
+    // 16.-17.
+    ui->timeQSO->setDateTime(QDateTime::currentDateTimeUtc());
+    districtlist = oedistrictsdict.codes();
+    ui->comboBox_QSOband->addItems(contest.bands);
+
+    // 18.-19.
+    connectEntryForm();
+    ui->comboBox_CW_Run_SNP->addItems({QStringLiteral("RUN"), QStringLiteral("SnP")});
+    connect(ui->comboBox_CW_Run_SNP, &QComboBox::currentTextChanged, this, &BrisolvaneZEFA::UI_Helper_SetCW_Buttontexts);
+
+    // 20.-21.
+    ui->label_qsodist->setText(contest.execname);
+    ui->label_contestname->setText(contest.contestname);
+    UI_Helper_Update_Modes();
+    UI_Helper_RSTmodechanged();
+    UI_Create_stats_table();
+    UI_Helper_RST_directentry();
+
+    // 22. actions and context menus
+    connectActions();
+
+    // 23. run-time members
+    AutosaveQSOIntervall = 15;
+    AutosaveQSOTimer = int(QRandomGenerator::global()->bounded(180));
+    UI_update_lock_statstable = false;
+    UI_update_lock_map = false;
+    exchangeautoset = false;
+    isdupe = false;
+    claimed_score = 0;
+    last_logged_QSO_time = QDateTime();
+    Manual_Logentry_Seconds_Increment = 0;
+    QSOdict.clear();
+    configdict = ordered_json::object();
+    contest.log_post_url = servers.uploadEndpoint();
+    contest.showurl = servers.showEndpoint();
+
+    // 24.-27.
+    ui->lineEdit_Othercall->setFocus();
+    ui->treeWidget->hideColumn(0);
+    UI_Helper_Set_OE_Prefix();
+    setStyleSheet(QStringLiteral(".QDockWidget > QWidget { border: 1px solid lightgrey;}"));
+    defaultstylesheet = styleSheet();
+    ui->groupBox_QSO_Filter->hide();
+    UI_Helper_dockwind_status();
+
+    // 28.-31.
+    QTimer::singleShot(0, this, &BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck);
+    QTimer::singleShot(0, this, &BrisolvaneZEFA::Ui_HelperUpdateCalllist);
+    UI_Helper_SetCW_Buttontexts();
+    const QColor base = ui->tableWidget_stats->palette().color(QPalette::Base);
+    defaultbackgroundcolour = base.isValid() ? base : QColor(Qt::white);
+    installEventFilters();
+
+    // 32.-33.
+    QTimer::singleShot(100, this, &BrisolvaneZEFA::load_autosave);
+    qInfo() << "UI init completed";
+}
+
+BrisolvaneZEFA::~BrisolvaneZEFA()
+{
+    timer_clock->stop();
+    // A download still running must finish before its object goes.
+    for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
+        t->wait();
+    delete ui;
+}
+
+void BrisolvaneZEFA::restoreGeometryAndState()
+{
+    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
+    const QByteArray state = settings.value(QStringLiteral("windowState")).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry) || state.isEmpty() || !restoreState(state))
+        qWarning() << "Mainwindow: No geometry data was found. Using default arrangement";
+}
+
+void BrisolvaneZEFA::applyColumnWidths()
+{
+    QTreeWidget *tree = ui->treeWidget;
+    const QList<int> &widths = prefs.QsoTreeviewHeaderWidthlist;
+    if (widths.isEmpty()) {
+        for (int i = 0; i < tree->columnCount(); ++i)
+            tree->resizeColumnToContents(i);
+        return;
+    }
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        if (i >= widths.size()) {
+            qWarning() << "Setting QSO list columnswidth failed";
+            return;
+        }
+        tree->setColumnWidth(i, widths.at(i));
+    }
+}
+
+void BrisolvaneZEFA::connectEntryForm()
+{
+    connect(ui->lineEdit_Othercall, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Callsign_input_event);
+    connect(ui->lineEdit_districtdirect, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Helper_Exchange_changed);
+    connect(ui->comboBox_QSOmode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &BrisolvaneZEFA::UI_Helper_RSTmodechanged);
+    connect(ui->comboBox_QSOband, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &BrisolvaneZEFA::UI_Helper_CurrentBandChanged);
+    connect(ui->comboBox_operator, &QComboBox::currentTextChanged, this, &BrisolvaneZEFA::UI_Helper_OperatorcomboboxResize);
+    connect(ui->pushButton_logQSO, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Add_new_contact);
+    connect(ui->pushButton_Enter_hidden, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Add_new_contact);
+    ui->pushButton_Enter_hidden->hide();
+    // A hidden button's shortcut is never delivered, so the keypad Enter gets a
+    // window-wide shortcut of its own that clicks it.
+    auto *keypadEnter = new QShortcut(ui->pushButton_Enter_hidden->shortcut(), this);
+    connect(keypadEnter, &QShortcut::activated, ui->pushButton_Enter_hidden, &QPushButton::click);
+    connect(ui->pushButton_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Wipe_QSO_fields);
+    connect(ui->pushButton_QSO_Filter_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Action_QSO_Filter_clear);
+    connect(ui->lineEdit_QSO_Filter, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Action_QSO_Filter);
+    connect(ui->lineEdit_CW_message_direkt, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Helper_Send_CW_directmessage);
+}
+
+void BrisolvaneZEFA::connectActions()
+{
+    Ui_MainWindow &u = *ui;
+    connect(u.spinBox_CWWPM, QOverload<int>::of(&QSpinBox::valueChanged), this, &BrisolvaneZEFA::UI_Helper_CWWPM_changed);
+    connect(u.pushButton_CW_F1, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F1);
+    connect(u.pushButton_CW_F2, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F2);
+    connect(u.pushButton_CW_F3, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F3);
+    connect(u.pushButton_CW_F4, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F4);
+    connect(u.pushButton_CW_F5, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F5);
+    connect(u.pushButton_CW_F6, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F6);
+    connect(u.pushButton_CW_F7, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F7);
+    connect(u.pushButton_CWstop, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_Stop);
+
+    auto on = [this](QAction *a, auto handler) { connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); }); };
+    on(u.actionSetContestfolder, &BrisolvaneZEFA::menu_contest_set_logfolder);
+    connect(u.actionNewContest, &QAction::triggered, this, [this] { menu_set_contesttype(QString()); });
+    connect(u.actionOpen, &QAction::triggered, this, [this] { menu_openlogfile(QString()); });
+    on(u.actionSave, &BrisolvaneZEFA::menu_save_now);
+    connect(u.actionSave_as, &QAction::triggered, this, [this] { menu_savelogstofile(QString()); });
+    on(u.actionClear_all_QSO, &BrisolvaneZEFA::menu_clearallqso);
+    connect(u.actionSave_and_exit, &QAction::triggered, this, &QWidget::close);
+    connect(u.actionADIF, &QAction::triggered, this, [this] { menu_export_adif(false); });
+    connect(u.actionCambrillo, &QAction::triggered, this, [this] { menu_export_cabrillo(false); });
+    on(u.actionSaveMapImage, &BrisolvaneZEFA::menu_savemapfile);
+    connect(u.actionQSOImport_Merge, &QAction::triggered, this, [this] { menu_import_qso_from_logfile(QString()); });
+    on(u.actionLog_upload_test, &BrisolvaneZEFA::menu_log_submit_test);
+    on(u.actionContest_log_submit_now, &BrisolvaneZEFA::menu_log_submit);
+    on(u.actionSubmitLogbyEndofContest, &BrisolvaneZEFA::UI_Helper_Submit_Log_by_End);
+    on(u.actionMap, &BrisolvaneZEFA::menu_showmap);
+    on(u.actionStatsdock, &BrisolvaneZEFA::menu_showmapstats);
+    on(u.actiontimedock, &BrisolvaneZEFA::menu_timedock);
+    on(u.actionPartialDock, &BrisolvaneZEFA::menu_showpartial_widget);
+    on(u.actionCWdock, &BrisolvaneZEFA::menu_cwdock);
+    on(u.actionsavegeometry, &BrisolvaneZEFA::UI_Helper_savewindowgeometry);
+    on(u.actionfontsmall, &BrisolvaneZEFA::UI_Setfontsizesmall);
+    on(u.actionfontnormal, &BrisolvaneZEFA::UI_Setfontsizenormal);
+    on(u.actionfontbig, &BrisolvaneZEFA::UI_Setfontsizebig);
+    on(u.actionfontgiant, &BrisolvaneZEFA::UI_Setfontsizegiant);
+    on(u.actionDockallWindows, &BrisolvaneZEFA::menu_view_dockallwindows);
+    connect(u.actionRST_directentry, &QAction::changed, this, &BrisolvaneZEFA::UI_Helper_RST_directentry);
+    on(u.actionQSO_Filter, &BrisolvaneZEFA::UI_Helper_QSO_Filter);
+    on(u.actionCATSettings, &BrisolvaneZEFA::menu_CAT_settings);
+    on(u.action_CAT_flRigconnect, &BrisolvaneZEFA::UI_Helper_CAT_communication);
+    on(u.actionCW_Keyer_Setup, &BrisolvaneZEFA::UI_Helper_CW_Keyerconfig);
+    on(u.actionCW_MessagesDialog, &BrisolvaneZEFA::UI_Helper_CW_Makros);
+    on(u.actionWinKeyer_Autostart, &BrisolvaneZEFA::UI_Helper_Winkeyer_communication);
+    on(u.action_UseSystemtimeforQSO, &BrisolvaneZEFA::UI_Helper_UseSystemTimeforQSO);
+    on(u.actionStationOperatorSettings, &BrisolvaneZEFA::UI_Helper_StationSettingsDialog);
+    on(u.actionHelp, &BrisolvaneZEFA::menu_showhelp);
+    on(u.action_MenuAutoupdate, &BrisolvaneZEFA::UI_Helper_ApplicationUpdate);
+    on(u.actionShowKeyboardShortcuts, &BrisolvaneZEFA::menu_help_shortcuts);
+    on(u.actionAbout, &BrisolvaneZEFA::menu_aboutbox);
+    on(u.actionLoadOECalllist, &BrisolvaneZEFA::Ui_HelperUpdateCalllist);
+    on(u.actionKELMO_Contest_Ausschreibung, &BrisolvaneZEFA::menu_open_kelmo_contestinfo);
+    on(u.action_ViewListofExchanges, &BrisolvaneZEFA::UI_Helper_View_Exchanges);
+    on(u.actionShowSubmittedLogs, &BrisolvaneZEFA::menu_open_submittedlog);
+
+    connect(u.treeWidget, &QTreeWidget::itemActivated, this, &BrisolvaneZEFA::QSO_Edit_Item);
+    u.treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.treeWidget, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOItem_menu);
+    u.treeWidget->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.treeWidget->header(), &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOListHeader);
+    u.tableWidget_stats->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.tableWidget_stats, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Contextmenu_Stats_table);
+    u.label_map->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(u.label_map, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Contextmenu_MapDock);
+}
+
+void BrisolvaneZEFA::installEventFilters()
+{
+    const QList<QObject *> watched = {ui->dockWidget_map,          ui->dockWidget_clock,     ui->dockWidget_partialcalls,
+                                      ui->dockWidget_stats,        ui->treeWidget,           ui->dockWidget_CATCW,
+                                      ui->lineEdit_districtdirect, ui->lineEdit_Othercall,   ui->lineEdit_QSORSTS,
+                                      ui->lineEdit_QSORSTR,        ui->lineEdit_QSOcomment,  ui->tableWidget_stats};
+    for (QObject *o : watched)
+        o->installEventFilter(this);
+}
+
+QString BrisolvaneZEFA::configText(const char *key) const
+{
+    if (!configdict.is_object())
+        return QString();
+    auto it = configdict.find(key);
+    if (it == configdict.end() || !it->is_string())
+        return QString();
+    return QString::fromStdString(it->get<std::string>());
+}
+
+void BrisolvaneZEFA::setConfigText(const char *key, const QString &value)
+{
+    if (!configdict.is_object())
+        configdict = ordered_json::object();
+    configdict[key] = value.toStdString();
+}
+
+void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
+{
+    QMessageBox box(this);
+    box.setWindowTitle(QStringLiteral("BrisolvaneZEFA wirklich beenden?"));
+    box.setIcon(QMessageBox::Question);
+    box.setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    if (ui->actionSave->isEnabled())
+        box.setText(QStringLiteral("\nSpeichere ZEFA unter \n \n ") + prefs.lastAutosaveFile);
+    auto *upload = new QCheckBox(QStringLiteral("Aktuelles Log jetzt hochladen?"));
+    upload->setChecked(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) == configText("Contestdate"));
+    box.setCheckBox(upload);
+    QPushButton *quit = box.addButton(QStringLiteral("Beenden"), QMessageBox::AcceptRole);
+    QPushButton *quitAndSave = box.addButton(QStringLiteral("Beenden und \n Log speichern"), QMessageBox::YesRole);
+    QPushButton *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+    box.exec();
+    qInfo() << "BrisolvaneZEFA close event";
+
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked != quit && clicked != quitAndSave) {
+        event->ignore();
+        qInfo() << "BrisolvaneZEFA close event cancelled";
+        return;
+    }
+    save_config();
+    settings.setValue(QStringLiteral("defaultSavefolder"), prefs.defaultSavefolder);
+    settings.setValue(QStringLiteral("lastAutosaveFile"), prefs.lastAutosaveFile);
+    if (clicked == quitAndSave) {
+        UI_Helper_savewindowgeometry();
+        menu_savelogstofile(prefs.lastAutosaveFile);
+    }
+    settings.sync();
+    if (upload->isChecked())
+        uploadWait();
+    event->accept();
+}
+
+void BrisolvaneZEFA::uploadWait()
+{
+    menu_log_submit();
+    qInfo() << "BrisolvaneZEFA close event - Logupload completed";
+    repaint();
+    for (int i = 0; i < 300; ++i)
+        QThread::msleep(10);
+    for (const QPointer<QThread> &t : qAsConst(uploadThreads)) {
+        while (t && t->isRunning())
+            QThread::msleep(10);
+    }
+}

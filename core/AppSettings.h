@@ -1,0 +1,61 @@
+#pragma once
+// Keys and defaults of the persistent settings store (organisation and application
+// "BrisolvaneZEFA"): the server addresses and the view and device preferences.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+namespace ZefaSettings {
+QString organisation();
+QString application();
+
+// Server addresses. Each is a key of the settings store with a default.
+struct ServerAddresses {
+    QString logServerURL;     // LogServerURL: base of the upload and show paths
+    QString callListURL;      // CallListURL
+    QString versionSourceURL; // VersionSourceURL
+    QString repositoryURL;    // RepositoryURL
+    QString handbookURL;      // HandbookURL
+    QString contestInfoURL;   // ContestInfoURL
+
+    QString uploadEndpoint() const; // LogServerURL + "/cgi-bin/upload.cgi"
+    QString showEndpoint() const;   // LogServerURL + "/cgi-bin/show.cgi"
+
+    static ServerAddresses defaults();
+    static ServerAddresses read(QSettings &settings);
+};
+
+QStringList defaultCwMessages();
+QStringList defaultColourBandList();
+QStringList defaultWinKeyerSettings();
+} // namespace ZefaSettings
+
+// The view and device preferences, read at start in the order of their keys.
+struct Preferences {
+    QByteArray geometry;
+    QByteArray windowState;
+    QString lastAutosaveFile;
+    QString defaultSavefolder; // ends with a separator
+    QString appFontsize = QStringLiteral("5");
+    QList<int> QsoTreeviewHeaderWidthlist; // empty: size to contents
+    int statstableexchcolumns = 10;
+    QString RST_directentry = QStringLiteral("0");
+    int CAT_AutoEnable = 0;
+    QString CAT_IPv4Adress = QStringLiteral("127.0.0.1");
+    QString CAT_Port = QStringLiteral("12345");
+    QString CW_Keyer_selected = QStringLiteral("flRig");
+    QStringList CW_WinKeyer_Settings;
+    QStringList CW_Messages_List;
+    int WinKeyer_AutoEnable = 0;
+    QStringList ColourBandList;
+
+    // Reads every key; an absent or unusable value takes its default. A stored working
+    // folder that no longer exists is replaced by `appdir`.
+    static Preferences read(QSettings &settings, const QString &appdir);
+};
+
+// Appends the platform separator unless the path already ends with one.
+QString withTrailingSeparator(const QString &folder);

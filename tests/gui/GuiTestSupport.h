@@ -1,0 +1,94 @@
+#pragma once
+// Support for tests of the main window: a private settings store, data folder and working
+// folder per test, and a way to answer modal dialogs the way an operator would.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+namespace GuiTest {
+
+inline bool copyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = to + "/" + QDir(from).relativeFilePath(src);
+        if (it.fileInfo().isDir())
+            QDir().mkpath(dst);
+        else if (!QFile::copy(src, dst))
+            return false;
+    }
+    return true;
+}
+
+// A fresh world for one main window: settings store, data folder (the current directory)
+// and working folder, all inside one temporary folder. Network addresses point at a
+// closed loopback port.
+struct Environment {
+    QTemporaryDir root;
+    QString appdir;  // ends with "/"
+    QString workdir; // ends with "/"
+
+    explicit Environment(bool storeWorkingFolder = true)
+    {
+        appdir = root.path() + "/app/";
+        workdir = root.path() + "/work/";
+        copyTree(QStringLiteral(ZEFA_SOURCE_DATA_DIR), appdir);
+        QDir().mkpath(workdir);
+        qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
+        qputenv("HOME", (root.path() + "/home").toUtf8());
+        QDir::setCurrent(appdir);
+        QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
+        s.clear();
+        for (const char *key : {"LogServerURL", "CallListURL", "VersionSourceURL", "RepositoryURL", "HandbookURL",
+                                "ContestInfoURL"})
+            s.setValue(QLatin1String(key), QStringLiteral("http://127.0.0.1:9/"));
+        if (storeWorkingFolder)
+            s.setValue(QStringLiteral("defaultSavefolder"), workdir);
+        s.sync();
+    }
+};
+
+// Calls `act` with the next modal widget that shows up (checked every 20 ms, for at most
+// `timeoutMs`). Use it before the call that opens the dialog.
+inline void onNextModal(std::function<void(QWidget *)> act, int timeoutMs = 10000)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            act(modal);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+        }
+    });
+    timer->start(20);
+}
+
+// The button of a dialog whose text is `text` (nullptr when there is none).
+inline QAbstractButton *buttonWithText(QWidget *dialog, const QString &text)
+{
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace GuiTest

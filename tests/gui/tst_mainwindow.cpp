@@ -1,0 +1,264 @@
+#include "BrisolvaneZEFA.h"
+#include "dialogs/UserShowExchangelist.h"
+#include "gui/GuiTestSupport.h"
+
+#include <QCheckBox>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QtTest>
+#include <memory>
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiTest::Environment> env;
+    std::unique_ptr<BrisolvaneZEFA> w;
+
+    void start(bool storeWorkingFolder = true)
+    {
+        env = std::make_unique<GuiTest::Environment>(storeWorkingFolder);
+        w = std::make_unique<BrisolvaneZEFA>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
+
+    // Types a contact into the empty form (the "OE" prefix is there already).
+    void type(const QString &callAfterPrefix, const QString &exchange)
+    {
+        w->ui->lineEdit_Othercall->setFocus();
+        w->ui->lineEdit_Othercall->setCursorPosition(w->ui->lineEdit_Othercall->text().size());
+        QTest::keyClicks(w->ui->lineEdit_Othercall, callAfterPrefix);
+        w->ui->lineEdit_districtdirect->setFocus();
+        QTest::keyClicks(w->ui->lineEdit_districtdirect, exchange);
+    }
+
+    // Closes the window (if still open) answering the close box with "Beenden".
+    void finish()
+    {
+        if (!w)
+            return;
+        if (w->isVisible()) {
+            GuiTest::onNextModal([](QWidget *box) { GuiTest::buttonWithText(box, "Beenden")->click(); });
+            w->close();
+        }
+        w.reset();
+        env.reset();
+    }
+
+private slots:
+    void cleanup() { finish(); }
+
+    void firstStartDefaults()
+    {
+        start(false);
+        const Ui_MainWindow &u = *w->ui;
+        QCOMPARE(w->windowTitle(), QString("BrisolvaneZEFA (Version: 1.20) | "));
+        QVERIFY(!u.actionSave->isEnabled());
+        QCOMPARE(w->prefs.defaultSavefolder, env->appdir); // the data folder, writable here
+        QCOMPARE(w->appdir, env->appdir);
+        QCOMPARE(w->prefs.appFontsize, QString("5"));
+        QVERIFY(u.actionfontnormal->isChecked());
+        QCOMPARE(w->prefs.CW_Keyer_selected, QString("flRig"));
+        QCOMPARE(w->prefs.CAT_AutoEnable, 0);
+        QCOMPARE(w->prefs.WinKeyer_AutoEnable, 0);
+        QCOMPARE(w->prefs.ColourBandList, QStringList({"#80FFFF", "#AAFF80", "#F38C8C", "#BC53B6", "#435BC5"}));
+        QCOMPARE(w->prefs.CW_Messages_List.size(), 15);
+        QCOMPARE(w->prefs.CW_Messages_List.first(), QString("CQ OE; CQ OE $MYCALL"));
+        QCOMPARE(w->prefs.CW_Messages_List.last(), QString("TU CQ OE $MYCALL"));
+        QVERIFY(!u.actionRST_directentry->isChecked());
+        QCOMPARE(w->AutosaveQSOIntervall, 15);
+        QVERIFY(w->AutosaveQSOTimer >= 0 && w->AutosaveQSOTimer < 180);
+
+        QCOMPARE(u.label_contestname->text(), QString("ZEFA 80/40m"));
+        QCOMPARE(u.label_qsodist->text(), QString("Bezirk"));
+        QCOMPARE(w->contest.bands, QStringList({"80", "40"}));
+        QCOMPARE(u.comboBox_QSOband->count(), 2);
+        QCOMPARE(u.comboBox_QSOmode->itemText(1), QString("CW"));
+        QCOMPARE(u.comboBox_CW_Run_SNP->itemText(1), QString("SnP"));
+        QVERIFY(w->districtlist.contains("AM"));
+        QVERIFY(!w->calllist.knownoecalls.isEmpty());
+
+        QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
+        QCOMPARE(u.lineEdit_Othercall->cursorPosition(), 2);
+        QCOMPARE(QApplication::focusWidget(), u.lineEdit_Othercall);
+        QVERIFY(u.treeWidget->isColumnHidden(0));
+        QVERIFY(u.groupBox_QSO_Filter->isHidden());
+        QVERIFY(u.pushButton_Enter_hidden->isHidden());
+        QVERIFY(u.label_CATfrequency->isHidden());
+        QCOMPARE(w->styleSheet(), QString(".QDockWidget > QWidget { border: 1px solid lightgrey;}"));
+        QCOMPARE(w->contest.log_post_url, QString("http://127.0.0.1:9/cgi-bin/upload.cgi"));
+    }
+
+    void storedPreferences()
+    {
+        env = std::make_unique<GuiTest::Environment>();
+        {
+            QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+            QStringList twelve;
+            for (int i = 0; i < 12; ++i)
+                twelve << QString("M%1;x").arg(i);
+            s.setValue("CW_Messages_List", twelve);
+            s.setValue("lastAutosaveFile", env->workdir + "gone.ZEFA");
+            s.setValue("defaultSavefolder", env->root.path() + "/deleted/");
+            s.setValue("WinKeyer_AutoEnable", 1);
+            s.setValue("RST_directentry", "1");
+            s.setValue("QsoTreeviewHeaderWidthlist", QStringList({"10", "20", "30"}));
+        }
+        w = std::make_unique<BrisolvaneZEFA>();
+        QCOMPARE(w->prefs.CW_Messages_List.size(), 15);
+        QCOMPARE(w->prefs.CW_Messages_List.at(11), QString("M11;x"));
+        QCOMPARE(w->prefs.CW_Messages_List.at(12), QString());
+        QCOMPARE(w->prefs.defaultSavefolder, env->appdir);
+        QCOMPARE(w->windowTitle(), "BrisolvaneZEFA (Version: 1.20) | " + env->workdir + "gone.ZEFA");
+        QVERIFY(!w->ui->actionSave->isEnabled());
+        QVERIFY(w->ui->actionRST_directentry->isChecked());
+        QCOMPARE(w->ui->treeWidget->columnWidth(2), 30);
+        w->show();
+    }
+
+    void logContactWithReturn()
+    {
+        start();
+        const Ui_MainWindow &u = *w->ui;
+        type("0AAA", "AM");
+        QCOMPARE(u.label_qsodist->text(), QString("AMSTETTEN"));
+        QTest::keyClick(w.get(), Qt::Key_Return);
+        // A shortcut clicks its button with a short animation.
+        QTRY_COMPARE(w->QSOdict.size(), 1);
+        const QSOrecord r = w->QSOdict.value("0");
+        QCOMPARE(r.size(), 12);
+        QCOMPARE(r.at(QsoField::Id), QString("0"));
+        QCOMPARE(r.at(QsoField::Callsign), QString("OE0AAA"));
+        QCOMPARE(r.at(QsoField::Band), QString("80"));
+        QCOMPARE(r.at(QsoField::Mode), QString("SSB"));
+        QCOMPARE(r.at(QsoField::Exchange), QString("AM"));
+        QCOMPARE(r.at(QsoField::Dupe), QString());
+        QVERIFY(QDateTime::fromString(r.at(QsoField::Time), "yyyy-MM-dd HHmmss").isValid());
+        QCOMPARE(u.treeWidget->topLevelItemCount(), 1);
+        QCOMPARE(u.treeWidget->topLevelItem(0)->text(2), QString("OE0AAA"));
+        QCOMPARE(u.treeWidget->topLevelItem(0)->text(1), QsoText::displayForm(r, "").at(1));
+        // The form is ready for the next contact.
+        QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
+        QCOMPARE(u.lineEdit_districtdirect->text(), QString());
+        QCOMPARE(u.label_qsodist->text(), QString("Bezirk"));
+        QCOMPARE(QApplication::focusWidget(), u.lineEdit_Othercall);
+        QCOMPARE(w->configText("LastUsedBand"), QString("80"));
+        QVERIFY(w->last_logged_QSO_time.isValid());
+
+        // The keypad Enter logs too, with the next id.
+        type("0BBB", "WI");
+        QTest::keyClick(w.get(), Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_COMPARE(w->QSOdict.ids(), QStringList({"0", "1"}));
+        QCOMPARE(w->QSOdict.value("1").at(QsoField::Callsign), QString("OE0BBB"));
+    }
+
+    void incompleteFormMovesFocus()
+    {
+        start();
+        const Ui_MainWindow &u = *w->ui;
+        // Only the prefix: nothing happens.
+        w->QSO_Add_new_contact();
+        QCOMPARE(w->QSOdict.size(), 0);
+        // A call without exchange: the exchange field gets the focus.
+        type("0CCC", "");
+        u.lineEdit_Othercall->setFocus();
+        QTest::keyClick(w.get(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), u.lineEdit_districtdirect);
+        QCOMPARE(w->QSOdict.size(), 0);
+        // One letter of exchange is not enough.
+        QTest::keyClicks(u.lineEdit_districtdirect, "A");
+        u.lineEdit_Othercall->setFocus();
+        QTest::keyClick(w.get(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), u.lineEdit_districtdirect);
+        QCOMPARE(w->QSOdict.size(), 0);
+        QCOMPARE(QApplication::focusWidget(), u.lineEdit_districtdirect);
+        // A question mark keeps the focus in the call-sign field.
+        u.lineEdit_Othercall->setText("OE0C?C");
+        u.lineEdit_districtdirect->setText("AM");
+        u.lineEdit_districtdirect->setFocus();
+        QTest::keyClick(w.get(), Qt::Key_Return);
+        QTRY_COMPARE(QApplication::focusWidget(), u.lineEdit_Othercall);
+        QCOMPARE(w->QSOdict.size(), 0);
+    }
+
+    void closeAsksFirst()
+    {
+        start();
+        QString title, checkText;
+        QStringList buttons;
+        bool checked = true;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            title = box->windowTitle();
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            checkText = box->checkBox()->text();
+            checked = box->checkBox()->isChecked();
+            GuiTest::buttonWithText(box, "Abbrechen")->click();
+        });
+        w->close();
+        QCOMPARE(title, QString("BrisolvaneZEFA wirklich beenden?"));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"Abbrechen", "Beenden", "Beenden und \n Log speichern"}));
+        QCOMPARE(checkText, QString("Aktuelles Log jetzt hochladen?"));
+        QVERIFY(!checked); // no exercise date today
+        QVERIFY(w->isVisible());
+
+        // On the exercise day the upload box comes checked.
+        w->setConfigText("Contestdate", QDate::currentDate().toString("yyyy-MM-dd"));
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            checked = box->checkBox()->isChecked();
+            box->checkBox()->setChecked(false);
+            GuiTest::buttonWithText(box, "Beenden")->click();
+        });
+        w->close();
+        QVERIFY(checked);
+        QVERIFY(!w->isVisible());
+        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+        QCOMPARE(s.value("defaultSavefolder").toString(), env->workdir);
+        QVERIFY(!s.contains("geometry")); // "Beenden" does not save the view
+    }
+
+    void exchangeViewer()
+    {
+        start();
+        QStringList lines;
+        QString title;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            title = modal->windowTitle();
+            auto *list = modal->findChild<QListWidget *>();
+            for (int i = 0; i < list->count(); ++i)
+                lines << list->item(i)->text();
+            GuiTest::buttonWithText(modal, "OK") ? GuiTest::buttonWithText(modal, "OK")->click()
+                                                 : static_cast<QDialog *>(modal)->accept();
+        });
+        w->ui->action_ViewListofExchanges->trigger();
+        QCOMPARE(title, QString("Liste"));
+        QCOMPARE(lines.size(), w->districtlist.size());
+        QVERIFY(lines.contains("AM : AMSTETTEN (OE 3)"));
+    }
+
+    void switchContestByName()
+    {
+        start();
+        QVERIFY(w->menu_set_contesttype("ZEFA_VHF_UHF.contest"));
+        QCOMPARE(w->contest.contestname, QString("ZEFA QO-100 VHF UHF"));
+        QStringList bands;
+        for (int i = 0; i < w->ui->comboBox_QSOband->count(); ++i)
+            bands << w->ui->comboBox_QSOband->itemText(i);
+        QCOMPARE(bands, QStringList({"2m", "70cm"}));
+        QCOMPARE(w->ui->label_contestname->text(), QString("ZEFA QO-100 VHF UHF"));
+        QCOMPARE(w->ui->label_qsodist->text(), w->contest.execname + " erhalten");
+        QCOMPARE(w->configText("Contestdefinitionfile"), QString("ZEFA_VHF_UHF.contest"));
+        // A name with a folder in it is refused and changes nothing.
+        QVERIFY(!w->menu_set_contesttype("../ZEFA_40m_80m.contest"));
+        QCOMPARE(w->contest.contestname, QString("ZEFA QO-100 VHF UHF"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
