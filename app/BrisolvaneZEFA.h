@@ -7,6 +7,8 @@
 #include "contest/UtilParameters.h"
 #include "core/AppSettings.h"
 #include "core/JsonText.h"
+#include "evaluation/ContestClock.h"
+#include "evaluation/Score.h"
 #include "logfile/QSOrecord.h"
 #include "ui/window.h"
 
@@ -18,10 +20,12 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class OECalllist_Update;
 class QThread;
+class QImage;
 
 class BrisolvaneZEFA : public QMainWindow
 {
@@ -58,9 +62,19 @@ public:
     CallList calllist; // knownoecalls and multicalls
     QHash<QString, QStringList> workeddistrictsdict;
     QStringList qso_mode_band_timespan;
+    QSet<QString> qso_mode_band_timespan_set; // the same keys, for look-ups
+    Score::SegmentCounts qso_stats_dict;
+    // The district table's column count and the band colours are kept in the preferences.
+    int &statstable_exch_columns = prefs.statstableexchcolumns;
+    QStringList &colourlist = prefs.ColourBandList;
 
     int AutosaveQSOIntervall = 15;
     int AutosaveQSOTimer = 0;
+    QDateTime datetimenow; // UTC, read by the latest clock tick
+    QDate todaydate;
+    ContestClock contestClock;
+    // Where the clock tick reads the current UTC time.
+    std::function<QDateTime()> utcNow = &QDateTime::currentDateTimeUtc;
     bool UI_update_lock_statstable = false;
     bool UI_update_lock_map = false;
     bool exchangeautoset = false;
@@ -111,6 +125,7 @@ public:
     void UI_Helper_RSTmodechanged();
     void UI_Helper_RST_directentry();
     void UI_Helper_OperatorcomboboxResize();
+    QStringList RSTlist;
 
     // --- keyboard ---
     void UI_Helper_Toggle_next_Operator();
@@ -136,12 +151,14 @@ public:
     void menu_aboutbox();
 
     // --- station ---
+    void load_config();
     void save_config();
     void UI_Helper_StationSettingsDialog();
 
     // --- new exercise and working folder ---
     void menu_contest_set_logfolder();
     void UI_Helper_New_Contest_Dialog_Launcher();
+    bool startNewExercise(); // the interactive contest switch
 
     // --- native log file ---
     void menu_openlogfile(const QString &filename = QString());
@@ -150,6 +167,19 @@ public:
     void menu_import_qso_from_logfile(const QString &filename = QString());
     void autosavenow();
     void load_autosave();
+    bool writeAutosaveCopy();
+    void rebuildQsoList();
+    // Shows what a loaded configuration says: statistics visibility, own exchange,
+    // operators, automatic upload, last band and mode.
+    void applyConfigToForm(const QString &operatorFailureText);
+    // Reports a failed write (log, status bar, and a message box the first time in a row).
+    bool reportWrite(const QString &path, bool ok, const QString &error);
+    bool lastWriteFailed = false;
+    bool autosaveReloaded = false; // the start-up reload has run once
+
+    // --- duplicates ---
+    void QSO_Update_DUPE_state();
+    void UI_Helper_Treeview_MarkErrors();
 
     // --- editing ---
     void menu_clearallqso();
@@ -162,6 +192,7 @@ public:
     void UI_Action_QSO_Filter_clear();
     void UI_Helper_QSO_Filter();
     void UI_Context_QSOListHeader(const QPoint &pos);
+    void UI_update_calllistdock();
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
@@ -170,6 +201,7 @@ public:
     void menu_export_adif(bool submitlognow = false);
     void menu_export_cabrillo(bool submitlognow = false);
     void menu_log_submit();
+    void Helper_Submit_ZEFA_Native_File();
     void menu_log_submit_test();
     void UI_Helper_Submit_Log_by_End();
     void menu_open_kelmo_contestinfo();
@@ -181,12 +213,26 @@ public:
     void UI_Create_stats_table();
     void UI_Update_Statstable();
     void UI_Contextmenu_Stats_table(const QPoint &pos);
+    void UI_Stats_table_setcolumns(const QPoint &pos);
+    void UI_Helper_Statstable_Resize();
+    void UI_adjust_height_statstables();
+    void calculate_score_zefa();
+    void UI_updatemap_dock(const QString &savefilename);
+    void UI_Context_Menu_ChangeColour(const QPoint &pos);
+    void UI_Helper_Create_Rate_Chart();
+    void UI_Helper_Update_QSO_Rates();
     void menu_savemapfile();
     void UI_Contextmenu_MapDock(const QPoint &pos);
+    void UI_Signal_Ret_Updatemap(const QImage &image);
+    void mapDockResized(); // a resize of the map dock
+    QPointer<QThread> mapthread; // the last map worker, while it exists
+    bool mapthreadCreated = false;
     void UI_Signal_Update();
+    void Utils_Submit_BackupZEFA();
 
     // --- rig and keyer ---
     void UI_Helper_CurrentBandChanged();
+    void UI_Helper_CurrentModeChanged();
     void menu_CAT_settings();
     void UI_Helper_CAT_communication();
     void UI_Helper_Send_CW_directmessage();
@@ -214,5 +260,7 @@ private:
     void connectEntryForm();
     void connectActions();
     void installEventFilters();
+    bool callsignCheckRunning = false;
+    bool exchangeCheckRunning = false;
     void uploadWait();
 };

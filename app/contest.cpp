@@ -57,6 +57,5 @@ bool BrisolvaneZEFA::menu_set_contesttype(const QString &contestdeffilename)
 {
     if (!contestdeffilename.isEmpty())
         return switchContestByFileName(contestdeffilename);
-    // The interactive switch (a new exercise through its dialog) comes with that dialog.
-    return false;
+    return startNewExercise();
 }

@@ -3,6 +3,8 @@
 
 bool BrisolvaneZEFA::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->dockWidget_map && event->type() == QEvent::Resize)
+        mapDockResized();
     return QMainWindow::eventFilter(watched, event);
 }
 

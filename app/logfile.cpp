@@ -1,9 +1,313 @@
 // The native log file, the autosave file and their copies.
 #include "BrisolvaneZEFA.h"
 
-void BrisolvaneZEFA::menu_openlogfile(const QString &) {}
-void BrisolvaneZEFA::menu_save_now() {}
-void BrisolvaneZEFA::menu_savelogstofile(const QString &) {}
-void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &) {}
-void BrisolvaneZEFA::autosavenow() {}
-void BrisolvaneZEFA::load_autosave() {}
+#include "logfile/NativeLog.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStatusBar>
+
+bool BrisolvaneZEFA::reportWrite(const QString &path, bool ok, const QString &error)
+{
+    if (ok) {
+        lastWriteFailed = false;
+        return true;
+    }
+    const QString text = QStringLiteral("Speichern fehlgeschlagen: %1 (%2)").arg(path, error);
+    qCritical().noquote() << text;
+    statusBar()->showMessage(text, 30000);
+    if (!lastWriteFailed) {
+        lastWriteFailed = true;
+        QMessageBox::critical(this, QStringLiteral("Speichern fehlgeschlagen"),
+                              text + QStringLiteral("\n\nDie QSO bleiben im Programm erhalten; das nächste Speichern "
+                                                    "versucht es erneut."));
+    }
+    return false;
+}
+
+void BrisolvaneZEFA::autosavenow()
+{
+    qInfo() << "Autosave QSO";
+    const FileSaver::Result r = NativeLog::writeAutosave(prefs.defaultSavefolder, QSOdict);
+    reportWrite(prefs.defaultSavefolder + NativeLog::autosaveFileName(), r.ok, r.error);
+    qInfo() << "Autosave QSO done";
+}
+
+bool BrisolvaneZEFA::writeAutosaveCopy()
+{
+    const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
+    QDir().mkpath(folder);
+    const QString path = folder + QDir::separator()
+                         + NativeLog::autosaveCopyName(QDateTime::currentDateTimeUtc(), contest.contestfilename);
+    qInfo().noquote() << "Autosaving to " + path;
+    const FileSaver::Result r = NativeLog::writeLogFile(path, configdict, QSOdict);
+    return reportWrite(path, r.ok, r.error);
+}
+
+void BrisolvaneZEFA::menu_savelogstofile(const QString &target)
+{
+    QString path;
+    bool saveAs = false;
+    if (target.isEmpty()) {
+        save_config();
+        path = QFileDialog::getSaveFileName(this, QStringLiteral("Speichere ZEFA Datei ..."), prefs.lastAutosaveFile,
+                                            QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
+        if (path.isEmpty())
+            return;
+        path = NativeLog::withZefaExtension(path);
+        saveAs = true;
+    } else if (target.endsWith(QLatin1String(".tmp"))) {
+        path = NativeLog::withZefaExtension(target);
+        qInfo().noquote() << "Creating temp file for logupload to " + path;
+    } else if (target == QLatin1String("Autosave")) {
+        writeAutosaveCopy();
+        autosavenow();
+        return;
+    } else {
+        path = target;
+    }
+    qInfo().noquote() << "Saving logfile to " + path;
+    const FileSaver::Result r = NativeLog::writeLogFile(path, configdict, QSOdict);
+    const bool ok = reportWrite(path, r.ok, r.error);
+    autosavenow();
+    if (saveAs && ok) {
+        prefs.lastAutosaveFile = path;
+        setWindowTitle(windowTitleFor(path));
+        settings.setValue(QStringLiteral("lastAutosaveFile"), path);
+        ui->actionSave->setEnabled(true);
+    }
+}
+
+void BrisolvaneZEFA::menu_save_now()
+{
+    if (prefs.lastAutosaveFile.isEmpty())
+        return;
+    const FileSaver::Result r = NativeLog::writeLogFile(prefs.lastAutosaveFile, configdict, QSOdict);
+    qInfo().noquote() << "Saving to: " + prefs.lastAutosaveFile;
+    if (reportWrite(prefs.lastAutosaveFile, r.ok, r.error))
+        statusBar()->showMessage(QStringLiteral("Stand gespeichert in ") + prefs.lastAutosaveFile, 10000);
+    autosavenow();
+}
+
+void BrisolvaneZEFA::rebuildQsoList()
+{
+    QTreeWidget *tree = ui->treeWidget;
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    QList<QTreeWidgetItem *> items;
+    items.reserve(QSOdict.size());
+    for (const QSOrecord &r : QSOdict.records())
+        items.append(new QTreeWidgetItem(UI_Helper_QSO_timeformat(r)));
+    tree->addTopLevelItems(items);
+    tree->sortItems(1, Qt::AscendingOrder);
+    tree->setUpdatesEnabled(true);
+    tree->scrollToBottom();
+}
+
+void BrisolvaneZEFA::load_autosave()
+{
+    load_config();
+    UI_Updatefontsize();
+
+    qint64 days = 0;
+    if (!NativeLog::daysSinceContest(configText("Contestdate"), QDateTime::currentDateTime(), &days)) {
+        qCritical().noquote() << "No valid Contestdate in the configuration:" << configText("Contestdate");
+        QTimer::singleShot(5000, this, &BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher);
+    } else {
+        qInfo().noquote() << "Tage seit Contest: " + QString::number(days);
+        if (days < 31) {
+            QSOStore loaded;
+            QString error;
+            if (NativeLog::readAutosave(prefs.defaultSavefolder + NativeLog::autosaveFileName(), loaded, &error)) {
+                QSOdict = loaded;
+                statusBar()->showMessage(QStringLiteral("Loaded %1 entries").arg(QSOdict.size()), 5000);
+                QSO_Update_DUPE_state();
+                rebuildQsoList();
+                if (!QSOdict.isEmpty()) {
+                    const QSOrecord &last = QSOdict.last();
+                    QString band = last.value(QsoField::Band);
+                    double hz = 0;
+                    if (QsoText::frequencyOfField(band, &hz))
+                        band = Utils_Frequency_to_Band(hz);
+                    if (contest.bands.contains(band))
+                        ui->comboBox_QSOband->setCurrentText(band);
+                    if (contest.modes.contains(last.value(QsoField::Mode)))
+                        ui->comboBox_QSOmode->setCurrentText(last.value(QsoField::Mode));
+                }
+            } else {
+                qWarning().noquote() << "Reading autosave.json failed:" << error;
+                statusBar()->showMessage(QStringLiteral("No QSO found or load error"), 5000);
+                qInfo() << "Load Autosave failed or no QSO in Autosave file";
+                // The current log file must not be overwritten by whatever is logged next.
+                if (!prefs.lastAutosaveFile.isEmpty() && QFileInfo::exists(prefs.lastAutosaveFile)) {
+                    qWarning().noquote() << "Current log file" << prefs.lastAutosaveFile
+                                         << "is released so that it is not overwritten";
+                    prefs.lastAutosaveFile.clear();
+                    ui->actionSave->setEnabled(false);
+                    setWindowTitle(windowTitleFor(QString()));
+                }
+            }
+        } else {
+            // Keep the old contacts before anything can overwrite "autosave.json".
+            const QString autosave = prefs.defaultSavefolder + NativeLog::autosaveFileName();
+            if (QFileInfo::exists(autosave)) {
+                const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
+                QDir().mkpath(folder);
+                const QString keep = folder + QDir::separator()
+                                     + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
+                                     + QStringLiteral("-autosave.json");
+                if (!QFileInfo::exists(keep) && !QFile::copy(autosave, keep))
+                    qWarning().noquote() << "Could not keep a copy of" << autosave << "as" << keep;
+                else
+                    qInfo().noquote() << "Kept a copy of the old autosave file as" << keep;
+            }
+            UI_Helper_New_Contest_Dialog_Launcher();
+        }
+    }
+    UI_Update_Statstable();
+    autosaveReloaded = true;
+}
+
+void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
+{
+    QString path = logfile;
+    if (path.isEmpty()) {
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("Öffne ZEFA Contest Datei..."), prefs.defaultSavefolder,
+                                            QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
+        if (path.isEmpty())
+            return;
+    }
+    // Read and check the whole file before the log in memory is touched.
+    NativeLog::LogFileContent content;
+    QString error;
+    if (!NativeLog::readLogFile(path, content, &error)) {
+        qWarning().noquote() << "Opening" << path << "failed:" << error;
+        QMessageBox::warning(this, QStringLiteral("Log kann nicht geöffnet werden"),
+                             QStringLiteral("Die Datei\n%1\nkann nicht geöffnet werden:\n%2\n\nDas aktuelle Log bleibt "
+                                            "unverändert.")
+                                 .arg(path, error));
+        return;
+    }
+    // Contacts that are in no log file yet survive in a copy.
+    writeAutosaveCopy();
+    menu_clearallqso_noakn();
+    configdict = content.config;
+    QSOdict = content.qsos;
+
+    const QString definition = configText("Contestdefinitionfile");
+    bool switched = !definition.isEmpty();
+    if (switched && ContestFiles::needsSwitch(contest.contestfilename, definition))
+        switched = switchContestByFileName(definition);
+    if (!switched) {
+        qWarning().noquote() << QStringLiteral("Logfile %1 has no contest type definition - change to standard").arg(path);
+        switchContestByFileName(ContestFiles::defaultDefinitionFile());
+    }
+
+    statusBar()->showMessage(QStringLiteral("Loaded %1 entries").arg(QSOdict.size()), 5000);
+    QSO_Update_DUPE_state();
+    ui->groupBox->setTitle(QStringLiteral("Stationcall: ") + configText("Stationcall"));
+    rebuildQsoList();
+    applyConfigToForm(QStringLiteral("Load_config Setting Operators failed"));
+
+    UI_Update_Statstable();
+    autosavenow();
+    save_config();
+    exchangeautoset = false;
+    statusBar()->showMessage(QStringLiteral("Loaded %1 from %2").arg(QSOdict.size()).arg(path), 5000);
+    prefs.lastAutosaveFile = path;
+    setWindowTitle(windowTitleFor(path));
+    ui->actionSave->setEnabled(true);
+    // A crash from here on must not make the next start write this log into another file.
+    settings.setValue(QStringLiteral("lastAutosaveFile"), path);
+}
+
+void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
+{
+    QString path = filename;
+    if (path.isEmpty()) {
+        path = QFileDialog::getOpenFileName(this, QStringLiteral("Importiere .ZEFA Datei..."), prefs.defaultSavefolder,
+                                            QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
+        if (path.isEmpty())
+            return;
+    }
+    NativeLog::LogFileContent content;
+    QString error;
+    if (!NativeLog::readLogFile(path, content, &error)) {
+        qWarning().noquote() << "Importing" << path << "failed:" << error;
+        QMessageBox::warning(this, QStringLiteral("Import nicht möglich"),
+                             QStringLiteral("Die Datei\n%1\nkann nicht importiert werden:\n%2\n\nDas aktuelle Log bleibt "
+                                            "unverändert.")
+                                 .arg(path, error));
+        return;
+    }
+    writeAutosaveCopy();
+    auto text = [&content](const char *key) {
+        auto it = content.config.find(key);
+        return (it != content.config.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>())
+                                                               : QString();
+    };
+    const int n = content.qsos.size();
+    const QString definition = text("Contestdefinitionfile");
+    if (definition != configText("Contestdefinitionfile")) {
+        const auto answer = QMessageBox::warning(
+            this, QStringLiteral("Warnung"),
+            QStringLiteral("Import aus Übung %1 nicht gleich der aktiven Übung! \nTrotzdem fortseten?").arg(definition),
+            QMessageBox::Yes | QMessageBox::Cancel);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("QSO von zweiter Station oder Log importieren"),
+        QStringLiteral("Wirklich %1 QSO hinzufügen von \n%2 \n%3 \n%4 \nEs werden nur die QSO hinzugefügt (Duplikate werden "
+                       "übersprungen). Die Operator und Stationseinstellungen bleiben unverändert! Fortsetzen?")
+            .arg(n)
+            .arg(text("Stationcall"), text("Contestdate"), text("Category")),
+        QMessageBox::Yes | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes)
+        return;
+
+    const int added = NativeLog::mergeContacts(QSOdict, content.qsos);
+    if (n > 0)
+        statusBar()->showMessage(QStringLiteral("Importieren von %1 aus %2 QSO erfolgt").arg(added).arg(n), 5000);
+    QSO_Update_DUPE_state();
+    rebuildQsoList();
+    UI_Update_Statstable();
+    autosavenow();
+    save_config();
+}
+
+void BrisolvaneZEFA::applyConfigToForm(const QString &operatorFailureText)
+{
+    const bool hidden = ContestRules::statisticsHidden(contest.contestname);
+    for (QWidget *wdg : {static_cast<QWidget *>(ui->tableWidget_stats_callmultis),
+                         static_cast<QWidget *>(ui->tableWidget_stats_oe), static_cast<QWidget *>(ui->label_multicalls),
+                         static_cast<QWidget *>(ui->tableWidget_stats)})
+        wdg->setVisible(!hidden);
+    ui->label_my_exec->setText(configText("Mydistrict"));
+
+    ui->comboBox_operator->clear();
+    auto ops = configdict.find("Operatorlist");
+    if (ops != configdict.end() && ops->is_array()) {
+        for (const auto &op : *ops)
+            if (op.is_string() && !op.get<std::string>().empty())
+                ui->comboBox_operator->addItem(QString::fromStdString(op.get<std::string>()).toUpper());
+    } else if (ops != configdict.end()) {
+        qCritical().noquote() << operatorFailureText;
+    }
+
+    const QString upload = configText("LogUpload");
+    if (!upload.isEmpty())
+        ui->actionSubmitLogbyEndofContest->setChecked(upload == QLatin1String("True"));
+
+    if (configdict.contains("LastUsedBand")) {
+        const int b = ui->comboBox_QSOband->findText(configText("LastUsedBand"));
+        if (b >= 0)
+            ui->comboBox_QSOband->setCurrentIndex(b);
+        const int m = ui->comboBox_QSOmode->findText(configText("LastUsedMode"));
+        if (m >= 0)
+            ui->comboBox_QSOmode->setCurrentIndex(m);
+    }
+}

@@ -1,5 +1,98 @@
 // The new exercise dialog and the working folder.
 #include "BrisolvaneZEFA.h"
 
-void BrisolvaneZEFA::menu_contest_set_logfolder() {}
-void BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher() {}
+#include "dialogs/Start_new_contest_dialog.h"
+#include "logfile/NativeLog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QFileDialog>
+#include <QMessageBox>
+
+void BrisolvaneZEFA::menu_contest_set_logfolder()
+{
+    if (!QSOdict.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Wechseln des Speicherordner"),
+                             QStringLiteral("ACHTUNG! Ein Wechseln des Speicherordners mit Einträgen in der QSO Liste ist "
+                                            "nicht möglich"),
+                             QMessageBox::Ok);
+        return;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(
+        this, QStringLiteral("Standard Ordner für das Speichern von Daten festlegen..."), prefs.defaultSavefolder,
+        QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    writeAutosaveCopy();
+    prefs.defaultSavefolder = withTrailingSeparator(folder);
+    qInfo().noquote() << "Working directory has changed to: " + prefs.defaultSavefolder;
+    // The log file of the old folder must not receive the contacts of the new one.
+    prefs.lastAutosaveFile.clear();
+    ui->actionSave->setEnabled(false);
+    setWindowTitle(windowTitleFor(prefs.defaultSavefolder));
+    menu_clearallqso_noakn();
+    load_autosave();
+}
+
+void BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher()
+{
+    prefs.lastAutosaveFile.clear();
+    ui->actionSave->setEnabled(false);
+    setWindowTitle(windowTitleFor(QString()));
+    setConfigText("Contestdate", QStringLiteral("2000-01-01"));
+    menu_set_contesttype(QString());
+}
+
+bool BrisolvaneZEFA::startNewExercise()
+{
+    if (!QSOdict.isEmpty()) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Speichern ?"),
+            QStringLiteral("Soll der aktuelle Stand in Datei: %1 \nmit %2 QSO gespeichert werden?")
+                .arg(prefs.lastAutosaveFile)
+                .arg(QSOdict.size()),
+            QMessageBox::Yes | QMessageBox::Cancel);
+        if (answer == QMessageBox::Yes)
+            menu_savelogstofile(prefs.lastAutosaveFile);
+    }
+
+    Start_new_contest_dialog dialog(this);
+    dialog.appdir = appdir;
+    dialog.defaultSavefolder = prefs.defaultSavefolder;
+    dialog.savefilename = prefs.defaultSavefolder;
+    dialog.contestdefinitionfilelist = ContestFiles::listDefinitions(appdir);
+    dialog.show_future_contestfiles();
+    if (dialog.exec() != QDialog::Accepted || !dialog.hasDefinition())
+        return false;
+
+    const QString definition = dialog.ComboBox_ContestList->currentText() + QStringLiteral(".contest");
+    writeAutosaveCopy();
+    setConfigText("Contestdate", dialog.Contest_date_picker->date().toString(QStringLiteral("yyyy-MM-dd")));
+    save_config();
+
+    if (dialog.open_file_instead) {
+        menu_openlogfile(dialog.savefilename);
+        return true;
+    }
+
+    const QString file = NativeLog::withZefaExtension(dialog.savefilename);
+    prefs.lastAutosaveFile = file;
+    menu_clearallqso_noakn();
+    settings.setValue(QStringLiteral("lastAutosaveFile"), file);
+    setWindowTitle(windowTitleFor(file));
+    ui->actionSave->setEnabled(true);
+
+    if (!switchContestByFileName(definition))
+        QMessageBox::warning(this, QStringLiteral("Übung"),
+                             QStringLiteral("Die Übung %1 konnte nicht vollständig geladen werden. Details stehen im "
+                                            "Protokoll.")
+                                 .arg(definition));
+
+    ui->actionSubmitLogbyEndofContest->setChecked(true);
+    setConfigText("LogUpload", QStringLiteral("True"));
+    ui->actionOnline_Backup->setChecked(true);
+    menu_savelogstofile(file);
+    UI_Helper_StationSettingsDialog();
+    return true;
+}

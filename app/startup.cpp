@@ -185,6 +185,8 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();
+    if (mapthread)
+        mapthread->wait();
     delete ui;
 }
 

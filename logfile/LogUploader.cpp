@@ -33,7 +33,7 @@ void OECalllist_Update::run()
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->readAll();
+    const QByteArray body = error == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const QString errorText = reply->errorString();
     reply->deleteLater();
 

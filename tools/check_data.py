@@ -8,7 +8,11 @@ Checks every contest definition (JSON, all keys, value types, bands,
 time segments), the exchange lists they name (header, field count, unique
 codes that can be typed into the exchange field of that contest and that
 match the contest's pattern), the call list (Windows-1252, two fields per
-row) and the program icon. Map templates that are not drawn yet are only
+row), the program icon and the map template every definition names
+(well-formed SVG, an element path_<CODE> for every code of the definition's
+exchange list, legend elements band_0 .. band_4, height / width equal to
+MAPFilenameAspectratio within 1e-4, only elements the program's SVG renderer
+draws, the attribution of the border data). A missing map template is only
 reported unless --require-maps is given. Exit status 1 on any error.
 Python 3 standard library only.
 """
@@ -20,6 +24,7 @@ import os
 import re
 import struct
 import sys
+import xml.etree.ElementTree as ET
 
 REQUIRED_KEYS = [
     "Contestname", "ValidDate", "Contestinfo", "RSTRangemin", "RSTRangemax",
@@ -46,6 +51,14 @@ DEFAULT_VALUES = {
     "TimeON": ["0500", "1400"],
     "TimeOFF": ["0800", "1700"],
 }
+
+# Map templates are drawn by QSvgRenderer (SVG Tiny 1.2): none of these.
+MAP_FORBIDDEN_ELEMENTS = {"style", "clipPath", "mask", "filter", "marker", "pattern",
+                          "foreignObject", "script", "image", "use"}
+MAP_FORBIDDEN_ATTRIBUTES = ("clip-path", "mask", "filter", "marker-start", "marker-mid", "marker-end")
+MAP_RATIO_TOLERANCE = 1e-4
+BORDER_ATTRIBUTION = ("Grenzen: Statistik Austria \u2013 data.statistik.gv.at (CC BY 4.0), "
+                      "aufbereitet von Flooh Perlot (CC BY 4.0)")
 
 errors = []
 notes = []
@@ -108,6 +121,89 @@ def check_exchange_list(path, definition, fname):
         if not cname.strip() or not region.strip():
             error("%s: code %s without name or region" % (path, code))
     return entries
+
+
+def svg_length(value):
+    """A width/height attribute as a number (plain or px), else None."""
+    m = re.fullmatch(r"\s*([0-9]*\.?[0-9]+(?:[eE][-+]?[0-9]+)?)\s*(px)?\s*", value or "")
+    return float(m.group(1)) if m else None
+
+
+def check_map(data_dir, fname, definition, codes):
+    """The map template of a definition: well-formed SVG, one path_<code>
+    per exchange code, legend elements band_0..band_4, the definition's
+    aspect ratio, nothing outside what the program's SVG renderer draws."""
+    rel = definition["MAPFilename"]
+    path = os.path.join(data_dir, rel)
+    with open(path, "rb") as f:
+        raw = f.read()
+    try:
+        root = ET.fromstring(raw)
+    except ET.ParseError as exc:
+        error("%s: map %s is not well-formed XML: %s" % (fname, rel, exc))
+        return
+    local = lambda name: name.rsplit("}", 1)[-1]
+    if local(root.tag) != "svg":
+        error("%s: map %s: root element is <%s>, not <svg>" % (fname, rel, local(root.tag)))
+        return
+
+    ratios = []
+    vb = (root.get("viewBox") or "").replace(",", " ").split()
+    if vb:
+        try:
+            vx, vy, vw, vh = (float(v) for v in vb)
+            ratios.append(("viewBox", vh / vw))
+        except (ValueError, ZeroDivisionError):
+            error("%s: map %s: viewBox %r" % (fname, rel, root.get("viewBox")))
+    w, h = svg_length(root.get("width")), svg_length(root.get("height"))
+    if w and h:
+        ratios.append(("width/height", h / w))
+    elif root.get("width") is not None or root.get("height") is not None:
+        error("%s: map %s: width %r / height %r are not plain lengths"
+              % (fname, rel, root.get("width"), root.get("height")))
+    if not ratios:
+        error("%s: map %s has neither viewBox nor width and height" % (fname, rel))
+    expected = definition["MAPFilenameAspectratio"]
+    for what, ratio in ratios:
+        if isinstance(expected, (int, float)) and abs(ratio - expected) > MAP_RATIO_TOLERANCE:
+            error("%s: map %s: height/width from %s is %.5f, MAPFilenameAspectratio is %r"
+                  % (fname, rel, what, ratio, expected))
+
+    ids = {}
+    for el in root.iter():
+        tag = local(el.tag) if isinstance(el.tag, str) else ""
+        if tag in MAP_FORBIDDEN_ELEMENTS:
+            error("%s: map %s uses <%s>, which the map renderer does not support" % (fname, rel, tag))
+        for attr in MAP_FORBIDDEN_ATTRIBUTES:
+            if el.get(attr) is not None:
+                error("%s: map %s uses the attribute %s, which the map renderer does not support"
+                      % (fname, rel, attr))
+        i = el.get("id")
+        if i is None:
+            continue
+        if i in ids:
+            error("%s: map %s: id %s occurs twice" % (fname, rel, i))
+        ids[i] = el
+        if i.startswith(("path_", "band_")):
+            # The renderer lets an element's own fill/stroke attributes win
+            # over the style attribute the program writes.
+            for attr in ("fill", "stroke", "fill-opacity", "stroke-width"):
+                if el.get(attr) is not None:
+                    error("%s: map %s: %s has its own %s attribute, which would hide the colour"
+                          % (fname, rel, i, attr))
+    missing = [c for c in codes if "path_" + c not in ids]
+    if missing:
+        error("%s: map %s has no path_ element for %d code(s): %s"
+              % (fname, rel, len(missing), ", ".join(missing)))
+    bands = ["band_%d" % n for n in range(5)]
+    for b in bands:
+        if b not in ids:
+            error("%s: map %s has no legend element %s" % (fname, rel, b))
+    if BORDER_ATTRIBUTION.encode("utf-8") not in raw:
+        error("%s: map %s does not carry the attribution of the border data" % (fname, rel))
+    return "  map %s: %d of %d codes, %d of 5 legend elements, height/width %s, %d bytes" % (
+        rel, len(codes) - len(missing), len(codes), sum(1 for b in bands if b in ids),
+        " = ".join("%.5f" % r for _, r in ratios) or "?", len(raw))
 
 
 def check_definition(data_dir, fname, require_maps):
@@ -175,9 +271,6 @@ def check_definition(data_dir, fname, require_maps):
             error("%s: %s must be a relative path with '/'" % (fname, key))
     if not d["MAPFilename"].startswith("map/"):
         error("%s: MAPFilename is not under map/" % fname)
-    if not os.path.isfile(os.path.join(data_dir, d["MAPFilename"])):
-        (error if require_maps else notes.append)(
-            "%s: map template %s not present yet" % (fname, d["MAPFilename"]))
 
     exex = os.path.join(data_dir, d["EXEXFilename"])
     if not os.path.isfile(exex):
@@ -185,6 +278,13 @@ def check_definition(data_dir, fname, require_maps):
         entries = []
     else:
         entries = check_exchange_list(exex, d, fname)
+
+    map_summary = None
+    if not os.path.isfile(os.path.join(data_dir, d["MAPFilename"])):
+        (error if require_maps else notes.append)(
+            "%s: map template %s not present yet" % (fname, d["MAPFilename"]))
+    else:
+        map_summary = check_map(data_dir, fname, d, [c for c, _, _ in entries])
 
     if fname == DEFAULT_FILE:
         for key, value in DEFAULT_VALUES.items():
@@ -201,6 +301,8 @@ def check_definition(data_dir, fname, require_maps):
     print("%-26s %-24s bands %-18s %3d codes%s" % (
         fname, d["Contestname"], ",".join(d["Bands"]), len(entries),
         ", pattern " + d["EXEXRegex"] if "EXEXRegex" in d else ""))
+    if map_summary:
+        print(map_summary)
     return d
 
 

@@ -3,6 +3,7 @@
 // folder per test, and a way to answer modal dialogs the way an operator would.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -38,7 +39,30 @@ struct Environment {
     QString appdir;  // ends with "/"
     QString workdir; // ends with "/"
 
-    explicit Environment(bool storeWorkingFolder = true)
+    // A station configuration as a first start leaves it, with today as the exercise date.
+    static QByteArray stationConfig(const QString &contestdate = QDate::currentDate().toString("yyyy-MM-dd"))
+    {
+        return QStringLiteral("{\n  \"Stationcall\": \"OE0TST\",\n  \"Contestdate\": \"%1\",\n"
+                              "  \"QTH\": \"JN78AA\",\n  \"Power\": \"Low-Power bis 100 W\",\n"
+                              "  \"Gender\": \"OM\",\n  \"OffgridTrue\": \"False\",\n  \"ChecklogTrue\": \"False\",\n"
+                              "  \"UploadLog\": \"True\",\n  \"Mydistrict\": \"AM\",\n  \"Category\": \"SSB\",\n"
+                              "  \"Licencedate\": \"2023-01-01\",\n  \"Operatorlist\": [],\n  \"Stationdescription\": \"\",\n"
+                              "  \"Contestdefinitionfile\": \"ZEFA_40m_80m.contest\",\n  \"Name\": \"\",\n"
+                              "  \"Adresse\": \"\",\n  \"Email\": \"\",\n  \"Phone\": \"\"\n}")
+            .arg(contestdate)
+            .toUtf8();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(bytes);
+    }
+
+    // `withConfig` puts a station configuration into the working folder, so the window
+    // comes up without the welcome dialog.
+    explicit Environment(bool storeWorkingFolder = true, bool withConfig = true)
     {
         appdir = root.path() + "/app/";
         workdir = root.path() + "/work/";
@@ -56,6 +80,8 @@ struct Environment {
         if (storeWorkingFolder)
             s.setValue(QStringLiteral("defaultSavefolder"), workdir);
         s.sync();
+        if (withConfig)
+            writeFile((storeWorkingFolder ? workdir : appdir) + "config.json", stationConfig());
     }
 };
 

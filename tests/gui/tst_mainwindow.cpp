@@ -22,6 +22,7 @@ class TestMainWindow : public QObject
         w->show();
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(w->autosaveReloaded);
     }
 
     // Types a contact into the empty form (the "OE" prefix is there already).
@@ -138,7 +139,7 @@ private slots:
         QVERIFY(QDateTime::fromString(r.at(QsoField::Time), "yyyy-MM-dd HHmmss").isValid());
         QCOMPARE(u.treeWidget->topLevelItemCount(), 1);
         QCOMPARE(u.treeWidget->topLevelItem(0)->text(2), QString("OE0AAA"));
-        QCOMPARE(u.treeWidget->topLevelItem(0)->text(1), QsoText::displayForm(r, "").at(1));
+        QCOMPARE(u.treeWidget->topLevelItem(0)->text(1), QsoText::displayForm(r, w->configText("Contestdate")).at(1));
         // The form is ready for the next contact.
         QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
         QCOMPARE(u.lineEdit_districtdirect->text(), QString());
@@ -186,6 +187,7 @@ private slots:
     void closeAsksFirst()
     {
         start();
+        w->setConfigText("Contestdate", "2024-01-01");
         QString title, checkText;
         QStringList buttons;
         bool checked = true;

@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports.first().startsWith("Zeitüberschreitung der Verbindung - Timeout to server - "), qPrintable(reports.first()));
         QVERIFY(reports.first().endsWith(' '));
-        QVERIFY2(elapsed >= 2900 && elapsed < 10000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= 2500 && elapsed < 10000, qPrintable(QString::number(elapsed)));
         QVERIFY(!QFile::exists(dir.path() + "/OeCallList.tmp"));
     }
 

@@ -1,0 +1,30 @@
+// Dupe flags of the whole log and the error marks of the QSO list.
+#include "BrisolvaneZEFA.h"
+
+#include "logfile/EntryRules.h"
+
+#include <QBrush>
+
+void BrisolvaneZEFA::QSO_Update_DUPE_state()
+{
+    EntryRules::updateDupeState(QSOdict, contest.contesttimes, hamradiobands);
+}
+
+void BrisolvaneZEFA::UI_Helper_Treeview_MarkErrors()
+{
+    const EntryRules::ErrorMarker marker(contest.bands, districtlist, contest.execregex, hamradiobands);
+    QTreeWidget *tree = ui->treeWidget;
+    const int columns = tree->columnCount();
+    QStringList texts;
+    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem *item = tree->topLevelItem(row);
+        texts.clear();
+        for (int c = 0; c < columns; ++c)
+            texts.append(item->text(c));
+        for (const EntryRules::CellMark &mark : marker.marks(texts)) {
+            item->setBackground(mark.column, QBrush(mark.colour));
+            if (!mark.toolTip.isEmpty())
+                item->setToolTip(mark.column, mark.toolTip);
+        }
+    }
+}

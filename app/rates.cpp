@@ -1,0 +1,26 @@
+// QSO rates and the rate chart.
+#include "BrisolvaneZEFA.h"
+
+#include "evaluation/Rates.h"
+
+#include <QPixmap>
+
+void BrisolvaneZEFA::UI_Helper_Update_QSO_Rates()
+{
+    if (!last_logged_QSO_time.isValid())
+        return;
+    const Rates::PauseBar bar = Rates::pauseBar(last_logged_QSO_time.msecsTo(utcNow()) / 1000.0);
+    // A value outside 0..300 leaves the bar as it is.
+    ui->progressBar_Rate_Min_since_lst_QSO->setValue(bar.value);
+    ui->label_Rate_Min_since_lst_QSO->setText(bar.label);
+    ui->progressBar_Rate_Min_since_lst_QSO->setStyleSheet(bar.styleSheet);
+}
+
+void BrisolvaneZEFA::UI_Helper_Create_Rate_Chart()
+{
+    const QSize size = Rates::chartSize(ui->tabWidget_statisticsdock->size());
+    const Rates::HourCounts counts = Rates::countPerHour(QSOdict.records(), contest.bands, hamradiobands);
+    const QImage image = Rates::drawChart(Rates::layoutChart(counts, colourlist, size));
+    ui->label_QSO_charts->setMinimumSize(size);
+    ui->label_QSO_charts->setPixmap(QPixmap::fromImage(image));
+}

@@ -1,0 +1,241 @@
+#include "core/StationConfig.h"
+
+#include "contest/UtilParameters.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace StationConfig {
+
+ordered_json newConfiguration()
+{
+    ordered_json c = ordered_json::object();
+    c["Stationcall"] = "OE";
+    c["Contestdate"] = "2020-05-01";
+    c["QTH"] = "JN00AA";
+    c["Power"] = "Low-Power bis 100 W";
+    c["Gender"] = "OM";
+    c["OffgridTrue"] = "False";
+    c["ChecklogTrue"] = "False";
+    c["UploadLog"] = "True";
+    c["Mydistrict"] = "AM";
+    c["Category"] = "SSB";
+    c["Licencedate"] = "2023-01-01";
+    c["Operatorlist"] = ordered_json::array();
+    c["Stationdescription"] = "";
+    c["Contestdefinitionfile"] = "ZEFA_40m_80m.contest";
+    c["Name"] = "";
+    c["Adresse"] = "";
+    c["Email"] = "";
+    c["Phone"] = "";
+    return c;
+}
+
+ReadResult parse(const QByteArray &content)
+{
+    ReadResult r;
+    r.status = ReadResult::Invalid;
+    try {
+        ordered_json obj = JsonText::parse(content);
+        if (!obj.is_object())
+            throw std::runtime_error("the content is not a JSON object");
+        JsonText::text(obj, "Contestdefinitionfile");
+        JsonText::text(obj, "Stationcall");
+        r.config = std::move(obj);
+        r.status = ReadResult::Ok;
+    } catch (const std::exception &e) {
+        r.error = QString::fromStdString(e.what());
+    }
+    return r;
+}
+
+ReadResult read(const QString &path)
+{
+    ReadResult r;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        r.status = ReadResult::NoFile;
+        r.error = QStringLiteral("no file ") + path;
+        return r;
+    }
+    if (info.size() > maxFileSize) {
+        r.status = ReadResult::Invalid;
+        r.error = QStringLiteral("%1 is too large (%2 bytes)").arg(path).arg(info.size());
+        return r;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.status = ReadResult::Unreadable;
+        r.error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+        return r;
+    }
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        r.status = ReadResult::Unreadable;
+        r.error = QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString());
+        return r;
+    }
+    r = parse(content);
+    if (!r.ok())
+        r.error = path + QStringLiteral(": ") + r.error;
+    return r;
+}
+
+QByteArray serialise(const ordered_json &config)
+{
+    return JsonText::dump(config);
+}
+
+FileSaver::Result write(const QString &path, const ordered_json &config)
+{
+    return FileSaver::writeAtomically(path, serialise(config));
+}
+
+QString brokenCopyPath(const QString &path, const QDateTime &now)
+{
+    return path + QStringLiteral(".broken-") + now.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+QString keepBrokenCopy(const QString &path, const QDateTime &now, QString *error)
+{
+    const QString base = brokenCopyPath(path, now);
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QLatin1Char('-') + QString::number(n);
+    QFile source(path);
+    if (!source.copy(target)) {
+        if (error)
+            *error = source.errorString();
+        return QString();
+    }
+    return target;
+}
+
+bool isCallsignValid(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("[a-zA-Z0-9]{1,3}[0-9][a-zA-Z0-9]{0,3}[a-zA-Z]"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+QString callsignTyped(const QString &text)
+{
+    return text.toUpper().replace(QLatin1Char('-'), QLatin1Char('/'));
+}
+
+QString callsignStored(const QString &text)
+{
+    return callsignTyped(text).remove(QLatin1Char(' '));
+}
+
+QString stationTitle(const QString &stationcall)
+{
+    return QStringLiteral("Stationcall: ") + stationcall;
+}
+
+bool isLocatorValid(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Z]{2}[0-9]{2}[A-Z]{2}"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return pattern.match(text).hasMatch();
+}
+
+QString locatorStored(const QString &text)
+{
+    return QString(text).remove(QLatin1Char(' '));
+}
+
+bool isLicenceDateValid(const QDate &licence, const QDate &today)
+{
+    return licence.isValid() && licence.daysTo(today) <= newcomerMaxDays;
+}
+
+QString withoutQuotes(const QString &text)
+{
+    return QString(text).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+}
+
+QString addressStored(const QString &text)
+{
+    return withoutQuotes(text).replace(QStringLiteral("ß"), QStringLiteral("ss"));
+}
+
+QStringList operatorListOrDefault(const QStringList &operators, const QString &stationcall)
+{
+    if (!operators.isEmpty())
+        return operators;
+    return {stationcall.section(QLatin1Char('/'), 0, 0).toUpper()};
+}
+
+QString operatorToAdd(const QStringList &operators, const QString &answer)
+{
+    if (!isCallsignValid(answer))
+        return QString();
+    const QString call = answer.toUpper();
+    for (const QString &o : operators)
+        if (o.toUpper() == call)
+            return QString();
+    return call;
+}
+
+QString codeOfEntry(const QString &entry)
+{
+    return entry.section(QLatin1Char('-'), 0, 0);
+}
+
+QStringList genderEntries()
+{
+    QStringList out;
+    for (const auto &g : genders())
+        out.append(g.first + QLatin1Char('-') + g.second);
+    return out;
+}
+
+QStringList exchangeEntries(const QStringList &codes, const std::function<QString(const QString &)> &nameOf)
+{
+    QStringList out;
+    out.reserve(codes.size());
+    for (const QString &code : codes)
+        out.append(code + QLatin1Char('-') + nameOf(code));
+    return out;
+}
+
+int entryIndexForCode(const QStringList &entries, const QString &code)
+{
+    for (int i = 0; i < entries.size(); ++i)
+        if (codeOfEntry(entries.at(i)) == code)
+            return i;
+    return -1;
+}
+
+void applyDialogValues(ordered_json &c, const DialogValues &v)
+{
+    if (!c.is_object())
+        c = ordered_json::object();
+    auto set = [&c](const char *key, const QString &value) { c[key] = JsonText::toStd(value); };
+    auto yesNo = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+
+    set("Mydistrict", v.ownExchangeFree ? v.myExchange.trimmed() : codeOfEntry(v.myExchange));
+    const QString call = callsignStored(v.stationcall);
+    set("Stationcall", call);
+    set("QTH", locatorStored(v.locator));
+    set("Power", v.power);
+    set("Gender", codeOfEntry(v.genderEntry));
+    set("Category", v.category);
+    set("Licencedate", dateText(v.licenceDate));
+    set("Stationdescription", withoutQuotes(v.stationDescription));
+    set("OffgridTrue", yesNo(v.offgrid));
+    set("ChecklogTrue", yesNo(v.checklog));
+    ordered_json ops = ordered_json::array();
+    for (const QString &o : operatorListOrDefault(v.operators, call))
+        ops.push_back(JsonText::toStd(o));
+    c["Operatorlist"] = ops;
+    set("Name", withoutQuotes(v.name));
+    set("Email", withoutQuotes(v.email));
+    set("Phone", withoutQuotes(v.phone));
+    set("Adresse", addressStored(v.address));
+}
+
+} // namespace StationConfig

@@ -1,0 +1,347 @@
+#include "Dialog_StationSettings.h"
+
+#include "contest/ContestDefinition.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDebug>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+QFrame *sunkenLine(QWidget *parent, QFrame::Shape shape)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+template <typename W>
+W *named(W *widget, const char *objectName)
+{
+    widget->setObjectName(QLatin1String(objectName));
+    return widget;
+}
+
+// The text under `key`; throws with a readable message when it is missing or not a text.
+QString textOf(const ordered_json &config, const char *key)
+{
+    return JsonText::text(config, key);
+}
+} // namespace
+
+Dialog_StationSettings::Dialog_StationSettings(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(windowTitleText());
+
+    // Left column: station and operators, contact data.
+    auto *left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("Rufzeichen Station (Stationcall)"), this));
+    LineEdit_stationcallsign = named(new QLineEdit(this), "LineEdit_stationcallsign");
+    left->addWidget(LineEdit_stationcallsign);
+    left->addWidget(new QLabel(QStringLiteral("Locator (6-stellig)"), this));
+    LineEdit_QTHlocator = named(new QLineEdit(this), "LineEdit_QTHlocator");
+    left->addWidget(LineEdit_QTHlocator);
+    left->addWidget(new QLabel(QStringLiteral("Operator Liste"), this));
+    operator_list = named(new QListWidget(this), "operator_list");
+    operator_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    left->addWidget(operator_list);
+    auto *opButtons = new QHBoxLayout;
+    operator_add = named(new QPushButton(QStringLiteral("Op hinz."), this), "operator_add");
+    operator_del = named(new QPushButton(QStringLiteral("Op entf."), this), "operator_del");
+    operator_add->setAutoDefault(false);
+    operator_del->setAutoDefault(false);
+    opButtons->addWidget(operator_add);
+    opButtons->addWidget(operator_del);
+    left->addLayout(opButtons);
+    left->addWidget(sunkenLine(this, QFrame::HLine));
+    left->addWidget(new QLabel(QStringLiteral("Name (optional)"), this));
+    LineEdit_username = named(new QLineEdit(this), "LineEdit_username");
+    left->addWidget(LineEdit_username);
+    left->addWidget(new QLabel(QStringLiteral("Adresse, Stadt, PLZ (optional)"), this));
+    LineEdit_useradress = named(new QLineEdit(this), "LineEdit_useradress");
+    left->addWidget(LineEdit_useradress);
+    left->addWidget(new QLabel(QStringLiteral("Email !!! Bitte angeben !!!"), this));
+    LineEdit_useremail = named(new QLineEdit(this), "LineEdit_useremail");
+    left->addWidget(LineEdit_useremail);
+    left->addWidget(new QLabel(QStringLiteral("Telefonnummer (optional)"), this));
+    LineEdit_userphone = named(new QLineEdit(this), "LineEdit_userphone");
+    left->addWidget(LineEdit_userphone);
+    left->addStretch();
+
+    // Right column: what the contest log states about the entry.
+    auto *right = new QVBoxLayout;
+    label_myexchange = named(new QLabel(this), "label_myexchange");
+    right->addWidget(label_myexchange);
+    ComboBox_ExchangeList = named(new QComboBox(this), "ComboBox_ExchangeList");
+    right->addWidget(ComboBox_ExchangeList);
+    LineEdit_MyExchange = named(new QLineEdit(this), "LineEdit_MyExchange");
+    LineEdit_MyExchange->hide();
+    right->addWidget(LineEdit_MyExchange);
+    right->addWidget(new QLabel(QStringLiteral("Wertungsklasse"), this));
+    ComboBox_ContestCategory = named(new QComboBox(this), "ComboBox_ContestCategory");
+    ComboBox_ContestCategory->setToolTip(QStringLiteral("Stationen von Organisationen im öffentlichen \n"
+                                                        " Interesse melden sich vorab beim Notfunkreferenten.")
+                                         + QString(53, QLatin1Char(' '))
+                                         + QStringLiteral("\n Mixed benötigt mindestens 10% CW QSO"));
+    right->addWidget(ComboBox_ContestCategory);
+    const QString newcomerTip = QStringLiteral("Newcomer = maximal 3 Jahre seit Erteilung");
+    Label_NewcomerLicencedate = named(new QLabel(QStringLiteral("Datum der Lizenzerteilung"), this),
+                                      "Label_NewcomerLicencedate");
+    Label_NewcomerLicencedate->setToolTip(newcomerTip);
+    right->addWidget(Label_NewcomerLicencedate);
+    Newcomer_LicenceDate = named(new QDateEdit(this), "Newcomer_LicenceDate");
+    Newcomer_LicenceDate->setCalendarPopup(true);
+    Newcomer_LicenceDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    Newcomer_LicenceDate->setToolTip(newcomerTip);
+    right->addWidget(Newcomer_LicenceDate);
+    Label_NewcomerLicencedate->hide();
+    Newcomer_LicenceDate->hide();
+    right->addWidget(new QLabel(QStringLiteral("Leistung"), this));
+    ComboBox_ContestPower = named(new QComboBox(this), "ComboBox_ContestPower");
+    right->addWidget(ComboBox_ContestPower);
+    right->addWidget(new QLabel(QStringLiteral("Geschlecht"), this));
+    ComboBox_Gender = named(new QComboBox(this), "ComboBox_Gender");
+    right->addWidget(ComboBox_Gender);
+    checkBox_Offgrid = named(new QCheckBox(QStringLiteral("Notstrombetrieb (Off-Grid)"), this), "checkBox_Offgrid");
+    right->addWidget(checkBox_Offgrid);
+    checkBox_Checklog =
+        named(new QCheckBox(QStringLiteral("Checklog - nicht an Wertung teilnehmen"), this), "checkBox_Checklog");
+    right->addWidget(checkBox_Checklog);
+    right->addWidget(new QLabel(QStringLiteral("Stations-Beschreibung"), this));
+    textEdit_Stationdescription = named(new QTextEdit(this), "textEdit_Stationdescription");
+    textEdit_Stationdescription->setAcceptRichText(false);
+    textEdit_Stationdescription->setAcceptDrops(false);
+    textEdit_Stationdescription->setPlaceholderText(
+        QStringLiteral("Stationsbeschreibung: \nFunkgerät und Antenne: \nStromversorgung:"));
+    right->addWidget(textEdit_Stationdescription);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addWidget(sunkenLine(this, QFrame::VLine));
+    columns->addLayout(right);
+
+    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addWidget(buttonBox);
+
+    connect(LineEdit_stationcallsign, &QLineEdit::textChanged, this, &Dialog_StationSettings::Validate_Stationcallsign);
+    connect(LineEdit_QTHlocator, &QLineEdit::textChanged, this, &Dialog_StationSettings::Validate_QTHlocator);
+    connect(Newcomer_LicenceDate, &QDateEdit::dateChanged, this, &Dialog_StationSettings::Validate_Newcomer_LicenceDate);
+    connect(ComboBox_ContestCategory, &QComboBox::currentTextChanged, this,
+            &Dialog_StationSettings::ComboBox_ContestCategory_Changed);
+    connect(operator_add, &QPushButton::clicked, this, &Dialog_StationSettings::operator_addtolist);
+    connect(operator_del, &QPushButton::clicked, this, &Dialog_StationSettings::operator_delfromlist);
+}
+
+QPushButton *Dialog_StationSettings::okButton() const
+{
+    return buttonBox->button(QDialogButtonBox::Ok);
+}
+
+void Dialog_StationSettings::fill(const ordered_json &config, const StationDialogContest &contest,
+                                  const QStringList &activeOperators)
+{
+    auto step = [](const char *what, const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &e) {
+            qInfo().noquote() << "StationSettingsDialog:" << what << "-" << e.what();
+        }
+    };
+    auto select = [](QComboBox *box, int index, const QString &value) {
+        if (index < 0)
+            throw std::runtime_error("no entry for '" + value.toStdString() + "'");
+        box->setCurrentIndex(index);
+    };
+
+    // 1. call sign, locator, caption of the own exchange
+    LineEdit_stationcallsign->setText(config.contains("Stationcall") && config["Stationcall"].is_string()
+                                          ? JsonText::fromStd(config["Stationcall"].get<std::string>())
+                                          : QString());
+    step("QTH", [&] { LineEdit_QTHlocator->setText(textOf(config, "QTH")); });
+    label_myexchange->setText(contest.execname);
+
+    // 2. own exchange
+    m_ownExchangeFree = ContestRules::ownExchangeFree(contest.contestname);
+    if (m_ownExchangeFree) {
+        ComboBox_ExchangeList->hide();
+        LineEdit_MyExchange->show();
+        step("Mydistrict", [&] { LineEdit_MyExchange->setText(textOf(config, "Mydistrict")); });
+    } else {
+        LineEdit_MyExchange->hide();
+        ComboBox_ExchangeList->show();
+        ComboBox_ExchangeList->clear();
+        ComboBox_ExchangeList->addItems(contest.exchangeEntries);
+        step("Mydistrict", [&] {
+            const QString code = textOf(config, "Mydistrict");
+            select(ComboBox_ExchangeList, StationConfig::entryIndexForCode(contest.exchangeEntries, code), code);
+        });
+    }
+
+    // 3. licence date
+    step("Licencedate", [&] {
+        const QString t = textOf(config, "Licencedate");
+        const QDate d = StationConfig::dateFromText(t);
+        if (!d.isValid())
+            throw std::runtime_error("not a date: " + t.toStdString());
+        Newcomer_LicenceDate->setDate(d);
+    });
+
+    // 4.-5. category and power
+    ComboBox_ContestCategory->clear();
+    ComboBox_ContestCategory->addItems(contest.contestmodes);
+    step("Category", [&] {
+        const QString c = textOf(config, "Category");
+        select(ComboBox_ContestCategory, ComboBox_ContestCategory->findText(c), c);
+    });
+    ComboBox_ContestPower->clear();
+    ComboBox_ContestPower->addItems(contest.powercategories);
+    step("Power", [&] {
+        const QString p = textOf(config, "Power");
+        select(ComboBox_ContestPower, ComboBox_ContestPower->findText(p), p);
+    });
+
+    // 6.-7. operators
+    operator_list->clear();
+    step("Operatorlist", [&] { operator_list->addItems(JsonText::textList(config, "Operatorlist")); });
+    active_operators = activeOperators;
+
+    // 8.-9. check boxes and description
+    step("OffgridTrue", [&] { checkBox_Offgrid->setChecked(textOf(config, "OffgridTrue") == QLatin1String("True")); });
+    step("ChecklogTrue", [&] { checkBox_Checklog->setChecked(textOf(config, "ChecklogTrue") == QLatin1String("True")); });
+    step("Stationdescription",
+         [&] { textEdit_Stationdescription->setPlainText(textOf(config, "Stationdescription")); });
+
+    // 10. gender
+    const QStringList genders = StationConfig::genderEntries();
+    ComboBox_Gender->clear();
+    ComboBox_Gender->addItems(genders);
+    step("Gender", [&] {
+        const QString g = textOf(config, "Gender");
+        select(ComboBox_Gender, StationConfig::entryIndexForCode(genders, g), g);
+    });
+
+    // 11. contact data; a missing key ends the step
+    try {
+        const std::pair<const char *, QLineEdit *> fields[] = {{"Name", LineEdit_username},
+                                                               {"Adresse", LineEdit_useradress},
+                                                               {"Email", LineEdit_useremail},
+                                                               {"Phone", LineEdit_userphone}};
+        for (const auto &f : fields) {
+            const QString t = textOf(config, f.first);
+            if (!t.isEmpty())
+                f.second->setText(t);
+        }
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "StationSettingsDialog Warning" << e.what();
+    }
+}
+
+StationConfig::DialogValues Dialog_StationSettings::values() const
+{
+    StationConfig::DialogValues v;
+    v.ownExchangeFree = m_ownExchangeFree;
+    v.myExchange = m_ownExchangeFree ? LineEdit_MyExchange->text() : ComboBox_ExchangeList->currentText();
+    v.stationcall = LineEdit_stationcallsign->text();
+    v.locator = LineEdit_QTHlocator->text();
+    v.power = ComboBox_ContestPower->currentText();
+    v.genderEntry = ComboBox_Gender->currentText();
+    v.category = ComboBox_ContestCategory->currentText();
+    v.licenceDate = Newcomer_LicenceDate->date();
+    v.stationDescription = textEdit_Stationdescription->toPlainText();
+    v.offgrid = checkBox_Offgrid->isChecked();
+    v.checklog = checkBox_Checklog->isChecked();
+    for (int i = 0; i < operator_list->count(); ++i)
+        v.operators.append(operator_list->item(i)->text());
+    v.name = LineEdit_username->text();
+    v.address = LineEdit_useradress->text();
+    v.email = LineEdit_useremail->text();
+    v.phone = LineEdit_userphone->text();
+    return v;
+}
+
+void Dialog_StationSettings::Validate_Stationcallsign()
+{
+    const QString text = LineEdit_stationcallsign->text();
+    const QString typed = StationConfig::callsignTyped(text);
+    if (typed != text) {
+        const int cursor = LineEdit_stationcallsign->cursorPosition();
+        LineEdit_stationcallsign->setText(typed);
+        LineEdit_stationcallsign->setCursorPosition(cursor);
+    }
+    const bool valid = StationConfig::isCallsignValid(typed);
+    LineEdit_stationcallsign->setStyleSheet(valid ? QString() : orangeLineEdit());
+    okButton()->setEnabled(valid);
+}
+
+void Dialog_StationSettings::Validate_QTHlocator()
+{
+    const bool valid = StationConfig::isLocatorValid(LineEdit_QTHlocator->text());
+    LineEdit_QTHlocator->setStyleSheet(valid ? QString() : orangeLineEdit());
+}
+
+void Dialog_StationSettings::Validate_Newcomer_LicenceDate()
+{
+    const bool valid = StationConfig::isLicenceDateValid(Newcomer_LicenceDate->date(), QDate::currentDate());
+    Newcomer_LicenceDate->setStyleSheet(valid ? QString() : orangeDateEdit());
+    okButton()->setEnabled(valid);
+}
+
+void Dialog_StationSettings::ComboBox_ContestCategory_Changed()
+{
+    if (ComboBox_ContestCategory->currentText() == QLatin1String("Newcomer")) {
+        Label_NewcomerLicencedate->show();
+        Newcomer_LicenceDate->show();
+        Validate_Newcomer_LicenceDate();
+    } else {
+        Label_NewcomerLicencedate->hide();
+        Newcomer_LicenceDate->hide();
+        okButton()->setEnabled(true);
+    }
+}
+
+void Dialog_StationSettings::operator_addtolist()
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(this, QStringLiteral("Neuen Operator hinzufügen"),
+                                                 QStringLiteral("Rufzeichen eingeben: "), QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    QStringList listed;
+    for (int i = 0; i < operator_list->count(); ++i)
+        listed.append(operator_list->item(i)->text());
+    const QString call = StationConfig::operatorToAdd(listed, answer);
+    if (!call.isEmpty())
+        operator_list->addItem(call);
+}
+
+void Dialog_StationSettings::operator_delfromlist()
+{
+    for (QListWidgetItem *item : operator_list->selectedItems()) {
+        const QString call = item->text();
+        if (!active_operators.contains(call)) {
+            delete operator_list->takeItem(operator_list->row(item));
+        } else {
+            QMessageBox::information(this, QStringLiteral("Operator löschen nicht möglich"),
+                                     QStringLiteral("Operator %1 hat bereits QSO gelogged. Löschen nicht möglich!").arg(call),
+                                     QMessageBox::Ok);
+        }
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The station settings dialog: call sign, locator, operators, contact data, own exchange,
+// category, power, gender and station description.
+#include "core/JsonText.h"
+#include "core/StationConfig.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QDialogButtonBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+// What the dialog shows of the contest besides the configuration.
+struct StationDialogContest {
+    QString contestname;
+    QString execname;
+    QStringList contestmodes;
+    QStringList powercategories;
+    QStringList exchangeEntries; // "CODE-name", in exchange list order
+};
+
+class Dialog_StationSettings : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Dialog_StationSettings(QWidget *parent = nullptr);
+
+    // Fills every field from the configuration; a missing or unusable value is logged and
+    // leaves its field as it is.
+    void fill(const ordered_json &configdict, const StationDialogContest &contest, const QStringList &activeOperators);
+    StationConfig::DialogValues values() const;
+    QPushButton *okButton() const;
+
+    void Validate_Stationcallsign();
+    void Validate_QTHlocator();
+    void Validate_Newcomer_LicenceDate();
+    void ComboBox_ContestCategory_Changed();
+    void operator_addtolist();
+    void operator_delfromlist();
+
+    // Operator call signs that occur in logged contacts; they cannot be removed.
+    QStringList active_operators;
+
+    QLineEdit *LineEdit_stationcallsign;
+    QLineEdit *LineEdit_QTHlocator;
+    QListWidget *operator_list;
+    QPushButton *operator_add;
+    QPushButton *operator_del;
+    QLineEdit *LineEdit_username;
+    QLineEdit *LineEdit_useradress;
+    QLineEdit *LineEdit_useremail;
+    QLineEdit *LineEdit_userphone;
+
+    QLabel *label_myexchange;
+    QComboBox *ComboBox_ExchangeList;
+    QLineEdit *LineEdit_MyExchange;
+    QComboBox *ComboBox_ContestCategory;
+    QLabel *Label_NewcomerLicencedate;
+    QDateEdit *Newcomer_LicenceDate;
+    QComboBox *ComboBox_ContestPower;
+    QComboBox *ComboBox_Gender;
+    QCheckBox *checkBox_Offgrid;
+    QCheckBox *checkBox_Checklog;
+    QTextEdit *textEdit_Stationdescription;
+
+    QDialogButtonBox *buttonBox;
+
+    static QString windowTitleText() { return QStringLiteral("BrisolvaneZEFA - Einstellungen"); }
+    static QString orangeLineEdit() { return QStringLiteral("QLineEdit{background : orange;}"); }
+    static QString orangeDateEdit() { return QStringLiteral("QDateEdit{background : orange;}"); }
+
+private:
+    bool m_ownExchangeFree = false;
+};

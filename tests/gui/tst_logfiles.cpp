@@ -1,0 +1,287 @@
+#include "BrisolvaneZEFA.h"
+#include "dialogs/Start_new_contest_dialog.h"
+#include "gui/GuiTestSupport.h"
+#include "logfile/NativeLog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QSOrecord rec(const QString &id, const QString &call)
+{
+    return {id, QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HHmmss"), call, "40", "CW", "599", "599", "AM", "", "", "", ""};
+}
+} // namespace
+
+class TestLogFiles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiTest::Environment> env;
+    std::unique_ptr<BrisolvaneZEFA> w;
+
+    void open()
+    {
+        w = std::make_unique<BrisolvaneZEFA>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY(w->autosaveReloaded);
+    }
+
+    void logContact(const QString &call, const QString &exchange = "AM")
+    {
+        w->ui->lineEdit_Othercall->setText(call);
+        w->ui->lineEdit_districtdirect->setText(exchange);
+        w->QSO_Add_new_contact();
+    }
+
+    void quit()
+    {
+        GuiTest::onNextModal([](QWidget *box) {
+            qobject_cast<QMessageBox *>(box)->checkBox()->setChecked(false);
+            GuiTest::buttonWithText(box, "Beenden")->click();
+        });
+        w->close();
+        QVERIFY(!w->isVisible());
+        w.reset();
+    }
+
+    // Answers a file dialog with a file name.
+    static void answerFileDialog(const QString &path)
+    {
+        GuiTest::onNextModal([path](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+    }
+
+private slots:
+    void init() { env = std::make_unique<GuiTest::Environment>(); }
+    void cleanup()
+    {
+        if (w && w->isVisible())
+            quit();
+        w.reset();
+        env.reset();
+    }
+
+    void restartFindsContacts()
+    {
+        open();
+        for (int i = 0; i < 3; ++i)
+            logContact(QString("OE0R%1").arg(char('A' + i)));
+        QCOMPARE(w->QSOdict.size(), 3);
+        quit();
+        open();
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2"}));
+        QCOMPARE(w->QSOdict.value("2").at(QsoField::Callsign), QString("OE0RC"));
+        QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 3);
+        QCOMPARE(w->ui->comboBox_QSOmode->currentText(), QString("SSB"));
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Loaded 3 entries"));
+    }
+
+    void saveAsOpenAndImport()
+    {
+        open();
+        logContact("OE0SAA");
+        logContact("OE0SBB");
+        // Save As without extension writes the name with ".ZEFA".
+        answerFileDialog(env->workdir + "Fieldday");
+        w->ui->actionSave_as->trigger();
+        const QString file = env->workdir + "Fieldday.ZEFA";
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(w->prefs.lastAutosaveFile, file);
+        QVERIFY(w->windowTitle().endsWith("| " + file));
+        QVERIFY(w->ui->actionSave->isEnabled());
+        NativeLog::LogFileContent content;
+        QVERIFY(NativeLog::readLogFile(file, content, nullptr));
+        QCOMPARE(content.qsos.size(), 2);
+        // Every contact logged from now on goes into that file at once.
+        logContact("OE0SCC");
+        QVERIFY(NativeLog::readLogFile(file, content, nullptr));
+        QCOMPARE(content.qsos.size(), 3);
+
+        // Importing a copy of the current log adds nothing.
+        QString status;
+        GuiTest::onNextModal([&](QWidget *box) { GuiTest::buttonWithText(box, "&Yes") ? GuiTest::buttonWithText(box, "&Yes")->click()
+                                                                                     : qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        w->menu_import_qso_from_logfile(file);
+        QCOMPARE(w->QSOdict.size(), 3);
+        QCOMPARE(w->statusBar()->currentMessage(), QString("Importieren von 0 aus 3 QSO erfolgt"));
+
+        // A second station's log: its contacts come in under new ids.
+        QSOStore other;
+        other.insert("0", rec("0", "OE0XAA"));
+        other.insert("1", rec("1", "OE0XBB"));
+        ordered_json otherConfig = ordered_json::object();
+        otherConfig["Contestdefinitionfile"] = "ZEFA_40m_80m.contest";
+        otherConfig["Stationcall"] = "OE0TWO";
+        QVERIFY(NativeLog::writeLogFile(env->workdir + "second.ZEFA", otherConfig, other).ok);
+        GuiTest::onNextModal([&](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        w->menu_import_qso_from_logfile(env->workdir + "second.ZEFA");
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2", "3", "4"}));
+        QCOMPARE(w->QSOdict.value("4").at(QsoField::Callsign), QString("OE0XBB"));
+        QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 5);
+        QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty()); // a copy before each import
+
+        // Opening the second station's log replaces the log and makes it the current file.
+        w->menu_openlogfile(env->workdir + "second.ZEFA");
+        QCOMPARE(w->QSOdict.size(), 2);
+        QCOMPARE(w->configText("Stationcall"), QString("OE0TWO"));
+        QCOMPARE(w->prefs.lastAutosaveFile, env->workdir + "second.ZEFA");
+        QCOMPARE(QSettings("BrisolvaneZEFA", "BrisolvaneZEFA").value("lastAutosaveFile").toString(), env->workdir + "second.ZEFA");
+        QSOStore autosave;
+        QVERIFY(NativeLog::readAutosave(env->workdir + "autosave.json", autosave, nullptr));
+        QCOMPARE(autosave.size(), 2);
+    }
+
+    void unreadableLogChangesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("truncated") << QByteArray("[{\"Stationcall\": \"OE0X\"}, {\"0\": [\"0\"");
+        QTest::newRow("wrong shape") << QByteArray("{\"0\": []}");
+        QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\xff\xfe", 10);
+    }
+    void unreadableLogChangesNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        open();
+        logContact("OE0UAA");
+        const QString bad = env->workdir + "bad.ZEFA";
+        GuiTest::Environment::writeFile(bad, bytes);
+        QFile autosaveFile(env->workdir + "autosave.json");
+        QVERIFY(autosaveFile.open(QIODevice::ReadOnly));
+        const QByteArray autosaveBefore = autosaveFile.readAll();
+        autosaveFile.close();
+        for (int round = 0; round < 2; ++round) {
+            QString text;
+            GuiTest::onNextModal([&](QWidget *box) {
+                text = qobject_cast<QMessageBox *>(box)->text();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            });
+            if (round == 0)
+                w->menu_openlogfile(bad);
+            else
+                w->menu_import_qso_from_logfile(bad);
+            QVERIFY2(text.contains(bad), qPrintable(text));
+            QCOMPARE(w->QSOdict.size(), 1);
+            QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 1);
+            QVERIFY(autosaveFile.open(QIODevice::ReadOnly));
+            QCOMPARE(autosaveFile.readAll(), autosaveBefore);
+            autosaveFile.close();
+        }
+    }
+
+    void oldExerciseOffersNewOne()
+    {
+        // Exercise 31 days ago, with contacts in the autosave file.
+        GuiTest::Environment::writeFile(env->workdir + "config.json",
+                                        GuiTest::Environment::stationConfig(QDate::currentDate().addDays(-31).toString("yyyy-MM-dd")));
+        QSOStore old;
+        old.insert("0", rec("0", "OE0OLD"));
+        QVERIFY(NativeLog::writeAutosave(env->workdir, old).ok);
+        bool dialogShown = false;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            dialogShown = qobject_cast<Start_new_contest_dialog *>(modal) != nullptr;
+            static_cast<QDialog *>(modal)->reject();
+        });
+        open();
+        QVERIFY(dialogShown);
+        QCOMPARE(w->QSOdict.size(), 0);
+        QCOMPARE(w->configText("Contestdate"), QString("2000-01-01"));
+        // The old contacts are kept in a copy before anything can overwrite them.
+        const QStringList kept = QDir(env->workdir + "autosave").entryList({"*-autosave.json"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QSOStore copy;
+        QVERIFY(NativeLog::readAutosave(env->workdir + "autosave/" + kept.first(), copy, nullptr));
+        QCOMPARE(copy.value("0").at(QsoField::Callsign), QString("OE0OLD"));
+    }
+
+    void newExercise()
+    {
+        open();
+        w->ui->actionSubmitLogbyEndofContest->setChecked(false);
+        w->ui->actionOnline_Backup->setChecked(false);
+        QString okText, proposed;
+        bool stationDialog = false;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<Start_new_contest_dialog *>(modal);
+            QVERIFY(d);
+            QCOMPARE(d->ComboBox_ContestList->currentText(), QString("ZEFA_40m_80m"));
+            okText = d->okButton()->text();
+            proposed = d->savefilename;
+            // The station settings come next; close them unchanged.
+            GuiTest::onNextModal([&](QWidget *next) {
+                stationDialog = next->windowTitle() == "BrisolvaneZEFA - Einstellungen";
+                static_cast<QDialog *>(next)->reject();
+            });
+            d->okButton()->click();
+        });
+        w->ui->actionNewContest->trigger();
+        QTRY_VERIFY(stationDialog);
+        QCOMPARE(okText, QString("OK - Weiter zur Stationseinstellung"));
+        QVERIFY(proposed.startsWith(env->workdir));
+        QVERIFY(proposed.endsWith("-ZEFA 80_40m.ZEFA"));
+        QCOMPARE(w->prefs.lastAutosaveFile, proposed);
+        QVERIFY(QFileInfo::exists(proposed));
+        QVERIFY(w->ui->actionSubmitLogbyEndofContest->isChecked());
+        QVERIFY(w->ui->actionOnline_Backup->isChecked());
+        QCOMPARE(w->configText("LogUpload"), QString("True"));
+
+        // The same name again: the dialog offers to open the existing log instead.
+        logContact("OE0NEW");
+        GuiTest::onNextModal([&](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click(); });
+        QTimer::singleShot(200, [&] {
+            GuiTest::onNextModal([&](QWidget *modal) {
+                auto *d = qobject_cast<Start_new_contest_dialog *>(modal);
+                okText = d ? d->okButton()->text() : QString("no dialog");
+                d->okButton()->click();
+            });
+        });
+        w->ui->actionNewContest->trigger();
+        QCOMPARE(okText, QString("OK (Log öffnen)"));
+        QCOMPARE(w->QSOdict.size(), 1); // the existing log, read, not overwritten
+        QCOMPARE(w->prefs.lastAutosaveFile, proposed);
+    }
+
+    void failedWriteIsReportedAndNothingLost()
+    {
+        open();
+        // The first contact starts a call list download; let its report pass first.
+        logContact("OE0FA0");
+        QTRY_VERIFY(w->statusBar()->currentMessage().contains("Verbindungsfehler"));
+        // A working folder below a plain file cannot be written.
+        GuiTest::Environment::writeFile(env->workdir + "plainfile", "x");
+        w->prefs.defaultSavefolder = env->workdir + "plainfile/";
+        int boxes = 0;
+        GuiTest::onNextModal([&](QWidget *box) {
+            ++boxes;
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        logContact("OE0FAA");
+        QCOMPARE(boxes, 1);
+        QVERIFY2(w->statusBar()->currentMessage().startsWith("Speichern fehlgeschlagen"), qPrintable(w->statusBar()->currentMessage()));
+        logContact("OE0FBB"); // no second box while writes keep failing
+        QCOMPARE(boxes, 1);
+        QCOMPARE(w->QSOdict.size(), 3);
+        // Once the folder is usable again the next write holds everything.
+        w->prefs.defaultSavefolder = env->workdir;
+        w->autosavenow();
+        QSOStore autosave;
+        QVERIFY(NativeLog::readAutosave(env->workdir + "autosave.json", autosave, nullptr));
+        QCOMPARE(autosave.size(), 3);
+    }
+};
+
+QTEST_MAIN(TestLogFiles)
+#include "tst_logfiles.moc"

@@ -1,0 +1,284 @@
+// The statistics dock after logging: score caption, result overview, CW share, the coloured
+// district, region and station tables, and the column actions.
+#include "BrisolvaneZEFA.h"
+#include "gui/GuiTestSupport.h"
+
+#include <QInputDialog>
+#include <QMenu>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString kPad(25, ' ');
+
+QTableWidgetItem *cell(QTableWidget *table, const QString &text)
+{
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (table->item(r, c) && table->item(r, c)->text() == text)
+                return table->item(r, c);
+    return nullptr;
+}
+
+QColor background(QTableWidgetItem *item)
+{
+    return item ? item->background().color() : QColor();
+}
+
+// Calls `act` with the next popup menu that shows up.
+void onNextPopup(std::function<void(QMenu *)> act)
+{
+    auto *timer = new QTimer;
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu || clock->elapsed() > 10000) {
+            timer->stop();
+            timer->deleteLater();
+            delete clock;
+            if (menu)
+                act(menu);
+        }
+    });
+    timer->start(20);
+}
+
+void chooseEntry(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text) {
+            menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+        }
+    menu->close();
+}
+} // namespace
+
+class TestStatsDock : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiTest::Environment> env;
+    std::unique_ptr<BrisolvaneZEFA> w;
+
+    void start()
+    {
+        env = std::make_unique<GuiTest::Environment>();
+        w = std::make_unique<BrisolvaneZEFA>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::qWait(250); // the deferred start-up has run
+        settleCallList();
+        w->ui->action_UseSystemtimeforQSO->setChecked(false);
+        w->setConfigText("Contestdate", "2024-10-26");
+    }
+
+    // The call-list download of the start and of the first contact reloads the lists and
+    // rebuilds the tables when it ends.
+    void settleCallList() { QTRY_VERIFY_WITH_TIMEOUT(w->updateOECalllist.isNull(), 20000); }
+
+    Ui_MainWindow &u() { return *w->ui; }
+
+    void logContact(const QString &call, const QString &band, const QString &mode, const QString &exchange,
+                    const QString &hhmm)
+    {
+        const int before = w->QSOdict.size();
+        u().comboBox_QSOband->setCurrentText(band);
+        u().comboBox_QSOmode->setCurrentText(mode);
+        u().timeQSO->setTime(QTime::fromString(hhmm, "HHmm"));
+        u().lineEdit_Othercall->setText(call);
+        u().lineEdit_districtdirect->setText(exchange);
+        w->QSO_Add_new_contact();
+        QCOMPARE(w->QSOdict.size(), before + 1);
+        settleCallList();
+    }
+
+    QColor colour(int index) const { return QColor(w->colourlist.at(index)); }
+
+    void finish()
+    {
+        if (!w)
+            return;
+        if (w->isVisible()) {
+            GuiTest::onNextModal([](QWidget *box) { GuiTest::buttonWithText(box, "Beenden")->click(); });
+            w->close();
+        }
+        w.reset();
+        env.reset();
+    }
+
+private slots:
+    void cleanup() { finish(); }
+
+    void scoreAndTablesAfterLogging()
+    {
+        start();
+        w->setConfigText("Category", "MIX");
+        w->setConfigText("OffgridTrue", "True");
+        logContact("OE1AAA", "80", "CW", "AM", "0600");
+        logContact("OE1AAA", "80", "CW", "AM", "0601"); // dupe: not scored again
+        logContact("OE2BBB", "40", "SSB", "AM", "0610");
+        logContact("OE0XKM/P", "80", "SSB", "WI", "1500");
+        logContact("OE3CCC", "80", "SSB", "XX", "0900");
+
+        // D 3 (AM, WI | AM), R 6 (OE380, OE340, OE180), M 1, O 2, N 4.
+        QCOMPARE(u().label_score->text(), QString("5 QSO | 48 Punkte"));
+        QCOMPARE(w->claimed_score, 48);
+        QCOMPARE(w->qso_mode_band_timespan,
+                 QStringList({"OE1AAACW801", "OE2BBBSSB401", "OE0XKM/PSSB802", "OE3CCCSSB800"}));
+        QVERIFY(w->qso_mode_band_timespan_set.contains("OE0XKM/PSSB802"));
+        QCOMPARE(w->qso_stats_dict.segments(), QStringList({"1", "2", "0"}));
+        const QString summary = u().label_zefaresults->text();
+        QVERIFY(summary.startsWith("\nÜbersicht    | Multi" + kPad + "\n"));
+        QVERIFY(summary.contains("Bezirke      | 3" + kPad + "\nBundesländer | 6" + kPad + "\n"));
+        QVERIFY(summary.contains("Wertungs QSO | 4\n\n====================\nVon 0500-0800 UTC: \n"
+                                 "Band Mode | Anz. QSO\n80 | CW   :    1\n40 | SSB  :    1\n"));
+        QVERIFY(summary.endsWith("Außerhalb Zeit(en):\n80 | SSB  :    1\n"));
+        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"AM", "WI"}));
+        QCOMPARE(w->workeddistrictsdict.value("40"), QStringList({"AM"}));
+
+        // One CW contact out of four.
+        QVERIFY(!u().progressBar_CW_QSO->isHidden());
+        QCOMPARE(u().progressBar_CW_QSO->value(), 25);
+        QVERIFY(u().progressBar_CW_QSO->styleSheet().contains("lightgreen"));
+        QCOMPARE(u().label_mixed_status->text(), QString("Mix Einreichung möglich"));
+
+        // District table: every code of the list, ten per row.
+        QTableWidget *districts = u().tableWidget_stats;
+        QCOMPARE(districts->columnCount(), 10);
+        QCOMPARE(districts->rowCount(), (w->districtlist.size() + 9) / 10);
+        QCOMPARE(districts->item(0, 0)->text(), w->districtlist.first());
+        QCOMPARE(cell(districts, "AM")->toolTip(), w->oedistrictsdict.find("AM")->name);
+        QCOMPARE(background(cell(districts, "AM")), colour(2));
+        QCOMPARE(background(cell(districts, "WI")), colour(0));
+        QCOMPARE(background(cell(districts, "HA")), w->defaultbackgroundcolour);
+
+        // Region table: row 0 for 80, row 1 for 40.
+        QTableWidget *regions = u().tableWidget_stats_oe;
+        QCOMPARE(regions->rowCount(), 2);
+        QCOMPARE(regions->columnCount(), 9);
+        QCOMPARE(regions->verticalHeaderItem(1)->text(), QString("40"));
+        QCOMPARE(regions->item(0, 2)->text(), QString("OE3"));
+        QCOMPARE(background(regions->item(0, 2)), colour(0));
+        QCOMPARE(background(regions->item(0, 0)), colour(0));
+        QCOMPARE(background(regions->item(1, 2)), colour(1));
+        QCOMPARE(background(regions->item(1, 0)), w->defaultbackgroundcolour);
+        QCOMPARE(background(regions->item(0, 8)), w->defaultbackgroundcolour);
+
+        // Station table: the multiplier calls in ascending order.
+        QTableWidget *stations = u().tableWidget_stats_callmultis;
+        QVERIFY(!stations->isHidden());
+        QVERIFY(!u().label_multicalls->isHidden());
+        QCOMPARE(stations->columnCount(), 5);
+        QCOMPARE(stations->item(0, 0)->text(), QString("OE0XBR"));
+        QCOMPARE(background(cell(stations, "OE0XKM")), colour(0));
+        QCOMPARE(background(cell(stations, "OE0XNB")), w->defaultbackgroundcolour);
+    }
+
+    void columnCountFromContextMenu()
+    {
+        start();
+        logContact("OE1AAA", "40", "SSB", "AM", "0600");
+        int preset = 0, minimum = 0, maximum = 0;
+        QString title, label;
+        onNextPopup([](QMenu *menu) { chooseEntry(menu, "Setze Anzahl Spalten"); });
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QInputDialog *>(modal);
+            QVERIFY(dialog);
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            preset = dialog->intValue();
+            minimum = dialog->intMinimum();
+            maximum = dialog->intMaximum();
+            dialog->setIntValue(12);
+            dialog->accept();
+        });
+        w->UI_Contextmenu_Stats_table(QPoint(5, 5));
+        QCOMPARE(title, QString("Anzahl Spalten wählen"));
+        QCOMPARE(label, QString("Zwischen 5 und 25"));
+        QCOMPARE(preset, 10);
+        QCOMPARE(minimum, 5);
+        QCOMPARE(maximum, 25);
+        QCOMPARE(w->statstable_exch_columns, 12);
+        QCOMPARE(w->prefs.statstableexchcolumns, 12);
+        QCOMPARE(u().tableWidget_stats->columnCount(), 12);
+        QCOMPARE(u().tableWidget_stats->rowCount(), (w->districtlist.size() + 11) / 12);
+        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
+
+        // Cancelling keeps the count and still rebuilds the tables.
+        u().tableWidget_stats->setColumnCount(3);
+        GuiTest::onNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+        w->UI_Stats_table_setcolumns(QPoint());
+        QCOMPARE(w->statstable_exch_columns, 12);
+        QCOMPARE(u().tableWidget_stats->columnCount(), 12);
+        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1));
+    }
+
+    void automaticFit()
+    {
+        start();
+        logContact("OE1AAA", "80", "SSB", "AM", "0600");
+        w->statstable_exch_columns = 1000;
+        onNextPopup([](QMenu *menu) { chooseEntry(menu, "Automatisch Anpassen"); });
+        w->UI_Contextmenu_Stats_table(QPoint(5, 5));
+        const int columns = w->statstable_exch_columns;
+        QVERIFY(columns >= 1);
+        QVERIFY(columns != 1000);
+        QVERIFY(!w->UI_update_lock_statstable);
+        QCOMPARE(u().tableWidget_stats->columnCount(), columns);
+        QCOMPARE(u().tableWidget_stats->rowCount(), (w->districtlist.size() + columns - 1) / columns);
+        QVERIFY(w->multiplier_col_max >= 1);
+        QCOMPARE(u().tableWidget_stats_callmultis->columnCount(), w->multiplier_col_max);
+        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(0));
+    }
+
+    void contestWithoutPoints()
+    {
+        start();
+        w->setConfigText("Category", "SSB");
+        logContact("OE1AAA", "80", "SSB", "AM", "0600");
+        QCOMPARE(w->claimed_score, 1 * (2 + 1));
+        QVERIFY(u().progressBar_CW_QSO->isHidden());
+        QVERIFY(u().label_mixed_status->isHidden());
+
+        QVERIFY(w->menu_set_contesttype("ZEFA_VHF_UHF.contest"));
+        QCOMPARE(w->claimed_score, 0); // no points: no score of the earlier contest is kept
+        logContact("OE2BBB", "2m", "FM", "WI", "0800");
+        logContact("OE3CCC", "70cm", "FM", "AM", "0801");
+        QCOMPARE(u().label_score->text(), QString("3 QSO"));
+        QCOMPARE(w->statusBar()->currentMessage(), QString("QSO: 3"));
+        QCOMPARE(u().label_zefaresults->text(), QString("\n====================\n"
+                                                         "Außerhalb Zeit(en):\n"
+                                                         "80 | SSB  :    1\n"
+                                                         "Von 0700-0900 UTC: \n"
+                                                         "Band Mode | Anz. QSO\n"
+                                                         "70cm | FM :    1\n"
+                                                         "2m | FM   :    1\n"));
+        QCOMPARE(w->claimed_score, 0);
+
+        QTableWidget *regions = u().tableWidget_stats_oe;
+        QCOMPARE(regions->verticalHeaderItem(0)->text(), QString("2m"));
+        // The 80 m contact of the earlier contest still colours row 0; 2m and 70cm colour no region.
+        QCOMPARE(background(regions->item(0, 2)), colour(0));
+        QCOMPARE(background(regions->item(0, 0)), w->defaultbackgroundcolour);
+        QCOMPARE(background(regions->item(1, 2)), w->defaultbackgroundcolour);
+        QCOMPARE(background(cell(u().tableWidget_stats, "WI")), colour(0));
+        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(2));
+    }
+
+    void noMultiplierStationsHideTheirTable()
+    {
+        start();
+        w->calllist.multicalls.clear();
+        w->UI_Create_stats_table();
+        QVERIFY(u().tableWidget_stats_callmultis->isHidden());
+        QVERIFY(u().label_multicalls->isHidden());
+    }
+};
+
+QTEST_MAIN(TestStatsDock)
+#include "tst_statsdock.moc"

@@ -1,0 +1,208 @@
+#include "contest/NewExercise.h"
+#include "logfile/NativeLog.h"
+
+#include <QtTest>
+
+namespace {
+QSOrecord rec(const QString &id, const QString &call = "OE0AAA", const QString &comment = QString())
+{
+    return {id, "2024-05-01 071530", call, "80", "SSB", "59", "59", "AM", comment, "OE0OP", "", ""};
+}
+} // namespace
+
+class TestNativeLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void logFileFormatIsExact()
+    {
+        QSOStore s;
+        for (const char *id : {"0", "1", "2"})
+            s.insert(id, rec(id, "OE0AAA", id == QLatin1String("1") ? QString::fromUtf8("Grüße") : QString()));
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        config["Stationdescription"] = "Antenne ä";
+        const QByteArray bytes = NativeLog::serializeLogFile(config, s);
+        const QByteArray expectedStart = "[\n  {\n    \"Stationcall\": \"OE0TST\",\n    \"Stationdescription\": \"Antenne \\u00e4\"\n  },\n"
+                                         "  {\n    \"0\": [\n      \"0\",\n      \"2024-05-01 071530\",\n";
+        QVERIFY2(bytes.startsWith(expectedStart), bytes.left(200).constData());
+        QVERIFY(bytes.contains("\"Gr\\u00fc\\u00dfe\""));
+        for (char c : bytes)
+            QVERIFY(uchar(c) < 0x80);
+        NativeLog::LogFileContent back;
+        QString error;
+        QVERIFY2(NativeLog::parseLogFile(bytes, back, &error), qPrintable(error));
+        QCOMPARE(back.qsos.ids(), QStringList({"0", "1", "2"}));
+        QCOMPARE(back.qsos.records(), s.records());
+        QCOMPARE(JsonText::dump(back.config), JsonText::dump(config));
+        QCOMPARE(NativeLog::serializeAutosave(s), JsonText::dump(NativeLog::contactsToJson(s)));
+    }
+
+    void malformedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("asLogFile");
+        const QByteArray good = NativeLog::serializeLogFile(ordered_json::object(), [] {
+            QSOStore s;
+            s.insert("0", rec("0"));
+            return s;
+        }());
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("blanks only") << QByteArray("   \n") << false;
+        QTest::newRow("truncated") << good.left(good.size() / 2) << true;
+        QTest::newRow("truncated autosave") << QByteArray("{\"0\": [\"0\", \"2024") << false;
+        QTest::newRow("object instead of pair") << QByteArray("{}") << true;
+        QTest::newRow("three elements") << QByteArray("[{}, {}, {}]") << true;
+        QTest::newRow("config not an object") << QByteArray("[[], {}]") << true;
+        QTest::newRow("record too short") << QByteArray("[{}, {\"0\": [\"0\", \"x\"]}]") << true;
+        QTest::newRow("field not a text") << QByteArray("{\"0\": [0,1,2,3,4,5,6,7,8,9,10,11]}") << false;
+        QTest::newRow("autosave is a list") << QByteArray("[1, 2]") << false;
+        QTest::newRow("not UTF-8") << QByteArray("{\"0\": [\"\xff\xfe\"]}") << false;
+        QTest::newRow("huge list") << QByteArray("[" + QByteArray("1,").repeated(4'000'000) + "1]") << true;
+        QTest::newRow("deeply nested") << QByteArray(100'000, '[') << false;
+    }
+    void malformedFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, asLogFile);
+        QString error;
+        if (asLogFile) {
+            NativeLog::LogFileContent out;
+            out.qsos.insert("7", rec("7"));
+            QVERIFY(!NativeLog::parseLogFile(bytes, out, &error));
+            QCOMPARE(out.qsos.ids(), QStringList({"7"})); // untouched on failure
+        } else {
+            QSOStore out;
+            out.insert("7", rec("7"));
+            QVERIFY(!NativeLog::parseAutosave(bytes, out, &error));
+            QCOMPARE(out.ids(), QStringList({"7"}));
+        }
+        QVERIFY(!error.isEmpty());
+    }
+
+    void copyNameAndExtension()
+    {
+        const QDateTime t(QDate(2024, 5, 1), QTime(7, 8, 9), Qt::UTC);
+        QCOMPARE(NativeLog::autosaveCopyName(t, "ZEFA_40m_80m.contest"), QString("2024-05-01 07-08-09-ZEFA_40m_80m-autosave.ZEFA"));
+        QCOMPARE(NativeLog::withZefaExtension("/x/Fieldday"), QString("/x/Fieldday.ZEFA"));
+        QCOMPARE(NativeLog::withZefaExtension("/x/Fieldday.ZEFA"), QString("/x/Fieldday.ZEFA"));
+    }
+
+    void daysRule_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<bool>("reload"); // fewer than 31 days
+        QTest::newRow("30 days") << "" << 30 << true;
+        QTest::newRow("31 days") << "" << 31 << false;
+        QTest::newRow("today") << "" << 0 << true;
+        QTest::newRow("future") << "" << -10 << true;
+        QTest::newRow("launcher date") << "2000-01-01" << 0 << false;
+    }
+    void daysRule()
+    {
+        QFETCH(QString, date);
+        QFETCH(int, daysBack);
+        QFETCH(bool, reload);
+        const QDateTime now(QDate(2026, 12, 15), QTime(0, 30));
+        if (date.isEmpty())
+            date = now.date().addDays(-daysBack).toString("yyyy-MM-dd");
+        qint64 days = 0;
+        QVERIFY(NativeLog::daysSinceContest(date, now, &days));
+        QCOMPARE(days < 31, reload);
+        QVERIFY(!NativeLog::daysSinceContest("15.12.2026", now, &days));
+        QVERIFY(!NativeLog::daysSinceContest("", now, &days));
+    }
+
+    void merge()
+    {
+        QSOStore current;
+        for (int i = 0; i < 10; ++i)
+            current.insert(QString::number(i), rec(QString::number(i), QString("OE0A%1").arg(i)));
+        // A copy of the current log adds nothing.
+        QCOMPARE(NativeLog::mergeContacts(current, QSOStore(current)), 0);
+        QSOStore other;
+        other.insert("0", rec("0", "OE0A0"));              // equal in all twelve fields: skipped
+        other.insert("5", rec("5", "OE0A0"));              // equal but for the id: added
+        QSOrecord changed = rec("1", "OE0A1");
+        changed[QsoField::Comment] = "x";
+        other.insert("1", changed);                         // differs in the comment: added
+        QCOMPARE(NativeLog::mergeContacts(current, other), 2);
+        QCOMPARE(current.ids().mid(10), QStringList({"10", "11"}));
+        QCOMPARE(current.value("10").at(QsoField::Id), QString("10"));
+        QCOMPARE(current.value("10").at(QsoField::Callsign), QString("OE0A0"));
+        // Importing the same second-station file again adds its contacts again.
+        QCOMPARE(NativeLog::mergeContacts(current, other), 2);
+        QSOStore empty;
+        QCOMPARE(NativeLog::mergeContacts(empty, other), 3);
+        QCOMPARE(empty.ids(), QStringList({"0", "1", "2"}));
+    }
+
+    void writeFailureKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("log.ZEFA");
+        QSOStore s;
+        s.insert("0", rec("0"));
+        QVERIFY(NativeLog::writeLogFile(path, ordered_json::object(), s).ok);
+        const FileSaver::Result r = NativeLog::writeLogFile(dir.filePath("missing/folder/log.ZEFA"), ordered_json::object(), s);
+        QVERIFY(!r.ok);
+        QVERIFY(!r.error.isEmpty());
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        s.insert("1", rec("1"));
+        const bool wrote = NativeLog::writeLogFile(path, ordered_json::object(), s).ok;
+        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        NativeLog::LogFileContent back;
+        QVERIFY(NativeLog::readLogFile(path, back, nullptr));
+        // As root the folder stays writable; otherwise the old file must be intact.
+        QCOMPARE(back.qsos.size(), wrote ? 2 : 1);
+    }
+
+    void newExerciseRules()
+    {
+        ordered_json yearly = ordered_json::object();
+        yearly["ValidDate"] = "xxxx-09-15";
+        ordered_json lastYear = ordered_json::object();
+        lastYear["ValidDate"] = "2025-03-01";
+        ordered_json noDate = ordered_json::object();
+        ordered_json junk = ordered_json::object();
+        junk["ValidDate"] = "soon";
+        QVERIFY(NewExercise::isCurrent(yearly, 2026));
+        QVERIFY(!NewExercise::isCurrent(lastYear, 2026));
+        QVERIFY(NewExercise::isCurrent(lastYear, 2025));
+        QVERIFY(!NewExercise::isCurrent(noDate, 2026));
+        QVERIFY(!NewExercise::isCurrent(junk, 2026));
+        const QDate today(2026, 12, 15);
+        QCOMPARE(NewExercise::proposedDate(yearly, today), QDate(2026, 9, 15));
+        QCOMPARE(NewExercise::proposedDate(lastYear, today), QDate(2025, 3, 1));
+        QCOMPARE(NewExercise::proposedDate(junk, today), today);
+        QCOMPARE(NewExercise::proposedFileName("/w/", QDate(2025, 4, 12), NewExercise::fileLabelName("ZEFA 80/40m")),
+                 QString("/w/2025-04-12-ZEFA 80_40m.ZEFA"));
+        QCOMPARE(NewExercise::tail(QString(300, 'a') + "END").size(), 250);
+    }
+
+    void wrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("wrapped");
+        QTest::newRow("short") << "Kurzer Text" << "Kurzer Text";
+        QTest::newRow("breaks at blanks, drops them")
+            << "Die Notfunkuebung findet jedes Jahr im Oktober statt und dauert zwei Segmente"
+            << "Die Notfunkuebung findet jedes Jahr im\nOktober statt und dauert zwei Segmente";
+        QTest::newRow("line breaks are white space") << "Zeile eins\n\nZeile zwei" << "Zeile eins  Zeile zwei";
+        QTest::newRow("long word cut at 40") << QString(45, 'x') << QString(40, 'x') + "\n" + QString(5, 'x');
+        QTest::newRow("hyphen break")
+            << "Eine Katastrophenschutz-Uebungsveranstaltung" << "Eine Katastrophenschutz-\nUebungsveranstaltung";
+    }
+    void wrap()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, wrapped);
+        QCOMPARE(NewExercise::wrapText(text), wrapped);
+        for (const QString &line : NewExercise::wrapText(text).split('\n'))
+            QVERIFY(line.size() <= 40);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNativeLog)
+#include "tst_nativelog.moc"
