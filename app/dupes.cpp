@@ -21,9 +21,12 @@ void BrisolvaneZEFA::UI_Helper_Treeview_MarkErrors()
         texts.clear();
         for (int c = 0; c < columns; ++c)
             texts.append(item->text(c));
+        // Only changes reach the view; most rows keep their marks from refresh to refresh.
         for (const EntryRules::CellMark &mark : marker.marks(texts)) {
-            item->setBackground(mark.column, QBrush(mark.colour));
-            if (!mark.toolTip.isEmpty())
+            const QBrush brush(mark.colour);
+            if (item->background(mark.column) != brush)
+                item->setBackground(mark.column, brush);
+            if (!mark.toolTip.isEmpty() && item->toolTip(mark.column) != mark.toolTip)
                 item->setToolTip(mark.column, mark.toolTip);
         }
     }

@@ -194,8 +194,14 @@ void BrisolvaneZEFA::restoreGeometryAndState()
 {
     const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
     const QByteArray state = settings.value(QStringLiteral("windowState")).toByteArray();
-    if (geometry.isEmpty() || !restoreGeometry(geometry) || state.isEmpty() || !restoreState(state))
+    if (geometry.isEmpty() || !restoreGeometry(geometry) || state.isEmpty() || !restoreState(state)) {
         qWarning() << "Mainwindow: No geometry data was found. Using default arrangement";
+        // The layout's own arrangement leaves the map dock a narrow strip.
+        resizeDocks({ui->dockWidget_map, ui->dockWidget_partialcalls, ui->dockWidget_clock, ui->dockWidget_CATCW},
+                    {420, 200, 200, 300}, Qt::Horizontal);
+        resizeDocks({ui->dockWidget_map}, {240}, Qt::Vertical);
+        resizeDocks({ui->dockWidget_stats}, {320}, Qt::Horizontal);
+    }
 }
 
 void BrisolvaneZEFA::applyColumnWidths()

@@ -15,9 +15,8 @@ struct LogFileContent {
     QSOStore qsos;
 };
 
-// The contacts as one JSON object: id -> array of twelve texts, in store order.
-ordered_json contactsToJson(const QSOStore &store);
-
+// Written by hand in linear time, byte for byte what the JSON library writes with two-space
+// indentation and ASCII-only escapes (its ordered objects find keys by a linear search).
 QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store);
 QByteArray serializeAutosave(const QSOStore &store);
 

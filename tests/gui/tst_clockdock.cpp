@@ -1,6 +1,7 @@
 #include "BrisolvaneZEFA.h"
 #include "gui/GuiTestSupport.h"
 
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QtTest>
 #include <memory>
@@ -69,7 +70,10 @@ private slots:
     void cleanup()
     {
         if (w && w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) { GuiTest::buttonWithText(box, "Beenden")->click(); });
+            GuiTest::onNextModal([](QWidget *box) {
+                qobject_cast<QMessageBox *>(box)->checkBox()->setChecked(false); // no upload
+                GuiTest::buttonWithText(box, "Beenden")->click();
+            });
             w->close();
         }
         w.reset();

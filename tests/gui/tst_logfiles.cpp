@@ -59,8 +59,14 @@ class TestLogFiles : public QObject
         GuiTest::onNextModal([path](QWidget *modal) {
             auto *dialog = qobject_cast<QFileDialog *>(modal);
             QVERIFY(dialog);
-            dialog->selectFile(path);
+            // Typed into the name field, as an operator would; selectFile() leaves a
+            // focused name field alone.
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            QVERIFY(name);
+            name->setText(path);
             static_cast<QDialog *>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
         });
     }
 

@@ -22,10 +22,13 @@ private slots:
         ordered_json config = ordered_json::object();
         config["Stationcall"] = "OE0TST";
         config["Stationdescription"] = "Antenne ä";
+        config["Operatorlist"] = {"OE0AA", "OE0BB"};
+        config["Extra"] = {{"nested", {1, 2.5, true, nullptr}}};
         const QByteArray bytes = NativeLog::serializeLogFile(config, s);
-        const QByteArray expectedStart = "[\n  {\n    \"Stationcall\": \"OE0TST\",\n    \"Stationdescription\": \"Antenne \\u00e4\"\n  },\n"
-                                         "  {\n    \"0\": [\n      \"0\",\n      \"2024-05-01 071530\",\n";
+        const QByteArray expectedStart =
+            "[\n  {\n    \"Stationcall\": \"OE0TST\",\n    \"Stationdescription\": \"Antenne \\u00e4\",\n";
         QVERIFY2(bytes.startsWith(expectedStart), bytes.left(200).constData());
+        QVERIFY(bytes.contains("\n  },\n  {\n    \"0\": [\n      \"0\",\n      \"2024-05-01 071530\",\n"));
         QVERIFY(bytes.contains("\"Gr\\u00fc\\u00dfe\""));
         for (char c : bytes)
             QVERIFY(uchar(c) < 0x80);
@@ -35,7 +38,39 @@ private slots:
         QCOMPARE(back.qsos.ids(), QStringList({"0", "1", "2"}));
         QCOMPARE(back.qsos.records(), s.records());
         QCOMPARE(JsonText::dump(back.config), JsonText::dump(config));
-        QCOMPARE(NativeLog::serializeAutosave(s), JsonText::dump(NativeLog::contactsToJson(s)));
+        // The hand-written contacts text is exactly what the JSON library writes.
+        ordered_json contacts = ordered_json::object();
+        for (const QSOrecord &r : s.records()) {
+            ordered_json fields = ordered_json::array();
+            for (const QString &f : r)
+                fields.push_back(f.toStdString());
+            contacts[r.at(0).toStdString()] = fields;
+        }
+        QCOMPARE(NativeLog::serializeAutosave(s), JsonText::dump(contacts));
+        ordered_json file = ordered_json::array({config, contacts});
+        QCOMPARE(bytes, JsonText::dump(file));
+        QCOMPARE(NativeLog::serializeAutosave(QSOStore()), JsonText::dump(ordered_json::object()));
+        QCOMPARE(NativeLog::serializeLogFile(config, QSOStore()), JsonText::dump(ordered_json::array({config, ordered_json::object()})));
+    }
+
+    // Every kind of character is escaped exactly as the JSON library does it.
+    void escapingMatchesTheLibrary()
+    {
+        QString all;
+        for (ushort c = 1; c < 0x300; ++c)
+            all += QChar(c);
+        all += QString::fromUtf8("€ 𝄞 \\ \"quoted\"");
+        QSOStore s;
+        s.insert("0", {"0", all, "", "", "", "", "", "", "", "", "", ""});
+        ordered_json contacts = ordered_json::object();
+        ordered_json fields = ordered_json::array();
+        for (const QString &f : s.value("0"))
+            fields.push_back(f.toStdString());
+        contacts["0"] = fields;
+        QCOMPARE(NativeLog::serializeAutosave(s), JsonText::dump(contacts));
+        QSOStore back;
+        QVERIFY(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, nullptr));
+        QCOMPARE(back.value("0").at(1), all);
     }
 
     void malformedFiles_data()
@@ -60,6 +95,9 @@ private slots:
         QTest::newRow("not UTF-8") << QByteArray("{\"0\": [\"\xff\xfe\"]}") << false;
         QTest::newRow("huge list") << QByteArray("[" + QByteArray("1,").repeated(4'000'000) + "1]") << true;
         QTest::newRow("deeply nested") << QByteArray(100'000, '[') << false;
+        QTest::newRow("third element") << QByteArray("[{}, {}, 5]") << true;
+        QTest::newRow("record holds an object") << QByteArray("{\"0\": [{}]}") << false;
+        QTest::newRow("config holds garbage after") << QByteArray("[{\"a\": [1, {\"b\": null}]}, {}] x") << true;
     }
     void malformedFiles()
     {

@@ -1,0 +1,226 @@
+// Measures what the operator feels: a keystroke in the call-sign field, logging a contact
+// end to end, start-up with a full autosave file, and the map render and export.
+// Usage: zefa_bench [sizes...]   (default 1000 10000 50000; runs offscreen)
+#include "BrisolvaneZEFA.h"
+#include "evaluation/MapUpdater.h"
+#include "gui/GuiTestSupport.h"
+#include "logfile/NativeLog.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTextCodec>
+#include <QtTest>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+struct Stats {
+    QVector<double> ms;
+    double median() const
+    {
+        QVector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s.isEmpty() ? 0 : s.at(s.size() / 2);
+    }
+    double worst() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+QString randomCall(QRandomGenerator &rng)
+{
+    QString c = QStringLiteral("OE") + QString::number(rng.bounded(1, 10));
+    const int letters = rng.bounded(2, 4);
+    for (int i = 0; i < letters; ++i)
+        c += QChar('A' + rng.bounded(26));
+    if (rng.bounded(20) == 0)
+        c += QStringLiteral("/P");
+    return c;
+}
+
+// A log of `n` contacts on the exercise day: both segments, both bands and modes, some
+// frequency records, some repeated stations (dupes).
+QSOStore makeLog(int n, const QStringList &codes, const QString &date, QRandomGenerator &rng)
+{
+    QSOStore s;
+    QStringList calls;
+    for (int i = 0; i < n; ++i) {
+        const QString id = QString::number(i);
+        const bool morning = rng.bounded(2) == 0;
+        const int secs = rng.bounded(3 * 3600);
+        const QTime t = QTime(morning ? 5 : 14, 0).addSecs(secs);
+        QString call = (!calls.isEmpty() && rng.bounded(10) == 0) ? calls.at(rng.bounded(calls.size())) : randomCall(rng);
+        calls << call;
+        const bool eighty = rng.bounded(2) == 0;
+        QString band = eighty ? QStringLiteral("80") : QStringLiteral("40");
+        if (rng.bounded(8) == 0)
+            band = QsoText::frequencyField(eighty ? 3500000.0 + rng.bounded(300000) : 7000000.0 + rng.bounded(200000));
+        const bool cw = rng.bounded(3) == 0;
+        s.insert(id, {id, date + QLatin1Char(' ') + t.toString("HHmmss"), call, band, cw ? "CW" : "SSB", cw ? "599" : "59",
+                      cw ? "599" : "59", codes.at(rng.bounded(codes.size())), QString(), QStringLiteral("OE0TST"),
+                      QString(), QString()});
+    }
+    return s;
+}
+
+void writeCallList(const QString &path, QRandomGenerator &rng)
+{
+    QByteArray out;
+    for (int i = 0; i < 10000; ++i) {
+        QString line = QStringLiteral("OE%1%2;Teilnehmer %3").arg(rng.bounded(1, 10)).arg(i, 4, 36, QLatin1Char('A')).arg(i);
+        if (i % 500 == 0)
+            line += QStringLiteral(" Katastrophenhilfe (MULTI)");
+        out += QTextCodec::codecForName("Windows-1252")->fromUnicode(line) + "\r\n";
+    }
+    GuiTest::Environment::writeFile(path, out);
+}
+
+double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+void row(const char *what, int n, const Stats &s, double goal)
+{
+    std::printf("| %-34s | %6d | %9.2f | %9.2f | %s |\n", what, n, s.median(), s.worst(),
+                goal > 0 ? qPrintable(QStringLiteral("%1 ms").arg(goal)) : "");
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QByteArray(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {1000, 10000, 50000};
+
+    std::printf("| Measurement                        | QSOs   | median ms | worst ms  | goal (10k) |\n");
+    std::printf("|------------------------------------|--------|-----------|-----------|------------|\n");
+    for (int n : sizes) {
+        QRandomGenerator rng(4711 + n);
+        GuiTest::Environment env;
+        writeCallList(env.workdir + "OeCallList.tmp", rng);
+        ExchangeList codesList;
+        readExchangeList(env.appdir + "contestsettings/ZEFA_40_80.csv", codesList);
+        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        const QSOStore log = makeLog(n, codesList.codes(), today, rng);
+        NativeLog::writeAutosave(env.workdir, log);
+
+        // Start-up until the list shows the reloaded contacts.
+        Stats startup;
+        std::unique_ptr<BrisolvaneZEFA> w;
+        for (int round = 0; round < 3; ++round) {
+            w.reset();
+            QElapsedTimer t;
+            t.start();
+            w = std::make_unique<BrisolvaneZEFA>();
+            w->show();
+            while (!w->autosaveReloaded)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents();
+            startup.ms << msSince(t);
+        }
+        if (w->ui->treeWidget->topLevelItemCount() != n)
+            std::printf("warning: list shows %d of %d contacts\n", w->ui->treeWidget->topLevelItemCount(), n);
+        QTest::qWait(300);
+
+        // Keystrokes: typing whole calls character by character.
+        Stats keys;
+        QLineEdit *call = w->ui->lineEdit_Othercall;
+        for (int i = 0; i < 60; ++i) {
+            call->clear();
+            const QString text = (i % 3 == 0) ? log.records().at(rng.bounded(n)).at(QsoField::Callsign) : randomCall(rng);
+            for (const QChar c : text) {
+                QElapsedTimer t;
+                t.start();
+                call->insert(QString(c));
+                keys.ms << msSince(t);
+            }
+        }
+
+        // Logging a contact: record, both durable writes, evaluation refresh (the queued
+        // rate chart included; the map renders on its own thread).
+        Stats logging;
+        w->prefs.lastAutosaveFile = env.workdir + "bench.ZEFA";
+        for (int i = 0; i < 20; ++i) {
+            call->setText(randomCall(rng));
+            w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
+            QElapsedTimer t;
+            t.start();
+            w->QSO_Add_new_contact();
+            QCoreApplication::processEvents();
+            logging.ms << msSince(t);
+            QTest::qWait(20);
+        }
+
+        // Where the time of logging goes.
+        Stats autosave, logfile, refresh, marks, score, chart, dupes;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->autosavenow();
+            autosave.ms << msSince(t);
+            t.restart();
+            w->menu_savelogstofile(w->prefs.lastAutosaveFile);
+            logfile.ms << msSince(t);
+            t.restart();
+            w->UI_Update_Statstable();
+            refresh.ms << msSince(t);
+            t.restart();
+            w->UI_Helper_Treeview_MarkErrors();
+            marks.ms << msSince(t);
+            t.restart();
+            w->calculate_score_zefa();
+            score.ms << msSince(t);
+            t.restart();
+            w->UI_Helper_Create_Rate_Chart();
+            chart.ms << msSince(t);
+            t.restart();
+            w->QSO_Update_DUPE_state();
+            dupes.ms << msSince(t);
+            QTest::qWait(50);
+        }
+
+        // Map render at dock size, off the GUI thread, and a PNG export.
+        Stats parse, render, png;
+        const QSize size = MapUpdater::imageSize(500, 300, w->contest.aspectratio);
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            MapUpdater m(w->contest.mapfilename, w->workeddistrictsdict, size.width(), size.height(), w->contest.aspectratio,
+                         QString(), w->prefs.ColourBandList);
+            parse.ms << msSince(t);
+            t.restart();
+            m.start();
+            m.wait();
+            render.ms << msSince(t);
+        }
+        for (int i = 0; i < 3; ++i) {
+            MapUpdater m(w->contest.mapfilename, w->workeddistrictsdict, size.width(), size.height(), w->contest.aspectratio,
+                         env.workdir + "map.png", w->prefs.ColourBandList);
+            QElapsedTimer t;
+            t.start();
+            m.start();
+            m.wait();
+            png.ms << msSince(t);
+        }
+
+        row("keystroke in the call-sign field", n, keys, 2);
+        row("logging one contact (GUI thread)", n, logging, 50);
+        row("start-up until the list is shown", n, startup, 1500);
+        row("  of logging: write autosave.json", n, autosave, 0);
+        row("  of logging: write the log file", n, logfile, 0);
+        row("  of logging: evaluation refresh", n, refresh, 0);
+        row("    of the refresh: error marks", n, marks, 0);
+        row("    of the refresh: score", n, score, 0);
+        row("    of the refresh: rate chart", n, chart, 0);
+        row("  dupe flags of the whole log", n, dupes, 0);
+        row("map template parse (GUI thread)", n, parse, 0);
+        row("map render at dock size (worker)", n, render, 100);
+        row("map render + PNG export (worker)", n, png, 0);
+        w.reset();
+    }
+    return 0;
+}
