@@ -148,6 +148,15 @@ private slots:
         QCOMPARE(w->configText("LastUsedBand"), QString("80"));
         QVERIFY(w->last_logged_QSO_time.isValid());
 
+        // Typed again on the same band and mode, the call is a duplicate.
+        type("0AAA", "");
+        QCOMPARE(u.label_call_name->text(), QString("DUPE DUPE DUPE"));
+        QCOMPARE(u.label_call_name->styleSheet(), QString("QLabel{background : orange;}"));
+        QVERIFY(w->isdupe);
+        w->QSO_Wipe_QSO_fields();
+        QVERIFY(!w->isdupe);
+        QCOMPARE(u.label_call_name->text(), QString("Rufzeichen"));
+
         // The keypad Enter logs too, with the next id.
         type("0BBB", "WI");
         QTest::keyClick(w.get(), Qt::Key_Enter, Qt::KeypadModifier);
