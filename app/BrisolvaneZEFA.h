@@ -9,6 +9,7 @@
 #include "core/JsonText.h"
 #include "evaluation/ContestClock.h"
 #include "evaluation/Score.h"
+#include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
 #include "ui/window.h"
 
@@ -168,6 +169,10 @@ public:
     void autosavenow();
     void load_autosave();
     bool writeAutosaveCopy();
+    // Asks for a file when none is given, then reads and checks it; tells the operator why
+    // a file cannot be used.
+    bool chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb, QString &path,
+                              NativeLog::LogFileContent &content);
     void rebuildQsoList();
     // Shows what a loaded configuration says: statistics visibility, own exchange,
     // operators, automatic upload, last band and mode.

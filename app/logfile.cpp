@@ -171,26 +171,35 @@ void BrisolvaneZEFA::load_autosave()
     autosaveReloaded = true;
 }
 
-void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
+bool BrisolvaneZEFA::chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb,
+                                          QString &path, NativeLog::LogFileContent &content)
 {
-    QString path = logfile;
+    path = given;
     if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(this, QStringLiteral("Öffne ZEFA Contest Datei..."), prefs.defaultSavefolder,
+        path = QFileDialog::getOpenFileName(this, dialogTitle, prefs.defaultSavefolder,
                                             QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
         if (path.isEmpty())
-            return;
+            return false;
     }
     // Read and check the whole file before the log in memory is touched.
-    NativeLog::LogFileContent content;
     QString error;
-    if (!NativeLog::readLogFile(path, content, &error)) {
-        qWarning().noquote() << "Opening" << path << "failed:" << error;
-        QMessageBox::warning(this, QStringLiteral("Log kann nicht geöffnet werden"),
-                             QStringLiteral("Die Datei\n%1\nkann nicht geöffnet werden:\n%2\n\nDas aktuelle Log bleibt "
-                                            "unverändert.")
-                                 .arg(path, error));
+    if (NativeLog::readLogFile(path, content, &error))
+        return true;
+    qWarning().noquote() << "Reading" << path << "failed:" << error;
+    QMessageBox::warning(this, QStringLiteral("Log kann nicht gelesen werden"),
+                         QStringLiteral("Die Datei\n%1\nkann nicht %2 werden:\n%3\n\nDas aktuelle Log bleibt "
+                                        "unverändert.")
+                             .arg(path, verb, error));
+    return false;
+}
+
+void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
+{
+    QString path;
+    NativeLog::LogFileContent content;
+    if (!chooseAndReadLogFile(logfile, QStringLiteral("Öffne ZEFA Contest Datei..."), QStringLiteral("geöffnet"), path,
+                              content))
         return;
-    }
     // Contacts that are in no log file yet survive in a copy.
     writeAutosaveCopy();
     menu_clearallqso_noakn();
@@ -226,23 +235,11 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
 
 void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
 {
-    QString path = filename;
-    if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(this, QStringLiteral("Importiere .ZEFA Datei..."), prefs.defaultSavefolder,
-                                            QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
-        if (path.isEmpty())
-            return;
-    }
+    QString path;
     NativeLog::LogFileContent content;
-    QString error;
-    if (!NativeLog::readLogFile(path, content, &error)) {
-        qWarning().noquote() << "Importing" << path << "failed:" << error;
-        QMessageBox::warning(this, QStringLiteral("Import nicht möglich"),
-                             QStringLiteral("Die Datei\n%1\nkann nicht importiert werden:\n%2\n\nDas aktuelle Log bleibt "
-                                            "unverändert.")
-                                 .arg(path, error));
+    if (!chooseAndReadLogFile(filename, QStringLiteral("Importiere .ZEFA Datei..."), QStringLiteral("importiert"), path,
+                              content))
         return;
-    }
     writeAutosaveCopy();
     auto text = [&content](const char *key) {
         auto it = content.config.find(key);
