@@ -260,6 +260,60 @@ private slots:
         QCOMPARE(w->prefs.lastAutosaveFile, proposed);
     }
 
+    void workingFolderChange()
+    {
+        open();
+        // With contacts in the log the folder stays.
+        logContact("OE0WAA");
+        QString warning;
+        GuiTest::onNextModal([&](QWidget *box) {
+            warning = qobject_cast<QMessageBox *>(box)->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        w->ui->actionSetContestfolder->trigger();
+        QVERIFY(warning.startsWith("ACHTUNG! Ein Wechseln des Speicherordners"));
+        QCOMPARE(w->prefs.defaultSavefolder, env->workdir);
+
+        // An empty log may move to a folder that holds another exercise.
+        w->menu_clearallqso_noakn();
+        w->prefs.lastAutosaveFile = env->workdir + "current.ZEFA";
+        const QString other = env->root.path() + "/other/";
+        QDir().mkpath(other);
+        GuiTest::Environment::writeFile(other + "config.json", GuiTest::Environment::stationConfig());
+        QSOStore there;
+        there.insert("0", rec("0", "OE0THERE"));
+        QVERIFY(NativeLog::writeAutosave(other, there).ok);
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<QFileDialog *>(modal);
+            QVERIFY(dialog);
+            dialog->setDirectory(other);
+            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(other);
+            static_cast<QDialog *>(dialog)->accept();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        w->ui->actionSetContestfolder->trigger();
+        QCOMPARE(QDir(w->prefs.defaultSavefolder).absolutePath(), QDir(other).absolutePath());
+        QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE0THERE"));
+        // The old folder's log file no longer receives contacts.
+        QVERIFY(w->prefs.lastAutosaveFile.isEmpty());
+        QVERIFY(!w->ui->actionSave->isEnabled());
+        QVERIFY(w->windowTitle().endsWith(w->prefs.defaultSavefolder));
+    }
+
+    void saveNowWritesTheCurrentFile()
+    {
+        open();
+        logContact("OE0CSA");
+        w->menu_save_now(); // no current file: nothing happens
+        QVERIFY(QDir(env->workdir).entryList({"*.ZEFA"}).isEmpty());
+        w->prefs.lastAutosaveFile = env->workdir + "now.ZEFA";
+        w->ui->actionSave->setEnabled(true);
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(QFileInfo::exists(env->workdir + "now.ZEFA"));
+        QCOMPARE(w->statusBar()->currentMessage(), "Stand gespeichert in " + env->workdir + "now.ZEFA");
+    }
+
     void failedWriteIsReportedAndNothingLost()
     {
         open();
