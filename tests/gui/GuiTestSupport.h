@@ -65,7 +65,7 @@ struct Environment {
     explicit Environment(bool storeWorkingFolder = true, bool withConfig = true)
     {
         appdir = root.path() + "/app/";
-        workdir = root.path() + "/work/";
+        workdir = root.path() + "/working/";
         copyTree(QStringLiteral(ZEFA_SOURCE_DATA_DIR), appdir);
         QDir().mkpath(workdir);
         qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
