@@ -2,6 +2,7 @@
 // Support for tests of the main window: a private settings store, data folder and working
 // folder per test, and a way to answer modal dialogs the way an operator would.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -115,6 +117,25 @@ inline QAbstractButton *buttonWithText(QWidget *dialog, const QString &text)
         if (b->text() == text)
             return b;
     return nullptr;
+}
+
+// Shows a window and makes it the active one, as the operator's desktop would.
+inline bool showActive(QWidget *window)
+{
+    window->show();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window);
+}
+
+// Closes a main window through its close box: "Beenden", with the upload unticked.
+inline void quitWindow(QWidget *window)
+{
+    onNextModal([](QWidget *box) {
+        if (auto *upload = box->findChild<QCheckBox *>())
+            upload->setChecked(false);
+        buttonWithText(box, QStringLiteral("Beenden"))->click();
+    });
+    window->close();
 }
 
 } // namespace GuiTest

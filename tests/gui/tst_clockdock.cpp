@@ -40,9 +40,7 @@ class TestClockDock : public QObject
     {
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
         // The test drives the tick itself.
         w->timer_clock->stop();

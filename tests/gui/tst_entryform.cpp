@@ -25,9 +25,7 @@ class TestEntryForm : public QObject
     {
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         QTest::qWait(250); // the start-up reload of the autosave file has run
         // One time window over the whole day, so the current time is always in window "1".
         w->contest.contesttimes = {{"0000", "2359"}};
@@ -77,8 +75,7 @@ class TestEntryForm : public QObject
         if (!w)
             return;
         if (w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) { GuiTest::buttonWithText(box, "Beenden")->click(); });
-            w->close();
+            GuiTest::quitWindow(w.get());
         }
         w.reset();
         env.reset();

@@ -29,9 +29,7 @@ class TestLogFiles : public QObject
     void open()
     {
         w = std::make_unique<BrisolvaneZEFA>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
     }
 
@@ -44,11 +42,7 @@ class TestLogFiles : public QObject
 
     void quit()
     {
-        GuiTest::onNextModal([](QWidget *box) {
-            qobject_cast<QMessageBox *>(box)->checkBox()->setChecked(false);
-            GuiTest::buttonWithText(box, "Beenden")->click();
-        });
-        w->close();
+        GuiTest::quitWindow(w.get());
         QVERIFY(!w->isVisible());
         w.reset();
     }

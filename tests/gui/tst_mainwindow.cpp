@@ -19,9 +19,7 @@ class TestMainWindow : public QObject
     {
         env = std::make_unique<GuiTest::Environment>(storeWorkingFolder);
         w = std::make_unique<BrisolvaneZEFA>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
     }
 
@@ -41,8 +39,7 @@ class TestMainWindow : public QObject
         if (!w)
             return;
         if (w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) { GuiTest::buttonWithText(box, "Beenden")->click(); });
-            w->close();
+            GuiTest::quitWindow(w.get());
         }
         w.reset();
         env.reset();

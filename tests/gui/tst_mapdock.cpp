@@ -37,9 +37,7 @@ class TestMapDock : public QObject
     {
         w = std::make_unique<BrisolvaneZEFA>();
         w->resize(1300, 850);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
         // a floating dock of a known size, whatever room the other docks leave
         w->ui->dockWidget_map->show();

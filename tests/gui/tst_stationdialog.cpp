@@ -110,9 +110,7 @@ class TestStationDialog : public QObject
         env = std::make_unique<GuiTest::Environment>();
         configPath = env->workdir + "config.json";
         w = std::make_unique<BrisolvaneZEFA>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         // Let the start-up reload of the configuration run first.
         QTest::qWait(300);
     }

@@ -68,9 +68,7 @@ class TestStatsDock : public QObject
     {
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(GuiTest::showActive(w.get()));
         QTest::qWait(250); // the deferred start-up has run
         settleCallList();
         w->ui->action_UseSystemtimeforQSO->setChecked(false);
@@ -104,8 +102,7 @@ class TestStatsDock : public QObject
         if (!w)
             return;
         if (w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) { GuiTest::buttonWithText(box, "Beenden")->click(); });
-            w->close();
+            GuiTest::quitWindow(w.get());
         }
         w.reset();
         env.reset();
