@@ -152,18 +152,12 @@ void BrisolvaneZEFA::load_autosave()
             }
         } else {
             // Keep the old contacts before anything can overwrite "autosave.json".
-            const QString autosave = prefs.defaultSavefolder + NativeLog::autosaveFileName();
-            if (QFileInfo::exists(autosave)) {
-                const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
-                QDir().mkpath(folder);
-                const QString keep = folder + QDir::separator()
-                                     + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
-                                     + QStringLiteral("-autosave.json");
-                if (!QFileInfo::exists(keep) && !QFile::copy(autosave, keep))
-                    qWarning().noquote() << "Could not keep a copy of" << autosave << "as" << keep;
-                else
-                    qInfo().noquote() << "Kept a copy of the old autosave file as" << keep;
-            }
+            QString error;
+            const QString kept = NativeLog::keepAutosaveFile(prefs.defaultSavefolder, QDateTime::currentDateTimeUtc(), &error);
+            if (!error.isEmpty())
+                qWarning().noquote() << "Could not keep the old autosave file:" << error;
+            else if (!kept.isEmpty())
+                qInfo().noquote() << "Kept a copy of the old autosave file as" << kept;
             UI_Helper_New_Contest_Dialog_Launcher();
         }
     }

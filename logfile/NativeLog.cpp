@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <cmath>
 
@@ -373,6 +374,22 @@ QString autosaveCopyName(const QDateTime &utc, const QString &contestfilename)
 {
     return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QLatin1Char('-')
            + contestfilename.section(QLatin1Char('.'), 0, 0) + QStringLiteral("-autosave.ZEFA");
+}
+
+QString keepAutosaveFile(const QString &workingFolder, const QDateTime &utc, QString *error)
+{
+    const QString autosave = workingFolder + autosaveFileName();
+    if (!QFileInfo::exists(autosave))
+        return QString();
+    const QString folder = workingFolder + QStringLiteral("autosave");
+    const QString keep = folder + QDir::separator() + utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
+                         + QStringLiteral("-autosave.json");
+    if (!QDir().mkpath(folder) || (!QFileInfo::exists(keep) && !QFile::copy(autosave, keep))) {
+        if (error)
+            *error = QStringLiteral("cannot copy %1 to %2").arg(autosave, keep);
+        return QString();
+    }
+    return keep;
 }
 
 QString withZefaExtension(const QString &path)

@@ -37,6 +37,11 @@ inline QString autosaveFileName() { return QStringLiteral("autosave.json"); }
 // file name up to its first ".".
 QString autosaveCopyName(const QDateTime &utc, const QString &contestfilename);
 
+// Keeps "autosave.json" of the working folder as "autosave/{YYYY-MM-DD HH-MM-SS}-autosave.json"
+// before anything can overwrite it. Returns the copy's path; "" when there is no autosave file
+// or the copy failed (then `error` says why).
+QString keepAutosaveFile(const QString &workingFolder, const QDateTime &utc, QString *error);
+
 // Appends ".ZEFA" unless the name already ends with it.
 QString withZefaExtension(const QString &path);
 

@@ -176,6 +176,24 @@ private slots:
         QCOMPARE(empty.ids(), QStringList({"0", "1", "2"}));
     }
 
+    void keepAutosaveFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        const QDateTime t(QDate(2024, 5, 1), QTime(7, 8, 9), Qt::UTC);
+        QString error;
+        QCOMPARE(NativeLog::keepAutosaveFile(folder, t, &error), QString()); // nothing to keep
+        QVERIFY(error.isEmpty());
+        QSOStore s;
+        s.insert("0", rec("0"));
+        QVERIFY(NativeLog::writeAutosave(folder, s).ok);
+        const QString kept = NativeLog::keepAutosaveFile(folder, t, &error);
+        QCOMPARE(kept, folder + "autosave/2024-05-01 07-08-09-autosave.json");
+        QSOStore back;
+        QVERIFY(NativeLog::readAutosave(kept, back, nullptr));
+        QCOMPARE(back.ids(), QStringList({"0"}));
+    }
+
     void writeFailureKeepsOldFile()
     {
         QTemporaryDir dir;
