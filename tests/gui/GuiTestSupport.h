@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace GuiTest {
 
@@ -136,6 +137,16 @@ inline void quitWindow(QWidget *window)
         buttonWithText(box, QStringLiteral("Beenden"))->click();
     });
     window->close();
+}
+
+// Ends one test's window and world: quits a visible window, then drops both.
+template <class Window, class World>
+void finish(std::unique_ptr<Window> &window, std::unique_ptr<World> &world)
+{
+    if (window && window->isVisible())
+        quitWindow(window.get());
+    window.reset();
+    world.reset();
 }
 
 } // namespace GuiTest

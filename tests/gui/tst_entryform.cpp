@@ -70,16 +70,7 @@ class TestEntryForm : public QObject
         return l;
     }
 
-    void finish()
-    {
-        if (!w)
-            return;
-        if (w->isVisible()) {
-            GuiTest::quitWindow(w.get());
-        }
-        w.reset();
-        env.reset();
-    }
+    void finish() { GuiTest::finish(w, env); }
 
 private slots:
     void cleanup() { finish(); }

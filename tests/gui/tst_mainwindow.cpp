@@ -34,16 +34,7 @@ class TestMainWindow : public QObject
     }
 
     // Closes the window (if still open) answering the close box with "Beenden".
-    void finish()
-    {
-        if (!w)
-            return;
-        if (w->isVisible()) {
-            GuiTest::quitWindow(w.get());
-        }
-        w.reset();
-        env.reset();
-    }
+    void finish() { GuiTest::finish(w, env); }
 
 private slots:
     void cleanup() { finish(); }

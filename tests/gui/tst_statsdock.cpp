@@ -97,16 +97,7 @@ class TestStatsDock : public QObject
 
     QColor colour(int index) const { return QColor(w->colourlist.at(index)); }
 
-    void finish()
-    {
-        if (!w)
-            return;
-        if (w->isVisible()) {
-            GuiTest::quitWindow(w.get());
-        }
-        w.reset();
-        env.reset();
-    }
+    void finish() { GuiTest::finish(w, env); }
 
 private slots:
     void cleanup() { finish(); }
