@@ -74,8 +74,6 @@ public:
     QDateTime datetimenow; // UTC, read by the latest clock tick
     QDate todaydate;
     ContestClock contestClock;
-    // Where the clock tick reads the current UTC time.
-    std::function<QDateTime()> utcNow = &QDateTime::currentDateTimeUtc;
     bool UI_update_lock_statstable = false;
     bool UI_update_lock_map = false;
     bool exchangeautoset = false;

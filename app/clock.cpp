@@ -1,5 +1,6 @@
 // The one-second tick: clock, countdown and periodic tasks.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
 
 #include <QDate>
 #include <QDebug>
@@ -8,7 +9,7 @@
 namespace {
 QString localDateText()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return Now::localDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 } // namespace
 
@@ -16,7 +17,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
 {
     UI_Helper_Update_QSO_Rates();
 
-    datetimenow = utcNow().toUTC();
+    datetimenow = Now::utc().toUTC();
     if (ui->action_UseSystemtimeforQSO->isChecked())
         ui->timeQSO->setDateTime(datetimenow);
     ui->label_clockdock->setText(datetimenow.toString(QStringLiteral("HH:mm:ss")));

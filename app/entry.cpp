@@ -1,5 +1,6 @@
 // The entry form: call sign, exchange and report fields.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
 
 #include "logfile/EntryRules.h"
 
@@ -22,7 +23,7 @@ void BrisolvaneZEFA::UI_Callsign_input_event()
     const QString call = in.text;
     callsignCheckRunning = false;
 
-    const QString segment = Utils_Check_QSO_in_Timesegment(QsoText::timeStamp(QDateTime::currentDateTimeUtc()));
+    const QString segment = Utils_Check_QSO_in_Timesegment(QsoText::timeStamp(Now::utc()));
     const QString key =
         liveDupeKey(call, ui->comboBox_QSOmode->currentText(), ui->comboBox_QSOband->currentText(), segment);
 

@@ -1,5 +1,7 @@
 // The native log file, the autosave file and their copies.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
 
 #include "logfile/NativeLog.h"
 
@@ -21,7 +23,7 @@ bool BrisolvaneZEFA::reportWrite(const QString &path, bool ok, const QString &er
     statusBar()->showMessage(text, 30000);
     if (!lastWriteFailed) {
         lastWriteFailed = true;
-        QMessageBox::critical(this, QStringLiteral("Speichern fehlgeschlagen"),
+        MessageBox::critical(this, QStringLiteral("Speichern fehlgeschlagen"),
                               text + QStringLiteral("\n\nDie QSO bleiben im Programm erhalten; das nächste Speichern "
                                                     "versucht es erneut."));
     }
@@ -41,7 +43,7 @@ bool BrisolvaneZEFA::writeAutosaveCopy()
     const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
     QDir().mkpath(folder);
     const QString path = folder + QDir::separator()
-                         + NativeLog::autosaveCopyName(QDateTime::currentDateTimeUtc(), contest.contestfilename);
+                         + NativeLog::autosaveCopyName(Now::utc(), contest.contestfilename);
     qInfo().noquote() << "Autosaving to " + path;
     const FileSaver::Result r = NativeLog::writeLogFile(path, configdict, QSOdict);
     return reportWrite(path, r.ok, r.error);
@@ -53,7 +55,7 @@ void BrisolvaneZEFA::menu_savelogstofile(const QString &target)
     bool saveAs = false;
     if (target.isEmpty()) {
         save_config();
-        path = QFileDialog::getSaveFileName(this, QStringLiteral("Speichere ZEFA Datei ..."), prefs.lastAutosaveFile,
+        path = FileDialog::getSaveFileName(this, QStringLiteral("Speichere ZEFA Datei ..."), prefs.lastAutosaveFile,
                                             QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
         if (path.isEmpty())
             return;
@@ -113,7 +115,7 @@ void BrisolvaneZEFA::load_autosave()
     UI_Updatefontsize();
 
     qint64 days = 0;
-    if (!NativeLog::daysSinceContest(configText("Contestdate"), QDateTime::currentDateTime(), &days)) {
+    if (!NativeLog::daysSinceContest(configText("Contestdate"), Now::local(), &days)) {
         qCritical().noquote() << "No valid Contestdate in the configuration:" << configText("Contestdate");
         QTimer::singleShot(5000, this, &BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher);
     } else {
@@ -153,7 +155,7 @@ void BrisolvaneZEFA::load_autosave()
         } else {
             // Keep the old contacts before anything can overwrite "autosave.json".
             QString error;
-            const QString kept = NativeLog::keepAutosaveFile(prefs.defaultSavefolder, QDateTime::currentDateTimeUtc(), &error);
+            const QString kept = NativeLog::keepAutosaveFile(prefs.defaultSavefolder, Now::utc(), &error);
             if (!error.isEmpty())
                 qWarning().noquote() << "Could not keep the old autosave file:" << error;
             else if (!kept.isEmpty())
@@ -170,7 +172,7 @@ bool BrisolvaneZEFA::chooseAndReadLogFile(const QString &given, const QString &d
 {
     path = given;
     if (path.isEmpty()) {
-        path = QFileDialog::getOpenFileName(this, dialogTitle, prefs.defaultSavefolder,
+        path = FileDialog::getOpenFileName(this, dialogTitle, prefs.defaultSavefolder,
                                             QStringLiteral("ZEFA Contestfile (*.ZEFA)"));
         if (path.isEmpty())
             return false;
@@ -180,7 +182,7 @@ bool BrisolvaneZEFA::chooseAndReadLogFile(const QString &given, const QString &d
     if (NativeLog::readLogFile(path, content, &error))
         return true;
     qWarning().noquote() << "Reading" << path << "failed:" << error;
-    QMessageBox::warning(this, QStringLiteral("Log kann nicht gelesen werden"),
+    MessageBox::warning(this, QStringLiteral("Log kann nicht gelesen werden"),
                          QStringLiteral("Die Datei\n%1\nkann nicht %2 werden:\n%3\n\nDas aktuelle Log bleibt "
                                         "unverändert.")
                              .arg(path, verb, error));
@@ -243,14 +245,14 @@ void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
     const int n = content.qsos.size();
     const QString definition = text("Contestdefinitionfile");
     if (definition != configText("Contestdefinitionfile")) {
-        const auto answer = QMessageBox::warning(
+        const auto answer = MessageBox::warning(
             this, QStringLiteral("Warnung"),
             QStringLiteral("Import aus Übung %1 nicht gleich der aktiven Übung! \nTrotzdem fortseten?").arg(definition),
             QMessageBox::Yes | QMessageBox::Cancel);
         if (answer != QMessageBox::Yes)
             return;
     }
-    const auto answer = QMessageBox::question(
+    const auto answer = MessageBox::question(
         this, QStringLiteral("QSO von zweiter Station oder Log importieren"),
         QStringLiteral("Wirklich %1 QSO hinzufügen von \n%2 \n%3 \n%4 \nEs werden nur die QSO hinzugefügt (Duplikate werden "
                        "übersprungen). Die Operator und Stationseinstellungen bleiben unverändert! Fortsetzen?")

@@ -1,5 +1,6 @@
 // Logging a contact from the entry form, clearing the form.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
 
 #include <QDebug>
 #include <QScrollBar>
@@ -47,7 +48,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     const QString id = QSOdict.nextId();
     QString time;
     if (ui->action_UseSystemtimeforQSO->isChecked()) {
-        time = QsoText::timeStamp(QDateTime::currentDateTimeUtc());
+        time = QsoText::timeStamp(Now::utc());
     } else {
         const QTime t = ui->timeQSO->time();
         time = configText("Contestdate") + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
@@ -96,7 +97,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     ui->lineEdit_districtdirect->clear();
     ui->label_qsodist->setText(contest.execname);
     exchangeautoset = false;
-    last_logged_QSO_time = QDateTime::currentDateTimeUtc();
+    last_logged_QSO_time = Now::utc();
     setConfigText("LastUsedBand", ui->comboBox_QSOband->currentText());
     setConfigText("LastUsedMode", ui->comboBox_QSOmode->currentText());
 }

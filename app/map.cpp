@@ -1,5 +1,6 @@
 // The district map dock.
 #include "BrisolvaneZEFA.h"
+#include "dialogs/MessageBox.h"
 
 #include "dialogs/Dialog_Set_Colours.h"
 #include "evaluation/MapUpdater.h"
@@ -61,7 +62,7 @@ void BrisolvaneZEFA::mapDockResized()
 
 void BrisolvaneZEFA::menu_savemapfile()
 {
-    QString name = QFileDialog::getSaveFileName(nullptr, QStringLiteral("Karte abspeichern"), prefs.defaultSavefolder,
+    QString name = FileDialog::getSaveFileName(nullptr, QStringLiteral("Karte abspeichern"), prefs.defaultSavefolder,
                                                 QStringLiteral("Kartengrafik (*.svg);;Kartengrafik (*.png)"));
     if (!name.isEmpty())
         name = MapUpdater::exportFileName(name);

@@ -1,5 +1,6 @@
 // The new exercise dialog and the working folder.
 #include "BrisolvaneZEFA.h"
+#include "dialogs/MessageBox.h"
 
 #include "dialogs/Start_new_contest_dialog.h"
 #include "logfile/NativeLog.h"
@@ -13,13 +14,13 @@
 void BrisolvaneZEFA::menu_contest_set_logfolder()
 {
     if (!QSOdict.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Wechseln des Speicherordner"),
+        MessageBox::warning(this, QStringLiteral("Wechseln des Speicherordner"),
                              QStringLiteral("ACHTUNG! Ein Wechseln des Speicherordners mit Einträgen in der QSO Liste ist "
                                             "nicht möglich"),
                              QMessageBox::Ok);
         return;
     }
-    const QString folder = QFileDialog::getExistingDirectory(
+    const QString folder = FileDialog::getExistingDirectory(
         this, QStringLiteral("Standard Ordner für das Speichern von Daten festlegen..."), prefs.defaultSavefolder,
         QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
@@ -47,7 +48,7 @@ void BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher()
 bool BrisolvaneZEFA::startNewExercise()
 {
     if (!QSOdict.isEmpty()) {
-        const auto answer = QMessageBox::question(
+        const auto answer = MessageBox::question(
             this, QStringLiteral("Speichern ?"),
             QStringLiteral("Soll der aktuelle Stand in Datei: %1 \nmit %2 QSO gespeichert werden?")
                 .arg(prefs.lastAutosaveFile)
@@ -84,7 +85,7 @@ bool BrisolvaneZEFA::startNewExercise()
     ui->actionSave->setEnabled(true);
 
     if (!switchContestByFileName(definition))
-        QMessageBox::warning(this, QStringLiteral("Übung"),
+        MessageBox::warning(this, QStringLiteral("Übung"),
                              QStringLiteral("Die Übung %1 konnte nicht vollständig geladen werden. Details stehen im "
                                             "Protokoll.")
                                  .arg(definition));

@@ -1,5 +1,6 @@
 // QSO rates and the rate chart.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
 
 #include "evaluation/Rates.h"
 
@@ -9,7 +10,7 @@ void BrisolvaneZEFA::UI_Helper_Update_QSO_Rates()
 {
     if (!last_logged_QSO_time.isValid())
         return;
-    const Rates::PauseBar bar = Rates::pauseBar(last_logged_QSO_time.msecsTo(utcNow()) / 1000.0);
+    const Rates::PauseBar bar = Rates::pauseBar(last_logged_QSO_time.msecsTo(Now::utc()) / 1000.0);
     // A value outside 0..300 leaves the bar as it is.
     ui->progressBar_Rate_Min_since_lst_QSO->setValue(bar.value);
     ui->label_Rate_Min_since_lst_QSO->setText(bar.label);

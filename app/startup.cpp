@@ -1,5 +1,7 @@
 // Construction of the main window, the preferences and closing.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
 
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
@@ -122,7 +124,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     startup_load_defaultdistricts();
 
     // 16.-17.
-    ui->timeQSO->setDateTime(QDateTime::currentDateTimeUtc());
+    ui->timeQSO->setDateTime(Now::utc());
     districtlist = oedistrictsdict.codes();
     ui->comboBox_QSOband->addItems(contest.bands);
 
@@ -348,16 +350,15 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
     if (ui->actionSave->isEnabled())
         box.setText(QStringLiteral("\nSpeichere ZEFA unter \n \n ") + prefs.lastAutosaveFile);
     auto *upload = new QCheckBox(QStringLiteral("Aktuelles Log jetzt hochladen?"));
-    upload->setChecked(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) == configText("Contestdate"));
+    upload->setChecked(Now::localDate().toString(QStringLiteral("yyyy-MM-dd")) == configText("Contestdate"));
     box.setCheckBox(upload);
     QPushButton *quit = box.addButton(QStringLiteral("Beenden"), QMessageBox::AcceptRole);
     QPushButton *quitAndSave = box.addButton(QStringLiteral("Beenden und \n Log speichern"), QMessageBox::YesRole);
     QPushButton *cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
     box.setEscapeButton(cancel);
-    box.exec();
+    QAbstractButton *clicked = MessageBox::exec(box);
     qInfo() << "BrisolvaneZEFA close event";
 
-    QAbstractButton *clicked = box.clickedButton();
     if (clicked != quit && clicked != quitAndSave) {
         event->ignore();
         qInfo() << "BrisolvaneZEFA close event cancelled";

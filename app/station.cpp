@@ -1,5 +1,7 @@
 // The station configuration and its dialog.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
 
 #include "core/StationConfig.h"
 #include "dialogs/Dialog_StationSettings.h"
@@ -29,7 +31,7 @@ void BrisolvaneZEFA::load_config()
         // Keep what the operator had, so the station data can be recovered by hand.
         if (read.status != StationConfig::ReadResult::NoFile) {
             QString error;
-            const QString copy = StationConfig::keepBrokenCopy(path, QDateTime::currentDateTime(), &error);
+            const QString copy = StationConfig::keepBrokenCopy(path, Now::local(), &error);
             if (copy.isEmpty())
                 qCritical().noquote() << "Could not keep a copy of the unusable" << path << "-" << error;
             else
@@ -42,7 +44,7 @@ void BrisolvaneZEFA::load_config()
         configdict = StationConfig::newConfiguration();
         QMessageBox welcome(QMessageBox::Information, StationConfig::welcomeTitle(), StationConfig::welcomeText(),
                             QMessageBox::Ok, this);
-        welcome.exec();
+        MessageBox::exec(welcome);
         UI_Helper_StationSettingsDialog();
         return;
     }

@@ -1,4 +1,5 @@
 #include "core/Logging.h"
+#include "core/Now.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,7 +29,7 @@ void handler(QtMsgType type, const QMessageLogContext &context, const QString &m
     if (type == QtDebugMsg)
         return;
     const QString level = levelName(type, context.category);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = Now::local();
     QMutexLocker lock(&g_mutex);
     if (type == QtCriticalMsg || type == QtFatalMsg) {
         const QByteArray l = stderrLine(now, level, message).toUtf8() + '\n';
@@ -89,7 +90,7 @@ QString fileLine(const QDateTime &local, const QString &level, int line, const Q
 QString install(const QString &folder)
 {
     QMutexLocker lock(&g_mutex);
-    const QString name = dailyFileName(QDateTime::currentDateTimeUtc().date());
+    const QString name = dailyFileName(Now::utc().date());
     QString used;
     if (!g_file) {
         if (QFileInfo(folder).isWritable() && tryOpen(folder, name)) {

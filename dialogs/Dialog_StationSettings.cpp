@@ -1,4 +1,6 @@
 #include "Dialog_StationSettings.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
 
 #include "contest/ContestDefinition.h"
 
@@ -299,7 +301,7 @@ void Dialog_StationSettings::Validate_QTHlocator()
 
 void Dialog_StationSettings::Validate_Newcomer_LicenceDate()
 {
-    const bool valid = StationConfig::isLicenceDateValid(Newcomer_LicenceDate->date(), QDate::currentDate());
+    const bool valid = StationConfig::isLicenceDateValid(Newcomer_LicenceDate->date(), Now::localDate());
     Newcomer_LicenceDate->setStyleSheet(valid ? QString() : orangeDateEdit());
     okButton()->setEnabled(valid);
 }
@@ -339,7 +341,7 @@ void Dialog_StationSettings::operator_delfromlist()
         if (!active_operators.contains(call)) {
             delete operator_list->takeItem(operator_list->row(item));
         } else {
-            QMessageBox::information(this, QStringLiteral("Operator löschen nicht möglich"),
+            MessageBox::information(this, QStringLiteral("Operator löschen nicht möglich"),
                                      QStringLiteral("Operator %1 hat bereits QSO gelogged. Löschen nicht möglich!").arg(call),
                                      QMessageBox::Ok);
         }

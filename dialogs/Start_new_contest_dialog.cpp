@@ -1,4 +1,6 @@
 #include "Start_new_contest_dialog.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
 
 #include "contest/ContestDefinition.h"
 #include "contest/NewExercise.h"
@@ -129,7 +131,7 @@ void Start_new_contest_dialog::show_all_contestfiles()
 void Start_new_contest_dialog::show_future_contestfiles()
 {
     QStringList current;
-    const int year = QDate::currentDate().year();
+    const int year = Now::localDate().year();
     for (const QString &name : qAsConst(contestdefinitionfilelist)) {
         ordered_json def;
         QString error;
@@ -183,7 +185,7 @@ void Start_new_contest_dialog::ComboBox_ContestList_changed()
         contestfilename = NewExercise::fileLabelName(JsonText::text(def, "Contestname"));
         label_contestname->setText(contestfilename);
         const QSignalBlocker block(Contest_date_picker);
-        Contest_date_picker->setDate(NewExercise::proposedDate(def, QDate::currentDate()));
+        Contest_date_picker->setDate(NewExercise::proposedDate(def, Now::localDate()));
         label_contestinfo->setText(NewExercise::wrapText(JsonText::text(def, "Contestinfo")));
     }
     select_save_filename_getdefault();
@@ -223,16 +225,16 @@ bool Start_new_contest_dialog::check_save_filename_exits()
 
 void Start_new_contest_dialog::select_save_filename()
 {
-    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("Wo soll die Übung gespeichert werden..."),
+    const QString chosen = FileDialog::getSaveFileName(this, QStringLiteral("Wo soll die Übung gespeichert werden..."),
                                                         savefilename, QStringLiteral("ZEFA Contestfile (*.ZEFA)"),
-                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+                                                        QFileDialog::DontConfirmOverwrite);
     if (chosen.isEmpty())
         return;
     savefilename = chosen.endsWith(QLatin1String(".ZEFA")) ? chosen : chosen + QStringLiteral(".ZEFA");
     QLabel_Savefilename->setText(NewExercise::tail(savefilename));
     if (check_save_filename_exits()) {
         okButton()->setEnabled(m_definitionOk);
-        QMessageBox::warning(this, QStringLiteral("Dieser Dateiname ist bereits in Verwendung"),
+        MessageBox::warning(this, QStringLiteral("Dieser Dateiname ist bereits in Verwendung"),
                              QStringLiteral("Dieser Dateiname ist bereits in Verwendung. Bitte anderen wählen oder mit "
                                             "Okay das existierende Log öffnen?"),
                              QMessageBox::Ok);

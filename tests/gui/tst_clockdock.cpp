@@ -1,4 +1,5 @@
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QCheckBox>
@@ -44,7 +45,7 @@ class TestClockDock : public QObject
         QTRY_VERIFY(w->autosaveReloaded);
         // The test drives the tick itself.
         w->timer_clock->stop();
-        w->utcNow = [this] { return now; };
+        Now::setSource([this] { return now; });
         // Ticks at the real time before this point do not count.
         autosaveCopies = 0;
         submissions = 0;
@@ -67,6 +68,7 @@ private slots:
 
     void cleanup()
     {
+        Now::reset();
         if (w && w->isVisible()) {
             GuiTest::onNextModal([](QWidget *box) {
                 qobject_cast<QMessageBox *>(box)->checkBox()->setChecked(false); // no upload
