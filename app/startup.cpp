@@ -5,6 +5,7 @@
 
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
+#include "rig/RigControlCAT.h"
 
 #include <QDebug>
 #include <QApplication>
@@ -184,6 +185,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 BrisolvaneZEFA::~BrisolvaneZEFA()
 {
     timer_clock->stop();
+    // The flrig pollers end before the window goes (each within one call deadline).
+    for (QThread *reader : findChildren<ReadfromflRig *>())
+        static_cast<ReadfromflRig *>(reader)->stop();
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();
