@@ -8,6 +8,7 @@
 #include "core/AppSettings.h"
 #include "core/JsonText.h"
 #include "core/StationConfig.h"
+#include "core/Version.h"
 #include "evaluation/ContestClock.h"
 #include "evaluation/Score.h"
 #include "logfile/NativeLog.h"

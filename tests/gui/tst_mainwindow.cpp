@@ -43,7 +43,7 @@ private slots:
     {
         start(false);
         const Ui_MainWindow &u = *w->ui;
-        QCOMPARE(w->windowTitle(), QString("BrisolvaneZEFA (Version: 1.20) | "));
+        QCOMPARE(w->windowTitle(), QString("BrisolvaneZEFA (Version: " ZEFA_VERSION ") | "));
         QVERIFY(!u.actionSave->isEnabled());
         QCOMPARE(w->prefs.defaultSavefolder, env->appdir); // the data folder, writable here
         QCOMPARE(w->appdir, env->appdir);
@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(w->prefs.CW_Messages_List.at(11), QString("M11;x"));
         QCOMPARE(w->prefs.CW_Messages_List.at(12), QString());
         QCOMPARE(w->prefs.defaultSavefolder, env->appdir);
-        QCOMPARE(w->windowTitle(), "BrisolvaneZEFA (Version: 1.20) | " + env->workdir + "gone.ZEFA");
+        QCOMPARE(w->windowTitle(), "BrisolvaneZEFA (Version: " ZEFA_VERSION ") | " + env->workdir + "gone.ZEFA");
         QVERIFY(!w->ui->actionSave->isEnabled());
         QVERIFY(w->ui->actionRST_directentry->isChecked());
         QCOMPARE(w->ui->treeWidget->columnWidth(2), 30);
