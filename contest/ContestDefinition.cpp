@@ -1,4 +1,5 @@
 #include "contest/ContestDefinition.h"
+#include "core/StationConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,7 @@ ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &confi
         const QByteArray content = file.readAll();
 
         def.contestfilename = name;
-        if (!configdict.is_object())
-            configdict = ordered_json::object();
-        configdict["Contestdefinitionfile"] = name.toStdString();
+        StationConfig::setText(configdict, ConfigKey::Contestdefinitionfile, name);
 
         const ordered_json obj = JsonText::parse(content);
         if (!obj.is_object())
