@@ -21,9 +21,9 @@ const QString kNotConnected = QStringLiteral("CW Makros (Nicht verbunden)");
 QString BrisolvaneZEFA::Utils_CW_Prepare_message(const QString &message) const
 {
     CwMessages::Variables vars;
-    vars.mycall = configText("Stationcall");
+    vars.mycall = configText(ConfigKey::Stationcall);
     vars.othercall = ui->lineEdit_Othercall->text();
-    vars.myexch = configText("Mydistrict");
+    vars.myexch = configText(ConfigKey::Mydistrict);
     vars.urexch = ui->lineEdit_districtdirect->text();
     vars.rst = ui->comboBox_QSORSTS->currentText();
     return CwMessages::prepareMessage(message, vars);
