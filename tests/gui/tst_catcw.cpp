@@ -388,6 +388,10 @@ private slots:
         peer.clearReceived();
 
         u().comboBox_CW_Run_SNP->setCurrentText("RUN");
+        w->UI_Helper_SendCW_message_F1();
+        QVERIFY(peer.waitReceived(14));
+        QCOMPARE(peer.received(), QByteArray("CQ OE OE0TST |"));
+        peer.clearReceived();
         u().pushButton_CW_F2->click();
         const QString rst = u().comboBox_QSORSTS->currentText();
         QString cut = rst;
@@ -400,7 +404,8 @@ private slots:
         QVERIFY(before != 27);
         peer.clearReceived();
         peer.send(QByteArray(1, char(140)));
-        QTRY_COMPARE_WITH_TIMEOUT(u().spinBox_CWWPM->value(), 27, 5000);
+        // The keyer's echo of the two messages is read first, one byte per 250 ms poll.
+        QTRY_COMPARE_WITH_TIMEOUT(u().spinBox_CWWPM->value(), 27, 15000);
         QVERIFY(peer.waitReceived(2));
         QCOMPARE(peer.received().right(2), QByteArray("\x02\x1B", 2));
 
