@@ -151,16 +151,22 @@ void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &resul
     const double frequency = result.first;
     const QString rigMode = result.second;
     const bool failed = rigMode == QLatin1String("ERROR");
+    // While flrig does not answer the dock shows the link as down (unless it shows the
+    // WinKeyer's state, which the outage does not change).
+    const QString flrigUp = QStringLiteral("CW Makros (Verbunden mit flRig)");
+    const QString down = QStringLiteral("CW Makros (Nicht verbunden)");
     if (failed) {
         ui->statusbar->showMessage(QStringLiteral("Verbindung zu flRig unterbrochen"), 2000);
         if (!CATlinkDown) {
             qWarning() << "flrig does not answer";
-            ui->dockWidget_CATCW->setWindowTitle(QStringLiteral("CW Makros (Nicht verbunden)"));
+            if (ui->dockWidget_CATCW->windowTitle() == flrigUp)
+                ui->dockWidget_CATCW->setWindowTitle(down);
         }
         CATlinkDown = true;
     } else if (CATlinkDown) {
         qInfo() << "flrig answers again";
-        ui->dockWidget_CATCW->setWindowTitle(QStringLiteral("CW Makros (Verbunden mit flRig)"));
+        if (ui->dockWidget_CATCW->windowTitle() == down)
+            ui->dockWidget_CATCW->setWindowTitle(flrigUp);
         CATlinkDown = false;
     }
 
