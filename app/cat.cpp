@@ -75,12 +75,10 @@ void BrisolvaneZEFA::retireCATreader()
     CATreader = nullptr;
     disconnect(reader, nullptr, this, nullptr);
     reader->stop(); // returns within one poll deadline; nothing is emitted afterwards
-    if (reader->isRunning()) {
-        // Never destroy a running thread: it goes as soon as its last call has ended.
-        connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    } else {
-        delete reader;
-    }
+    // Never destroy a running thread: it goes once its last call has ended.
+    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
+    if (!reader->isRunning())
+        reader->deleteLater();
 }
 
 void BrisolvaneZEFA::applyCATdisconnected(const QString &actionText)

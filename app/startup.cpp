@@ -186,8 +186,8 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
 {
     timer_clock->stop();
     // The flrig pollers end before the window goes (each within one call deadline).
-    for (QThread *reader : findChildren<ReadfromflRig *>())
-        static_cast<ReadfromflRig *>(reader)->stop();
+    for (ReadfromflRig *reader : findChildren<ReadfromflRig *>())
+        reader->stop();
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();
