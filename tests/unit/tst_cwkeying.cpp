@@ -193,6 +193,35 @@ private slots:
         QVERIFY(!wk->WK_isconnected());
     }
 
+    // RTS/CTS is the port's own handshake; DSR/DTR is not one the port has, so the driver
+    // keeps DTR on and checks DSR before writing (a pty reports no lines: no waiting).
+    void flowControl_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<int>("portFlow");
+        QTest::addColumn<bool>("dsrdtr");
+        QTest::newRow("None") << "None" << int(QSerialPort::NoFlowControl) << false;
+        QTest::newRow("RTSCTS") << "RTSCTS" << int(QSerialPort::HardwareControl) << false;
+        QTest::newRow("DSRDTR") << "DSRDTR" << int(QSerialPort::NoFlowControl) << true;
+    }
+    void flowControl()
+    {
+        QFETCH(QString, flow);
+        QFETCH(int, portFlow);
+        QFETCH(bool, dsrdtr);
+        KeyerPeer peer;
+        QVERIFY(peer.ready());
+        auto wk = openKeyer(peer, flow);
+        wk->OpenSerial();
+        QVERIFY(wk->portOpen());
+        QCOMPARE(int(wk->port->flowControl()), portFlow);
+        QCOMPARE(wk->dsrdtr, dsrdtr);
+        QCOMPARE(wk->rtscts, flow == "RTSCTS");
+        QCOMPARE(wk->WK_SendCW("TEST"), std::optional<QString>());
+        QVERIFY(peer.waitReceived(4));
+        QCOMPARE(peer.received(), QByteArray("TEST"));
+    }
+
     // One byte per read: status and echo bytes are consumed and give nothing, a
     // speed-knob byte comes back as it is.
     void readingOneBytePerCall()

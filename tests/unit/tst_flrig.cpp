@@ -159,6 +159,14 @@ private slots:
         QVERIFY(rig.testconnection());
     }
 
+    void hostNameIsLookedUp()
+    {
+        FlrigStandIn peer;
+        QVERIFY(peer.running());
+        flRigConnection byName("localhost", peer.port());
+        QVERIFY(byName.testconnection());
+    }
+
     void callFailuresReachTheCaller()
     {
         FlrigStandIn peer;
