@@ -44,7 +44,6 @@ void BrisolvaneZEFA::UI_Helper_SendCW_message(const QString &message)
         break;
     case CwMessages::Keyer::WinKeyer:
         if (const std::optional<QString> failure = WinkeyerCommunicationObj->WK_SendCW(text + QStringLiteral(" |"))) {
-            qDebug().noquote() << *failure;
             qWarning().noquote() << *failure;
             ui->statusbar->showMessage(QStringLiteral("CW senden an WinKeyer fehlgeschlagen"), 5000);
         }
