@@ -3,6 +3,7 @@
 #include "dialogs/MessageBox.h"
 
 #include "contest/ContestDefinition.h"
+#include "contest/UtilParameters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -234,7 +235,7 @@ void Dialog_StationSettings::fill(const ordered_json &config, const StationDialo
          [&] { textEdit_Stationdescription->setPlainText(textOf(config, ConfigKey::Stationdescription)); });
 
     // 10. gender
-    const QStringList genders = StationConfig::genderEntries();
+    const QStringList genders = StationConfig::codeEntries(::genders());
     ComboBox_Gender->clear();
     ComboBox_Gender->addItems(genders);
     step("Gender", [&] {
