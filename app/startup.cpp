@@ -70,6 +70,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 {
     // 1. layout
     ui->setupUi(this);
+    finishMainWindowForm(*ui);
 
     // 2. data folder
     appdir = determineAppdir();
