@@ -32,7 +32,9 @@ enum : int {
 class QSOStore
 {
 public:
-    // Adds a record at the end, or replaces one with the same id in its place.
+    // Adds a record at the end, or replaces one with the same id in its place. The stored
+    // record always has twelve fields (missing ones empty), its id in field 0 and no text
+    // the file format cannot carry (see QsoText::validText).
     void insert(const QString &id, const QSOrecord &record);
     bool remove(const QString &id);
     void clear();
@@ -53,9 +55,11 @@ public:
 
 private:
     void reindexFrom(int position);
+    void recomputeMaxId();
 
     QVector<QSOrecord> m_records;
     QHash<QString, int> m_index;
+    qint64 m_maxId = -1; // the largest id that reads as a whole number, -1 for none
 };
 
 namespace QsoText {
@@ -68,6 +72,10 @@ QString frequencyField(double hertz);
 
 // The hertz of a band field that holds a frequency ("f..."); false for a band name.
 bool frequencyOfField(const QString &bandField, double *hertz);
+
+// The text with every unpaired UTF-16 surrogate replaced by U+FFFD, so that it can be
+// written as UTF-8 or JSON and read back. Every text that enters a record passes here.
+QString validText(const QString &text);
 
 // The comment as stored: every double and single quote removed.
 QString cleanComment(const QString &comment);
