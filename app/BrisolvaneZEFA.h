@@ -189,6 +189,7 @@ public:
     // log file and, every AutosaveQSOIntervall contacts, a copy, side by side and each
     // durably, while `meanwhile` runs; returns when all are on disk (failures reported).
     void saveAfterNewContact(const std::function<void()> &meanwhile);
+    NativeLog::SerialisedLog serialisedLog; // the log's file texts, extended by appended contacts
 
     // --- duplicates ---
     void QSO_Update_DUPE_state();

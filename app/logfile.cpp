@@ -42,14 +42,15 @@ void BrisolvaneZEFA::autosavenow()
 void BrisolvaneZEFA::saveAfterNewContact(const std::function<void()> &meanwhile)
 {
     qInfo() << "Autosave QSO";
-    const QByteArray contacts = NativeLog::serializeAutosave(QSOdict);
+    serialisedLog.update(QSOdict);
+    const QByteArray contacts = serialisedLog.autosave();
     QVector<FileSaver::Job> jobs;
     jobs.append({prefs.defaultSavefolder + NativeLog::autosaveFileName(), contacts});
     const bool toLogFile = !prefs.lastAutosaveFile.isEmpty();
     const bool copy = QSOdict.size() % AutosaveQSOIntervall == 0;
     QByteArray logFile;
     if (toLogFile || copy)
-        logFile = NativeLog::logFileFromContacts(configdict, contacts);
+        logFile = serialisedLog.logFile(configdict);
     if (toLogFile) {
         qInfo().noquote() << "Saving logfile to " + prefs.lastAutosaveFile;
         jobs.append({prefs.lastAutosaveFile, logFile});

@@ -46,6 +46,25 @@ static void appendJsonString(QByteArray &out, const QString &given)
     out += '"';
 }
 
+// One contact, "id": [twelve texts], its key indented by `pad`.
+static void appendRecord(QByteArray &out, const QSOrecord &r, const QByteArray &pad)
+{
+    const QByteArray keyPad = pad + "  ";
+    const QByteArray fieldPad = pad + "    ";
+    out += keyPad;
+    appendJsonString(out, r.value(QsoField::Id));
+    // Always the twelve texts the reader asks for, missing ones empty.
+    out += ": [\n";
+    const int fields = std::max(int(r.size()), int(QsoField::Count));
+    for (int f = 0; f < fields; ++f) {
+        out += fieldPad;
+        appendJsonString(out, r.value(f));
+        out += (f + 1 < fields) ? ",\n" : "\n";
+    }
+    out += keyPad;
+    out += ']';
+}
+
 // The contacts object, indented for nesting at `level` (0: top level).
 static void appendContacts(QByteArray &out, const QSOStore &store, int level)
 {
@@ -54,28 +73,65 @@ static void appendContacts(QByteArray &out, const QSOStore &store, int level)
         return;
     }
     const QByteArray pad(2 * level, ' ');
-    const QByteArray keyPad = pad + "  ";
-    const QByteArray fieldPad = pad + "    ";
     out += "{\n";
     const QVector<QSOrecord> &records = store.records();
     for (int i = 0; i < records.size(); ++i) {
-        const QSOrecord &r = records.at(i);
-        out += keyPad;
-        appendJsonString(out, r.value(QsoField::Id));
-        // Always the twelve texts the reader asks for, missing ones empty.
-        out += ": [\n";
-        const int fields = std::max(int(r.size()), int(QsoField::Count));
-        for (int f = 0; f < fields; ++f) {
-            out += fieldPad;
-            appendJsonString(out, r.value(f));
-            out += (f + 1 < fields) ? ",\n" : "\n";
-        }
-        out += keyPad;
-        out += ']';
+        appendRecord(out, records.at(i), pad);
         out += (i + 1 < records.size()) ? ",\n" : "\n";
     }
     out += pad;
     out += '}';
+}
+
+// The configuration as the first element of a log file, up to the contacts.
+static QByteArray logFileHead(const ordered_json &config)
+{
+    QByteArray out = "[\n";
+    const QByteArray cfg = JsonText::dump(config.is_object() ? config : ordered_json::object());
+    for (const QByteArray &line : cfg.split('\n')) {
+        out += "  ";
+        out += line;
+        out += '\n';
+    }
+    out.chop(1);
+    out += ",\n  ";
+    return out;
+}
+
+void SerialisedLog::update(const QSOStore &store)
+{
+    if (m_valid && store.revision() == m_revision)
+        return;
+    // One contact appended to a log of at least one: replace the closing brace.
+    if (m_valid && store.appendedTo() == m_revision && store.size() >= 2) {
+        const QSOrecord &r = store.last();
+        m_autosave.chop(2); // "\n}"
+        m_autosave += ",\n";
+        appendRecord(m_autosave, r, QByteArray());
+        m_autosave += "\n}";
+        m_nested.chop(4); // "\n  }"
+        m_nested += ",\n";
+        appendRecord(m_nested, r, QByteArray("  "));
+        m_nested += "\n  }";
+    } else {
+        m_autosave.clear();
+        m_autosave.reserve(store.size() * 250 + 16);
+        appendContacts(m_autosave, store, 0);
+        m_nested.clear();
+        m_nested.reserve(store.size() * 280 + 16);
+        appendContacts(m_nested, store, 1);
+    }
+    m_revision = store.revision();
+    m_valid = true;
+}
+
+QByteArray SerialisedLog::logFile(const ordered_json &config) const
+{
+    QByteArray out = logFileHead(config);
+    out.reserve(out.size() + m_nested.size() + 2);
+    out += m_nested;
+    out += "\n]";
+    return out;
 }
 
 QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store)
@@ -85,17 +141,8 @@ QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store)
 
 QByteArray logFileFromContacts(const ordered_json &config, const QByteArray &contacts)
 {
-    QByteArray out;
-    out.reserve(contacts.size() + contacts.size() / 8 + 4096);
-    out += "[\n";
-    const QByteArray cfg = JsonText::dump(config.is_object() ? config : ordered_json::object());
-    for (const QByteArray &line : cfg.split('\n')) {
-        out += "  ";
-        out += line;
-        out += '\n';
-    }
-    out.chop(1);
-    out += ",\n  ";
+    QByteArray out = logFileHead(config);
+    out.reserve(out.size() + contacts.size() + contacts.size() / 8 + 16);
     // The contacts one level deeper: two more blanks after every line break.
     const char *p = contacts.constData();
     const char *end = p + contacts.size();

@@ -24,6 +24,23 @@ QByteArray serializeAutosave(const QSOStore &store);
 // serializeLogFile, without serialising the contacts a second time.
 QByteArray logFileFromContacts(const ordered_json &config, const QByteArray &contacts);
 
+// The contacts serialised for "autosave.json" and for the log file, kept from one write to
+// the next: when the only change of the log since then was one appended contact, only that
+// contact is serialised. The bytes are those of serializeAutosave and serializeLogFile.
+class SerialisedLog
+{
+public:
+    void update(const QSOStore &store);
+    const QByteArray &autosave() const { return m_autosave; }
+    QByteArray logFile(const ordered_json &config) const;
+
+private:
+    QByteArray m_autosave; // the contacts object at the top level
+    QByteArray m_nested;   // the same, indented as the second element of a log file
+    quint64 m_revision = 0;
+    bool m_valid = false;
+};
+
 // Reads and checks a whole file before anything uses it. Every failure gives a readable
 // reason (German, for the operator) and leaves `out` untouched. A record that cannot be used
 // (not a list of twelve texts, or its key not the id in its field 0, or a key given twice)

@@ -1,5 +1,6 @@
 #include "logfile/QSOrecord.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -16,10 +17,12 @@ void QSOStore::insert(const QString &id, const QSOrecord &given)
     auto it = m_index.constFind(key);
     if (it != m_index.constEnd()) {
         m_records[it.value()] = record;
+        changed(false);
         return;
     }
     m_index.insert(key, m_records.size());
     m_records.append(record);
+    changed(true);
     bool ok = false;
     const qint64 v = key.toLongLong(&ok);
     if (ok && v > m_maxId)
@@ -35,6 +38,7 @@ bool QSOStore::remove(const QString &id)
     m_index.erase(it);
     m_records.remove(pos);
     reindexFrom(pos);
+    changed(false);
     bool ok = false;
     if (id.toLongLong(&ok) == m_maxId && ok)
         recomputeMaxId();
@@ -46,6 +50,14 @@ void QSOStore::clear()
     m_records.clear();
     m_index.clear();
     m_maxId = -1;
+    changed(false);
+}
+
+void QSOStore::changed(bool append)
+{
+    static std::atomic<quint64> counter{0};
+    m_appendedTo = append ? m_revision : 0;
+    m_revision = ++counter;
 }
 
 QSOrecord QSOStore::value(const QString &id) const
@@ -57,7 +69,10 @@ QSOrecord QSOStore::value(const QString &id) const
 QSOrecord *QSOStore::find(const QString &id)
 {
     auto it = m_index.constFind(id);
-    return it == m_index.constEnd() ? nullptr : &m_records[it.value()];
+    if (it == m_index.constEnd())
+        return nullptr;
+    changed(false);
+    return &m_records[it.value()];
 }
 
 QStringList QSOStore::ids() const

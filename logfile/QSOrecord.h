@@ -53,13 +53,24 @@ public:
     // One more than the largest id, compared as whole numbers; 0 for an empty store.
     QString nextId() const;
 
+    // A number that changes with every change of the content (unique among all stores, so a
+    // copy of a store has the revision of the content it copied). find() counts as a change.
+    quint64 revision() const { return m_revision; }
+    // The revision before the latest change when that change appended one record; 0 when it
+    // was another kind of change.
+    quint64 appendedTo() const { return m_appendedTo; }
+
 private:
     void reindexFrom(int position);
     void recomputeMaxId();
 
     QVector<QSOrecord> m_records;
     QHash<QString, int> m_index;
+    void changed(bool append);
+
     qint64 m_maxId = -1; // the largest id that reads as a whole number, -1 for none
+    quint64 m_revision = 0;
+    quint64 m_appendedTo = 0;
 };
 
 namespace QsoText {

@@ -331,6 +331,45 @@ private slots:
         QCOMPARE(NativeLog::keepCopy(folder + "missing.json", folder, t, &error), QString());
     }
 
+    // The kept texts always equal a full serialisation, whatever changed the log.
+    void serialisedLogFollowsEveryChange()
+    {
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        QSOStore s;
+        NativeLog::SerialisedLog kept;
+        const auto check = [&] {
+            kept.update(s);
+            QCOMPARE(kept.autosave(), NativeLog::serializeAutosave(s));
+            QCOMPARE(kept.logFile(config), NativeLog::serializeLogFile(config, s));
+        };
+        check();
+        for (int i = 0; i < 5; ++i) {
+            s.insert(s.nextId(), rec(s.nextId(), QString::fromUtf8("OE0Ä%1").arg(i)));
+            check();
+        }
+        s.insert("2", rec("2", "OE9EDIT")); // edited in place
+        check();
+        s.insert(s.nextId(), rec(s.nextId()));
+        check();
+        s.remove("0");
+        check();
+        (*s.find("3"))[QsoField::Comment] = "changed through find";
+        check();
+        QSOStore other = s; // a copy carries its content's revision
+        other.insert(other.nextId(), rec(other.nextId(), "OE0COPY"));
+        s.insert(s.nextId(), rec(s.nextId(), "OE0ORIG"));
+        kept.update(other);
+        kept.update(s);
+        QCOMPARE(kept.autosave(), NativeLog::serializeAutosave(s));
+        s.clear();
+        check();
+        s.insert("0", rec("0"));
+        check();
+        s.insert("1", rec("1"));
+        check();
+    }
+
     // Several files written side by side: each one complete and durable, each result reported.
     void writeSeveralFiles()
     {
