@@ -10,7 +10,9 @@
 #include "core/StationConfig.h"
 #include "core/Version.h"
 #include "evaluation/ContestClock.h"
+#include "evaluation/Rates.h"
 #include "evaluation/Score.h"
+#include "evaluation/Statistics.h"
 #include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
 #include "ui/MainWindowForm.h"
@@ -106,7 +108,7 @@ public:
     void QSO_Wipe_QSO_fields();
     void UI_Helper_Set_OE_Prefix();
     QSOrecord UI_Helper_QSO_timeformat(const QSOrecord &record) const;
-    void appendQsoRow(const QSOrecord &record);
+    QTreeWidgetItem *appendQsoRow(const QSOrecord &record);
 
     // --- bands and contests ---
     QString Utils_Frequency_to_Band(double frequency_hz);
@@ -177,6 +179,10 @@ public:
     bool chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb, QString &path,
                               NativeLog::LogFileContent &content);
     void rebuildQsoList();
+    // Keeps a copy of a file the program could not read (wholly: `error`; or some records:
+    // `skipped`) and tells the operator which file, why and where the copy is. Returns the
+    // copy's path ("" when it could not be made).
+    QString keepUnreadableFile(const QString &path, const QString &error, const QStringList &skipped);
     // Shows what a loaded configuration says: statistics visibility, own exchange,
     // operators, automatic upload, last band and mode.
     void applyConfigToForm(const QString &operatorFailureText);
@@ -184,10 +190,16 @@ public:
     bool reportWrite(const QString &path, bool ok, const QString &error);
     bool lastWriteFailed = false;
     bool autosaveReloaded = false; // the start-up reload has run once
+    // After a new contact: serialises the log once and writes "autosave.json", the current
+    // log file and, every AutosaveQSOIntervall contacts, a copy, side by side and each
+    // durably, while `meanwhile` runs; returns when all are on disk (failures reported).
+    void saveAfterNewContact(const std::function<void()> &meanwhile);
+    NativeLog::SerialisedLog serialisedLog; // the log's file texts, extended by appended contacts
 
     // --- duplicates ---
     void QSO_Update_DUPE_state();
     void UI_Helper_Treeview_MarkErrors();
+    void markErrorsOfRows(const QList<QTreeWidgetItem *> &rows);
 
     // --- editing ---
     void menu_clearallqso();
@@ -220,6 +232,20 @@ public:
     // --- evaluation ---
     void UI_Create_stats_table();
     void UI_Update_Statstable();
+    // The refresh after one contact was appended to the log (the last record and the last
+    // list row): the counts are extended by that contact and only its row is marked, which
+    // shows exactly what UI_Update_Statstable shows.
+    void refreshAfterAppend(QTreeWidgetItem *newRow);
+    // What the refresh has counted, kept so that an appended contact extends it.
+    Statistics::WorkedTables workedTables;
+    std::unique_ptr<Score::Tally> scoreTally; // keys into qso_mode_band_timespan(_set)
+    Rates::HourCounts hourCounts;
+    int evaluatedRecords = -1; // records counted into the three above; -1 before the first count
+    QString evaluatedFor;      // the contest and lists they were counted for
+    QString evaluationInputs() const;
+    bool evaluationCurrent() const;
+    void recountEvaluation();
+    void showEvaluation(QTreeWidgetItem *newRow);
     void UI_Contextmenu_Stats_table(const QPoint &pos);
     void UI_Stats_table_setcolumns(const QPoint &pos);
     void UI_Helper_Statstable_Resize();

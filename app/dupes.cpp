@@ -12,12 +12,20 @@ void BrisolvaneZEFA::QSO_Update_DUPE_state()
 
 void BrisolvaneZEFA::UI_Helper_Treeview_MarkErrors()
 {
-    const EntryRules::ErrorMarker marker(contest.bands, districtlist, contest.execregex, hamradiobands);
     QTreeWidget *tree = ui->treeWidget;
-    const int columns = tree->columnCount();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(tree->topLevelItemCount());
+    for (int row = 0; row < tree->topLevelItemCount(); ++row)
+        rows.append(tree->topLevelItem(row));
+    markErrorsOfRows(rows);
+}
+
+void BrisolvaneZEFA::markErrorsOfRows(const QList<QTreeWidgetItem *> &rows)
+{
+    const EntryRules::ErrorMarker marker(contest.bands, districtlist, contest.execregex, hamradiobands);
+    const int columns = ui->treeWidget->columnCount();
     QStringList texts;
-    for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-        QTreeWidgetItem *item = tree->topLevelItem(row);
+    for (QTreeWidgetItem *item : rows) {
         texts.clear();
         for (int c = 0; c < columns; ++c)
             texts.append(item->text(c));

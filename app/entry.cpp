@@ -38,7 +38,7 @@ void BrisolvaneZEFA::UI_Callsign_input_event()
     }
 
     const CallCaption caption =
-        decideCallCaption(qso_mode_band_timespan_set.contains(key), baseCall(call), calllist.knownoecalls);
+        decideCallCaption(qso_mode_band_timespan_set.contains(key), QsoKeys::baseCall(call), calllist.knownoecalls);
     ui->label_call_name->setText(caption.caption.text);
     ui->label_call_name->setStyleSheet(captionStyleSheet(caption.caption.colour));
     isdupe = caption.isdupe;

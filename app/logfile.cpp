@@ -3,6 +3,7 @@
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 
+#include "core/FileSaver.h"
 #include "logfile/NativeLog.h"
 
 #include <QDebug>
@@ -35,6 +36,43 @@ void BrisolvaneZEFA::autosavenow()
     qInfo() << "Autosave QSO";
     const FileSaver::Result r = NativeLog::writeAutosave(prefs.defaultSavefolder, QSOdict);
     reportWrite(prefs.defaultSavefolder + NativeLog::autosaveFileName(), r.ok, r.error);
+    qInfo() << "Autosave QSO done";
+}
+
+void BrisolvaneZEFA::saveAfterNewContact(const std::function<void()> &meanwhile)
+{
+    qInfo() << "Autosave QSO";
+    serialisedLog.update(QSOdict);
+    const QByteArray contacts = serialisedLog.autosave();
+    QVector<FileSaver::Job> jobs;
+    jobs.append({prefs.defaultSavefolder + NativeLog::autosaveFileName(), contacts});
+    const bool toLogFile = !prefs.lastAutosaveFile.isEmpty();
+    const bool copy = QSOdict.size() % AutosaveQSOIntervall == 0;
+    QByteArray logFile;
+    if (toLogFile || copy)
+        logFile = serialisedLog.logFile(configdict);
+    if (toLogFile) {
+        qInfo().noquote() << "Saving logfile to " + prefs.lastAutosaveFile;
+        jobs.append({prefs.lastAutosaveFile, logFile});
+    }
+    if (copy) {
+        const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
+        QDir().mkpath(folder);
+        const QString path = folder + QDir::separator()
+                             + NativeLog::autosaveCopyName(Now::utc(), contest.contestfilename);
+        qInfo().noquote() << "Autosaving to " + path;
+        jobs.append({path, logFile});
+    }
+    const QVector<FileSaver::Result> results = FileSaver::writeAllAtomically(jobs, meanwhile);
+    bool allOk = true;
+    for (int i = 0; i < jobs.size(); ++i) {
+        if (!results.at(i).ok) {
+            allOk = false;
+            reportWrite(jobs.at(i).path, false, results.at(i).error);
+        }
+    }
+    if (allOk)
+        reportWrite(jobs.constFirst().path, true, QString());
     qInfo() << "Autosave QSO done";
 }
 
@@ -121,9 +159,13 @@ void BrisolvaneZEFA::load_autosave()
     } else {
         qInfo().noquote() << "Tage seit Contest: " + QString::number(days);
         if (days < 31) {
+            const QString autosavePath = prefs.defaultSavefolder + NativeLog::autosaveFileName();
             QSOStore loaded;
             QString error;
-            if (NativeLog::readAutosave(prefs.defaultSavefolder + NativeLog::autosaveFileName(), loaded, &error)) {
+            QStringList skipped;
+            if (NativeLog::readAutosave(autosavePath, loaded, &error, &skipped)) {
+                if (!skipped.isEmpty())
+                    keepUnreadableFile(autosavePath, QString(), skipped);
                 QSOdict = loaded;
                 statusBar()->showMessage(QStringLiteral("Loaded %1 entries").arg(QSOdict.size()), 5000);
                 QSO_Update_DUPE_state();
@@ -143,6 +185,10 @@ void BrisolvaneZEFA::load_autosave()
                 qWarning().noquote() << "Reading autosave.json failed:" << error;
                 statusBar()->showMessage(QStringLiteral("No QSO found or load error"), 5000);
                 qInfo() << "Load Autosave failed or no QSO in Autosave file";
+                // A file that is there but cannot be read is kept before the next contact
+                // writes over it; a missing one is simply a fresh start.
+                if (QFileInfo::exists(autosavePath))
+                    keepUnreadableFile(autosavePath, error, {});
                 // The current log file must not be overwritten by whatever is logged next.
                 if (!prefs.lastAutosaveFile.isEmpty() && QFileInfo::exists(prefs.lastAutosaveFile)) {
                     qWarning().noquote() << "Current log file" << prefs.lastAutosaveFile
@@ -165,6 +211,41 @@ void BrisolvaneZEFA::load_autosave()
     }
     UI_Update_Statstable();
     autosaveReloaded = true;
+}
+
+QString BrisolvaneZEFA::keepUnreadableFile(const QString &path, const QString &error, const QStringList &skipped)
+{
+    QString copyError;
+    const QString copy = NativeLog::keepCopy(path, prefs.defaultSavefolder, Now::utc(), &copyError);
+    if (copy.isEmpty())
+        qCritical().noquote() << "Could not keep a copy of" << path << ":" << copyError;
+    else
+        qWarning().noquote() << "Kept a copy of" << path << "as" << copy;
+    const QString where = copy.isEmpty()
+                              ? QStringLiteral("Eine Kopie konnte nicht angelegt werden (%1). Bitte die Datei jetzt "
+                                               "sichern, bevor das nächste QSO geloggt wird.")
+                                    .arg(copyError)
+                              : QStringLiteral("Die unveränderte Datei ist gesichert als\n%1").arg(copy);
+    if (skipped.isEmpty()) {
+        MessageBox::warning(this, QStringLiteral("Datei nicht lesbar"),
+                            QStringLiteral("Die Datei\n%1\nkann nicht gelesen werden:\n%2\n\n%3\n\nDas nächste "
+                                           "QSO überschreibt die Datei.")
+                                .arg(path, error, where));
+    } else {
+        qWarning().noquote() << "Records left out of" << path << ":" << skipped.join(QStringLiteral("; "));
+        // A long list is cut short in the box; the log file names every record.
+        const int shownMax = 20;
+        QStringList lines = skipped.mid(0, shownMax);
+        if (skipped.size() > shownMax)
+            lines << QStringLiteral("... und %1 weitere").arg(skipped.size() - shownMax);
+        MessageBox::warning(this, QStringLiteral("QSO nicht lesbar"),
+                            QStringLiteral("In der Datei\n%1\nsind %2 QSO nicht lesbar und wurden nicht geladen:\n%3"
+                                           "\n\nAlle anderen QSO sind geladen.\n%4")
+                                .arg(path)
+                                .arg(skipped.size())
+                                .arg(lines.join(QLatin1Char('\n')), where));
+    }
+    return copy;
 }
 
 bool BrisolvaneZEFA::chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb,
@@ -196,6 +277,9 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
     if (!chooseAndReadLogFile(logfile, QStringLiteral("Öffne ZEFA Contest Datei..."), QStringLiteral("geöffnet"), path,
                               content))
         return;
+    // The opened file becomes the current log file and is written over with the next change.
+    if (!content.skipped.isEmpty())
+        keepUnreadableFile(path, QString(), content.skipped);
     // Contacts that are in no log file yet survive in a copy.
     writeAutosaveCopy();
     menu_clearallqso_noakn();
@@ -258,6 +342,15 @@ void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
     if (answer != QMessageBox::Yes)
         return;
 
+    if (!content.skipped.isEmpty()) {
+        qWarning().noquote() << "Records left out of" << path << ":" << content.skipped.join(QStringLiteral("; "));
+        MessageBox::warning(this, QStringLiteral("QSO nicht lesbar"),
+                            QStringLiteral("In der Datei\n%1\nsind %2 QSO nicht lesbar und werden nicht importiert:"
+                                           "\n%3")
+                                .arg(path)
+                                .arg(content.skipped.size())
+                                .arg(content.skipped.mid(0, 20).join(QLatin1Char('\n'))));
+    }
     const int added = NativeLog::mergeContacts(QSOdict, content.qsos);
     if (n > 0)
         statusBar()->showMessage(QStringLiteral("Importieren von %1 aus %2 QSO erfolgt").arg(added).arg(n), 5000);

@@ -10,10 +10,11 @@ QSOrecord BrisolvaneZEFA::UI_Helper_QSO_timeformat(const QSOrecord &record) cons
     return QsoText::displayForm(record, configText(ConfigKey::Contestdate));
 }
 
-void BrisolvaneZEFA::appendQsoRow(const QSOrecord &record)
+QTreeWidgetItem *BrisolvaneZEFA::appendQsoRow(const QSOrecord &record)
 {
     auto *item = new QTreeWidgetItem(ui->treeWidget, UI_Helper_QSO_timeformat(record));
     ui->treeWidget->scrollToItem(item);
+    return item;
 }
 
 void BrisolvaneZEFA::UI_Helper_Set_OE_Prefix()
@@ -69,7 +70,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
            << QsoText::cleanComment(ui->lineEdit_QSOcomment->text()) << ui->comboBox_operator->currentText()
            << (isdupe ? QStringLiteral("DUPE") : QString()) << QString();
 
-    appendQsoRow(record);
+    QTreeWidgetItem *row = appendQsoRow(record);
     QSOdict.insert(id, record);
 
     ui->lineEdit_Othercall->clear();
@@ -77,13 +78,9 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     ui->lineEdit_QSOcomment->clear();
     ui->lineEdit_Othercall->setFocus();
 
-    autosavenow();
-    if (!prefs.lastAutosaveFile.isEmpty())
-        menu_savelogstofile(prefs.lastAutosaveFile);
-    if (QSOdict.size() % AutosaveQSOIntervall == 0)
-        menu_savelogstofile(QStringLiteral("Autosave"));
-
-    UI_Update_Statstable();
+    // The files are written while the evaluation is refreshed; both are on disk before
+    // this returns.
+    saveAfterNewContact([this, row] { refreshAfterAppend(row); });
 
     if (ui->comboBox_QSORSTR->count() > 0) {
         ui->comboBox_QSORSTR->setCurrentIndex(0);

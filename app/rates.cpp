@@ -20,8 +20,9 @@ void BrisolvaneZEFA::UI_Helper_Update_QSO_Rates()
 void BrisolvaneZEFA::UI_Helper_Create_Rate_Chart()
 {
     const QSize size = Rates::chartSize(ui->tabWidget_statisticsdock->size());
-    const Rates::HourCounts counts = Rates::countPerHour(QSOdict.records(), contest.bands, hamradiobands);
-    const QImage image = Rates::drawChart(Rates::layoutChart(counts, colourlist, size));
+    if (!evaluationCurrent())
+        recountEvaluation();
+    const QImage image = Rates::drawChart(Rates::layoutChart(hourCounts, colourlist, size));
     ui->label_QSO_charts->setMinimumSize(size);
     ui->label_QSO_charts->setPixmap(QPixmap::fromImage(image));
 }

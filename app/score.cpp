@@ -12,10 +12,10 @@ void BrisolvaneZEFA::calculate_score_zefa()
     in.contesttimes = contest.contesttimes;
     in.workeddistrictsdict = workeddistrictsdict;
     in.offgrid = configText(ConfigKey::OffgridTrue);
-    Score::Result r = Score::compute(QSOdict.records(), oedistrictsdict, calllist.multicalls, in, hamradiobands);
-
-    qso_mode_band_timespan = std::move(r.keys);
-    qso_mode_band_timespan_set = std::move(r.keySet);
+    // The counts of the latest refresh; counted anew when the log changed without one.
+    if (!evaluationCurrent())
+        recountEvaluation();
+    const Score::Result r = scoreTally->result(in);
     qso_stats_dict = r.stats;
 
     if (r.withPoints) {

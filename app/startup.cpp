@@ -310,6 +310,9 @@ void BrisolvaneZEFA::connectActions()
 
     connect(u.treeWidget, &QTreeWidget::itemActivated, this, &BrisolvaneZEFA::QSO_Edit_Item);
     u.treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Every row is one line of the same font: the view need not measure each row, which
+    // keeps appending and scrolling to a new row independent of the log's size.
+    u.treeWidget->setUniformRowHeights(true);
     connect(u.treeWidget, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOItem_menu);
     u.treeWidget->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(u.treeWidget->header(), &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOListHeader);

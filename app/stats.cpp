@@ -128,7 +128,58 @@ void BrisolvaneZEFA::UI_Create_stats_table()
     UI_adjust_height_statstables();
 }
 
+QString BrisolvaneZEFA::evaluationInputs() const
+{
+    QString key = contest.contestfilename + QLatin1Char('|') + contest.contestname;
+    for (const TimeSegment &t : contest.contesttimes)
+        key += QLatin1Char('|') + t.start + QLatin1Char('-') + t.stop;
+    key += QLatin1Char('|') + contest.bands.join(QLatin1Char(','));
+    key += QStringLiteral("|%1|%2").arg(oedistrictsdict.size()).arg(calllist.multicalls.size());
+    return key;
+}
+
+bool BrisolvaneZEFA::evaluationCurrent() const
+{
+    return scoreTally && evaluatedRecords == QSOdict.size() && evaluatedFor == evaluationInputs();
+}
+
+void BrisolvaneZEFA::recountEvaluation()
+{
+    workedTables = Statistics::WorkedTables(oedistrictsdict, calllist.multicalls);
+    scoreTally = std::make_unique<Score::Tally>(oedistrictsdict, calllist.multicalls, contest.contesttimes,
+                                                qso_mode_band_timespan, qso_mode_band_timespan_set);
+    hourCounts = Rates::HourCounts();
+    for (const QSOrecord &r : QSOdict.records()) {
+        workedTables.add(r, oedistrictsdict, hamradiobands);
+        scoreTally->add(r, hamradiobands);
+        Rates::addToCounts(hourCounts, r, contest.bands, hamradiobands);
+    }
+    evaluatedRecords = QSOdict.size();
+    evaluatedFor = evaluationInputs();
+}
+
 void BrisolvaneZEFA::UI_Update_Statstable()
+{
+    recountEvaluation();
+    showEvaluation(nullptr);
+}
+
+void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
+{
+    if (!scoreTally || evaluatedRecords != QSOdict.size() - 1 || evaluatedFor != evaluationInputs()
+        || QSOdict.isEmpty()) {
+        UI_Update_Statstable();
+        return;
+    }
+    const QSOrecord &r = QSOdict.last();
+    workedTables.add(r, oedistrictsdict, hamradiobands);
+    scoreTally->add(r, hamradiobands);
+    Rates::addToCounts(hourCounts, r, contest.bands, hamradiobands);
+    evaluatedRecords = QSOdict.size();
+    showEvaluation(newRow);
+}
+
+void BrisolvaneZEFA::showEvaluation(QTreeWidgetItem *newRow)
 {
     ui->tabWidget_statisticsdock->setUpdatesEnabled(false);
     workeddistrictsdict.clear();
@@ -137,8 +188,7 @@ void BrisolvaneZEFA::UI_Update_Statstable()
     if (ok) {
         try {
             const QColor base = defaultbackgroundcolour;
-            const Statistics::WorkedTables worked =
-                Statistics::collectWorked(QSOdict.records(), oedistrictsdict, calllist.multicalls, hamradiobands);
+            const Statistics::WorkedTables &worked = workedTables;
             paintTable(ui->tableWidget_stats_oe, colourlist, base,
                        [&](int row, const QString &text) { return worked.regionCell(row, text); });
             paintTable(ui->tableWidget_stats, colourlist, base,
@@ -154,7 +204,11 @@ void BrisolvaneZEFA::UI_Update_Statstable()
         qInfo() << "Statstable update failed";
 
     UI_updatemap_dock(QString());
-    UI_Helper_Treeview_MarkErrors();
+    // Rows already in the list keep their marks when a contact is appended.
+    if (newRow)
+        markErrorsOfRows({newRow});
+    else
+        UI_Helper_Treeview_MarkErrors();
     calculate_score_zefa();
     QTimer::singleShot(0, this, &BrisolvaneZEFA::UI_Helper_Create_Rate_Chart);
     ui->tabWidget_statisticsdock->setUpdatesEnabled(true);

@@ -4,6 +4,7 @@
 #include "BrisolvaneZEFA.h"
 #include "evaluation/MapUpdater.h"
 #include "gui/GuiTestSupport.h"
+#include "core/FileSaver.h"
 #include "logfile/NativeLog.h"
 
 #include <QApplication>
@@ -77,10 +78,9 @@ void writeCallList(const QString &path, QRandomGenerator &rng)
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
 
-void row(const char *what, int n, const Stats &s, double goal)
+void row(const char *what, int n, const Stats &s, const QString &goal = QString())
 {
-    std::printf("| %-34s | %6d | %9.2f | %9.2f | %s |\n", what, n, s.median(), s.worst(),
-                goal > 0 ? qPrintable(QStringLiteral("%1 ms").arg(goal)) : "");
+    std::printf("| %-34s | %6d | %9.2f | %9.2f | %-10s |\n", what, n, s.median(), s.worst(), qPrintable(goal));
     std::fflush(stdout);
 }
 } // namespace
@@ -96,7 +96,7 @@ int main(int argc, char *argv[])
     if (sizes.isEmpty())
         sizes = {1000, 10000, 50000};
 
-    std::printf("| Measurement                        | QSOs   | median ms | worst ms  | goal (10k) |\n");
+    std::printf("| Measurement                        | QSOs   | median ms | worst ms  | goal       |\n");
     std::printf("|------------------------------------|--------|-----------|-----------|------------|\n");
     for (int n : sizes) {
         QRandomGenerator rng(4711 + n);
@@ -156,10 +156,17 @@ int main(int argc, char *argv[])
         }
 
         // Where the time of logging goes.
-        Stats autosave, logfile, refresh, marks, score, chart, dupes;
+        Stats floor, serialise, autosave, logfile, refresh, marks, score, chart, dupes;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
+            const QByteArray contacts = NativeLog::serializeAutosave(w->QSOdict);
+            serialise.ms << msSince(t);
+            // The floor: the bytes of "autosave.json" written durably, nothing else.
+            t.restart();
+            FileSaver::writeAtomically(env.workdir + NativeLog::autosaveFileName(), contacts);
+            floor.ms << msSince(t);
+            t.restart();
             w->autosavenow();
             autosave.ms << msSince(t);
             t.restart();
@@ -207,19 +214,25 @@ int main(int argc, char *argv[])
             png.ms << msSince(t);
         }
 
-        row("keystroke in the call-sign field", n, keys, 2);
-        row("logging one contact (GUI thread)", n, logging, 50);
-        row("start-up until the list is shown", n, startup, 1500);
-        row("  of logging: write autosave.json", n, autosave, 0);
-        row("  of logging: write the log file", n, logfile, 0);
-        row("  of logging: evaluation refresh", n, refresh, 0);
-        row("    of the refresh: error marks", n, marks, 0);
-        row("    of the refresh: score", n, score, 0);
-        row("    of the refresh: rate chart", n, chart, 0);
-        row("  dupe flags of the whole log", n, dupes, 0);
-        row("map template parse (GUI thread)", n, parse, 0);
-        row("map render at dock size (worker)", n, render, 100);
-        row("map render + PNG export (worker)", n, png, 0);
+        Stats ratio;
+        ratio.ms << (floor.median() > 0 ? logging.median() / floor.median() : 0);
+        row("keystroke in the call-sign field", n, keys, "2 ms");
+        row("floor: write autosave.json durably", n, floor);
+        row("logging one contact (GUI thread)", n, logging, "2 x floor");
+        std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),
+                    "", "2.0");
+        row("start-up until the list is shown", n, startup, n >= 50000 ? "1500 ms" : "");
+        row("  serialise the contacts once", n, serialise);
+        row("  autosavenow (serialise + write)", n, autosave);
+        row("  Save: log file + autosave.json", n, logfile);
+        row("  whole-log refresh (edit, delete)", n, refresh);
+        row("    of the refresh: all error marks", n, marks);
+        row("  score shown from the counts", n, score);
+        row("  rate chart from the counts", n, chart);
+        row("  dupe flags of the whole log", n, dupes);
+        row("map template parse (GUI thread)", n, parse);
+        row("map render at dock size (worker)", n, render, "100 ms");
+        row("map render + PNG export (worker)", n, png);
         w.reset();
     }
     return 0;

@@ -2,6 +2,9 @@
 
 #include <QDebug>
 #include <QSaveFile>
+#include <QThread>
+#include <memory>
+#include <vector>
 
 namespace FileSaver {
 
@@ -22,6 +25,41 @@ Result writeAtomically(const QString &path, const QByteArray &content)
     if (!r.ok)
         qCritical().noquote() << "Writing" << path << "failed:" << r.error;
     return r;
+}
+
+namespace {
+// One file written off the calling thread. The caller waits for it; nothing else is shared.
+class WriteThread : public QThread
+{
+public:
+    explicit WriteThread(const Job &job) : m_job(job) {}
+    Result result;
+
+protected:
+    void run() override { result = writeAtomically(m_job.path, m_job.content); }
+
+private:
+    const Job m_job;
+};
+} // namespace
+
+QVector<Result> writeAllAtomically(const QVector<Job> &jobs, const std::function<void()> &meanwhile)
+{
+    std::vector<std::unique_ptr<WriteThread>> threads;
+    threads.reserve(size_t(jobs.size()));
+    for (const Job &job : jobs) {
+        threads.push_back(std::make_unique<WriteThread>(job));
+        threads.back()->start();
+    }
+    if (meanwhile)
+        meanwhile();
+    QVector<Result> results;
+    results.reserve(jobs.size());
+    for (const auto &t : threads) {
+        t->wait();
+        results.append(t->result);
+    }
+    return results;
 }
 
 } // namespace FileSaver

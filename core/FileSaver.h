@@ -4,6 +4,8 @@
 // previous complete file.
 #include <QByteArray>
 #include <QString>
+#include <QVector>
+#include <functional>
 
 namespace FileSaver {
 struct Result {
@@ -12,4 +14,14 @@ struct Result {
 };
 
 Result writeAtomically(const QString &path, const QByteArray &content);
+
+struct Job {
+    QString path;
+    QByteArray content;
+};
+
+// Writes every file as writeAtomically does, each on its own thread, while `meanwhile` runs
+// on the calling thread; returns when every file is on disk or has failed. The results are
+// in the order of `jobs`.
+QVector<Result> writeAllAtomically(const QVector<Job> &jobs, const std::function<void()> &meanwhile = {});
 } // namespace FileSaver

@@ -1,7 +1,7 @@
 #include "evaluation/Rates.h"
 
 #include "contest/UtilParameters.h"
-#include "evaluation/Statistics.h"
+#include "logfile/QsoKeys.h"
 
 #include <QColor>
 #include <QFont>
@@ -41,22 +41,25 @@ PauseBar pauseBar(double seconds)
 
 int bandIndex(const QString &bandField, const QStringList &bands, BandTable &table)
 {
-    const int index = bands.indexOf(Statistics::recordBand(bandField, table));
+    const int index = bands.indexOf(QsoKeys::recordBand(bandField, table));
     return index < 0 ? 0 : index;
+}
+
+void addToCounts(HourCounts &counts, const QSOrecord &r, const QStringList &bands, BandTable &table)
+{
+    const QString hour = r.value(QsoField::Time).mid(11, 2);
+    ++counts.perHour[hour];
+    QVector<int> &perBand = counts.perHourBand[hour];
+    if (perBand.isEmpty())
+        perBand.fill(0, std::max(1, int(bands.size())));
+    ++perBand[bandIndex(r.value(QsoField::Band), bands, table)];
 }
 
 HourCounts countPerHour(const QVector<QSOrecord> &records, const QStringList &bands, BandTable &table)
 {
     HourCounts counts;
-    const int bandSlots = std::max(1, int(bands.size()));
-    for (const QSOrecord &r : records) {
-        const QString hour = r.value(QsoField::Time).mid(11, 2);
-        ++counts.perHour[hour];
-        QVector<int> &perBand = counts.perHourBand[hour];
-        if (perBand.isEmpty())
-            perBand.fill(0, bandSlots);
-        ++perBand[bandIndex(r.value(QsoField::Band), bands, table)];
-    }
+    for (const QSOrecord &r : records)
+        addToCounts(counts, r, bands, table);
     return counts;
 }
 

@@ -33,6 +33,9 @@ struct HourCounts {
 // field holding a frequency ("f" + hertz) goes through the band table.
 int bandIndex(const QString &bandField, const QStringList &bands, BandTable &table);
 
+// Counts one more record by the hour of its time stamp "YYYY-MM-DD HHMMSS" and its band.
+void addToCounts(HourCounts &counts, const QSOrecord &record, const QStringList &bands, BandTable &table);
+
 // Counts every record (duplicates included) by the hour of its time stamp "YYYY-MM-DD HHMMSS".
 HourCounts countPerHour(const QVector<QSOrecord> &records, const QStringList &bands, BandTable &table);
 

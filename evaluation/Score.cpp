@@ -2,6 +2,7 @@
 
 #include "contest/UtilParameters.h"
 #include "evaluation/Statistics.h"
+#include "logfile/QsoKeys.h"
 
 #include <algorithm>
 #include <functional>
@@ -67,48 +68,72 @@ std::optional<int> Result::total() const
     return scoring * (regions + *districts + offgrid + multiStations);
 }
 
-Result compute(const QVector<QSOrecord> &records, const ExchangeList &exchanges, const QStringList &multicalls,
-               const Inputs &in, BandTable &bands)
+Tally::Tally(const ExchangeList &exchanges, const QStringList &multicalls, const QVector<TimeSegment> &contesttimes,
+             QStringList &keys, QSet<QString> &keySet)
+    : m_exchanges(exchanges),
+      m_multis(multicalls.cbegin(), multicalls.cend()),
+      m_contesttimes(contesttimes),
+      m_keys(keys),
+      m_keySet(keySet)
 {
-    Result r;
-    r.records = records.size();
-    r.withPoints = ContestRules::scoresWithMultipliers(in.contestname);
-    const QSet<QString> multis(multicalls.cbegin(), multicalls.cend());
-    QSet<QString> regionPairs;
-    QSet<QPair<QString, QString>> multiPairs;
+    m_keys.clear();
+    m_keySet.clear();
+}
 
-    for (const QSOrecord &rec : records) {
-        const QString call = rec.value(QsoField::Callsign);
-        const QString mode = rec.value(QsoField::Mode);
-        const QString band = Statistics::recordBand(rec.value(QsoField::Band), bands);
-        const QString segment = checkQsoInTimesegment(rec.value(QsoField::Time), in.contesttimes);
-
-        const QString key = dupeKey(call, mode, band, segment);
-        if (!r.keySet.contains(key)) {
-            r.keySet.insert(key);
-            r.keys.append(key);
-            r.stats.add(segment, band + QStringLiteral(" | ") + mode);
-            if (mode == QLatin1String("CW"))
-                ++r.cw;
-        }
-
-        const ExchangeEntry *entry = exchanges.find(rec.value(QsoField::Exchange));
-        if (!entry)
-            continue;
-        regionPairs.insert(Statistics::regionKey(entry->region) + band);
-        const QString base = Statistics::baseCall(call);
-        if (multis.contains(base))
-            multiPairs.insert(qMakePair(base, band));
+bool Tally::add(const QSOrecord &rec, BandTable &bands)
+{
+    ++m_records;
+    const QsoKeys::RecordKey k = QsoKeys::recordKey(rec, m_contesttimes, bands);
+    const QString mode = rec.value(QsoField::Mode);
+    bool scoring = false;
+    if (!m_keySet.contains(k.key)) {
+        scoring = true;
+        m_keySet.insert(k.key);
+        m_keys.append(k.key);
+        m_stats.add(k.segment, k.band + QStringLiteral(" | ") + mode);
+        if (mode == QLatin1String("CW"))
+            ++m_cw;
     }
 
-    r.scoring = r.keys.size();
+    const ExchangeEntry *entry = m_exchanges.find(rec.value(QsoField::Exchange));
+    if (!entry)
+        return scoring;
+    m_regionPairs.insert(Statistics::regionKey(entry->region) + k.band);
+    const QString base = QsoKeys::baseCall(rec.value(QsoField::Callsign));
+    if (m_multis.contains(base))
+        m_multiPairs.insert(qMakePair(base, k.band));
+    return scoring;
+}
+
+Result Tally::result(const Inputs &in) const
+{
+    Result r;
+    r.records = m_records;
+    r.withPoints = ContestRules::scoresWithMultipliers(in.contestname);
+    r.stats = m_stats;
+    r.cw = m_cw;
+    r.scoring = m_keys.size();
     const auto g80 = in.workeddistrictsdict.constFind(Statistics::group80());
     const auto g40 = in.workeddistrictsdict.constFind(Statistics::group40());
     if (g80 != in.workeddistrictsdict.constEnd() && g40 != in.workeddistrictsdict.constEnd())
         r.districts = g80->size() + g40->size();
-    r.regions = 2 * regionPairs.size();
-    r.multiStations = multiPairs.size();
+    r.regions = 2 * m_regionPairs.size();
+    r.multiStations = m_multiPairs.size();
     r.offgrid = in.offgrid == QLatin1String("True") ? 2 : 0;
+    return r;
+}
+
+Result compute(const QVector<QSOrecord> &records, const ExchangeList &exchanges, const QStringList &multicalls,
+               const Inputs &in, BandTable &bands)
+{
+    QStringList keys;
+    QSet<QString> keySet;
+    Tally tally(exchanges, multicalls, in.contesttimes, keys, keySet);
+    for (const QSOrecord &rec : records)
+        tally.add(rec, bands);
+    Result r = tally.result(in);
+    r.keys = std::move(keys);
+    r.keySet = std::move(keySet);
     return r;
 }
 

@@ -65,8 +65,39 @@ struct Result {
     std::optional<int> total() const;
 };
 
-// The score key of one contact (a rule of the log, QsoText::dupeKey).
-using QsoText::dupeKey;
+// The counting behind the score, one record at a time: adding the records of a log one by
+// one, in its order, gives exactly what one walk over the whole log gives, so a contact
+// appended to the log is counted without walking the log again. The scoring keys go to
+// lists the caller owns (the main window keeps them for the live dupe check).
+class Tally
+{
+public:
+    // Clears `keys` and `keySet`; the tally appends to them from then on. `exchanges` must
+    // outlive the tally.
+    Tally(const ExchangeList &exchanges, const QStringList &multicalls, const QVector<TimeSegment> &contesttimes,
+          QStringList &keys, QSet<QString> &keySet);
+
+    // Counts one record (key by QsoKeys::recordKey; frequency records get their band from
+    // `bands`). True when the record is a scoring contact, that is its key is new.
+    bool add(const QSOrecord &record, BandTable &bands);
+
+    int records() const { return m_records; }
+
+    // The counts so far; Result::keys and keySet stay empty (they are the caller's lists).
+    Result result(const Inputs &in) const;
+
+private:
+    const ExchangeList &m_exchanges;
+    QSet<QString> m_multis;
+    QVector<TimeSegment> m_contesttimes;
+    QStringList &m_keys;
+    QSet<QString> &m_keySet;
+    SegmentCounts m_stats;
+    QSet<QString> m_regionPairs;
+    QSet<QPair<QString, QString>> m_multiPairs;
+    int m_records = 0;
+    int m_cw = 0;
+};
 
 // Walks the log in its order. Frequency records get their band from `bands`.
 Result compute(const QVector<QSOrecord> &records, const ExchangeList &exchanges, const QStringList &multicalls,

@@ -1,6 +1,7 @@
 #include "evaluation/Statistics.h"
 
 #include "contest/UtilParameters.h"
+#include "logfile/QsoKeys.h"
 
 namespace Statistics {
 
@@ -12,11 +13,6 @@ QString bandGroup(const QString &band)
     if (band == QLatin1String("40") || band == QLatin1String("70cm"))
         return group40();
     return QString();
-}
-
-QString baseCall(const QString &call)
-{
-    return call.section(QLatin1Char('/'), 0, 0).toUpper();
 }
 
 QString regionKey(const QString &region)
@@ -81,39 +77,45 @@ CellPaint WorkedTables::regionCell(int row, const QString &text) const
     return CellPaint::defaultBackground();
 }
 
+WorkedTables::WorkedTables(const ExchangeList &exchanges, const QStringList &multicalls)
+    : m_validCodes(exchanges.codes().cbegin(), exchanges.codes().cend()),
+      m_multicalls(multicalls.cbegin(), multicalls.cend())
+{
+}
+
+void WorkedTables::add(const QSOrecord &r, const ExchangeList &exchanges, BandTable &bands)
+{
+    const QString code = r.value(QsoField::Exchange);
+    const ExchangeEntry *entry = exchanges.find(code);
+    if (!entry)
+        return;
+    const QString band = QsoKeys::recordBand(r.value(QsoField::Band), bands);
+    const QString call = QsoKeys::baseCall(r.value(QsoField::Callsign));
+    const QString group = bandGroup(band);
+    if (group == group80()) {
+        m_codes80.insert(code);
+        m_calls80.insert(call);
+    } else if (group == group40()) {
+        m_codes40.insert(code);
+        m_calls40.insert(call);
+    }
+
+    m_workedCodes.insert(code);
+    if (m_multicalls.contains(call))
+        m_workedCalls.insert(call);
+    const QString region = regionKey(entry->region);
+    if (band == QLatin1String("80") || band == QLatin1String("160") || band == QLatin1String("13cm"))
+        m_regionsRow0.insert(region);
+    else if (band == QLatin1String("40"))
+        m_regionsRow1.insert(region);
+}
+
 WorkedTables collectWorked(const QVector<QSOrecord> &records, const ExchangeList &exchanges,
                            const QStringList &multicalls, BandTable &bands)
 {
-    WorkedTables w;
-    const QStringList &codes = exchanges.codes();
-    w.m_validCodes = QSet<QString>(codes.cbegin(), codes.cend());
-    w.m_multicalls = QSet<QString>(multicalls.cbegin(), multicalls.cend());
-
-    for (const QSOrecord &r : records) {
-        const QString code = r.value(QsoField::Exchange);
-        const ExchangeEntry *entry = exchanges.find(code);
-        if (!entry)
-            continue;
-        const QString band = recordBand(r.value(QsoField::Band), bands);
-        const QString call = baseCall(r.value(QsoField::Callsign));
-        const QString group = bandGroup(band);
-        if (group == group80()) {
-            w.m_codes80.insert(code);
-            w.m_calls80.insert(call);
-        } else if (group == group40()) {
-            w.m_codes40.insert(code);
-            w.m_calls40.insert(call);
-        }
-
-        w.m_workedCodes.insert(code);
-        if (w.m_multicalls.contains(call))
-            w.m_workedCalls.insert(call);
-        const QString region = regionKey(entry->region);
-        if (band == QLatin1String("80") || band == QLatin1String("160") || band == QLatin1String("13cm"))
-            w.m_regionsRow0.insert(region);
-        else if (band == QLatin1String("40"))
-            w.m_regionsRow1.insert(region);
-    }
+    WorkedTables w(exchanges, multicalls);
+    for (const QSOrecord &r : records)
+        w.add(r, exchanges, bands);
     return w;
 }
 

@@ -22,12 +22,6 @@ inline QString group40() { return QStringLiteral("40"); }
 // The group of a band name, or an empty text for a band in neither group.
 QString bandGroup(const QString &band);
 
-// The band of a record's band field (a rule of the log, QsoText::recordBand).
-using QsoText::recordBand;
-
-// The other call up to its first "/", in capitals.
-QString baseCall(const QString &call);
-
 // A region as counted: all spaces removed ("OE 3" -> "OE3").
 QString regionKey(const QString &region);
 
@@ -58,10 +52,17 @@ struct CellPaint {
 };
 
 // Everything one refresh collects from the log. Only records whose exchange is a valid code
-// take part.
+// take part. Adding the records one by one, in log order, gives what one walk over the
+// whole log gives, so an appended contact is added without walking the log again.
 class WorkedTables
 {
 public:
+    WorkedTables() = default;
+    WorkedTables(const ExchangeList &exchanges, const QStringList &multicalls);
+
+    // Adds one record (the band and base call by QsoKeys).
+    void add(const QSOrecord &record, const ExchangeList &exchanges, BandTable &bands);
+
     // The codes of each band group, in order of first appearance.
     const OrderedSet &codes80() const { return m_codes80; }
     const OrderedSet &codes40() const { return m_codes40; }
@@ -83,8 +84,6 @@ public:
     CellPaint regionCell(int row, const QString &text) const;
 
 private:
-    friend WorkedTables collectWorked(const QVector<QSOrecord> &, const ExchangeList &, const QStringList &,
-                                      BandTable &);
     static CellPaint groupPaint(bool in80, bool in40);
 
     OrderedSet m_codes80, m_codes40, m_calls80, m_calls40;

@@ -1,5 +1,6 @@
 #include "logfile/EntryRules.h"
 
+
 #include <algorithm>
 #include <functional>
 
@@ -42,20 +43,14 @@ CallInput cleanCallInput(const QString &fieldText, int cursor)
     return out;
 }
 
-QString baseCall(const QString &call)
-{
-    const int slash = call.indexOf(QLatin1Char('/'));
-    return slash < 0 ? call : call.left(slash);
-}
-
 QString liveDupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment)
 {
-    return QsoText::dupeKey(call, mode.toUpper(), band, segment);
+    return QsoKeys::dupeKey(call, mode.toUpper(), band, segment);
 }
 
 std::optional<QString> exchangeFromLog(const QVector<QSOrecord> &records, const QString &call)
 {
-    const QString base = baseCall(call);
+    const QString base = QsoKeys::baseCall(call);
     for (const QSOrecord &r : records) {
         if (r.size() <= QsoField::Exchange)
             continue;
@@ -153,13 +148,6 @@ QString defaultReport(const QString &mode)
 
 // --- dupe flags ---
 
-QString dupeStateKey(const QSOrecord &record, const QVector<TimeSegment> &segments, BandTable &bands)
-{
-    const auto field = [&](int i) { return i < record.size() ? record.at(i) : QString(); };
-    return field(QsoField::Callsign) + QStringLiteral("__") + checkQsoInTimesegment(field(QsoField::Time), segments)
-           + QsoText::recordBand(field(QsoField::Band), bands) + field(QsoField::Mode);
-}
-
 QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands)
 {
     QSet<QString> seen;
@@ -167,7 +155,7 @@ QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegme
     QStringList flags;
     flags.reserve(records.size());
     for (const QSOrecord &r : records) {
-        const QString key = dupeStateKey(r, segments, bands);
+        const QString key = QsoKeys::recordKey(r, segments, bands).key;
         if (seen.contains(key)) {
             flags.append(dupeFlagText());
         } else {

@@ -7,6 +7,7 @@
 #include "contest/ReferenceLists.h"
 #include "contest/UtilParameters.h"
 #include "logfile/QSOrecord.h"
+#include "logfile/QsoKeys.h"
 
 #include <QColor>
 #include <QHash>
@@ -51,11 +52,8 @@ struct CallInput {
 // cursor stays where it was, limited to the text length.
 CallInput cleanCallInput(const QString &fieldText, int cursor);
 
-// The call up to its first "/" (the whole call when there is none).
-QString baseCall(const QString &call);
-
-// The key of the call being typed, looked up among the score keys (QsoText::dupeKey) with the
-// mode in upper case: OE3XYZ in CW on 80 in segment 1 gives OE3XYZCW801.
+// The key of the call being typed, looked up among the score keys (QsoKeys::dupeKey) with
+// the mode in upper case: OE3XYZ in CW on 80 in segment 1 gives OE3XYZCW801.
 QString liveDupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment);
 
 // The exchange of the first record (insertion order) whose call is the typed call or its
@@ -105,14 +103,10 @@ QString defaultReport(const QString &mode);
 
 // --- dupe flags of the whole log ---
 
-// The key under which two records are the same contact: call "__" segment band mode, a
-// frequency taken through the band table (which records it as that band's last frequency).
-QString dupeStateKey(const QSOrecord &record, const QVector<TimeSegment> &segments, BandTable &bands);
-
 inline QString dupeFlagText() { return QStringLiteral("DUPE"); }
 
-// The dupe flag of every record in order: "" for the first record of a key, "DUPE" for
-// every later one.
+// The dupe flag of every record in order: "" for the first record of a key
+// (QsoKeys::recordKey, the key the score counts by), "DUPE" for every later one.
 QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands);
 
 // Rewrites field 10 of every record of the store from dupeFlags; nothing else changes.

@@ -4,15 +4,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace NativeLog {
 
 // A text as the JSON library writes it with ensure_ascii: quotes, backslash and control
 // characters escaped, everything outside ASCII as lower-case \u escapes (surrogate pairs
-// above the basic plane).
-static void appendJsonString(QByteArray &out, const QString &text)
+// above the basic plane). An unpaired surrogate, which no reader accepts, is written as
+// U+FFFD.
+static void appendJsonString(QByteArray &out, const QString &given)
 {
+    const QString text = QsoText::validText(given);
     static const char hex[] = "0123456789abcdef";
     auto u = [&out](uint v) {
         out += "\\u";
@@ -42,6 +46,25 @@ static void appendJsonString(QByteArray &out, const QString &text)
     out += '"';
 }
 
+// One contact, "id": [twelve texts], its key indented by `pad`.
+static void appendRecord(QByteArray &out, const QSOrecord &r, const QByteArray &pad)
+{
+    const QByteArray keyPad = pad + "  ";
+    const QByteArray fieldPad = pad + "    ";
+    out += keyPad;
+    appendJsonString(out, r.value(QsoField::Id));
+    // Always the twelve texts the reader asks for, missing ones empty.
+    out += ": [\n";
+    const int fields = std::max(int(r.size()), int(QsoField::Count));
+    for (int f = 0; f < fields; ++f) {
+        out += fieldPad;
+        appendJsonString(out, r.value(f));
+        out += (f + 1 < fields) ? ",\n" : "\n";
+    }
+    out += keyPad;
+    out += ']';
+}
+
 // The contacts object, indented for nesting at `level` (0: top level).
 static void appendContacts(QByteArray &out, const QSOStore &store, int level)
 {
@@ -50,37 +73,20 @@ static void appendContacts(QByteArray &out, const QSOStore &store, int level)
         return;
     }
     const QByteArray pad(2 * level, ' ');
-    const QByteArray keyPad = pad + "  ";
-    const QByteArray fieldPad = pad + "    ";
     out += "{\n";
     const QVector<QSOrecord> &records = store.records();
     for (int i = 0; i < records.size(); ++i) {
-        const QSOrecord &r = records.at(i);
-        out += keyPad;
-        appendJsonString(out, r.value(QsoField::Id));
-        if (r.isEmpty()) {
-            out += ": []";
-        } else {
-            out += ": [\n";
-            for (int f = 0; f < r.size(); ++f) {
-                out += fieldPad;
-                appendJsonString(out, r.at(f));
-                out += (f + 1 < r.size()) ? ",\n" : "\n";
-            }
-            out += keyPad;
-            out += ']';
-        }
+        appendRecord(out, records.at(i), pad);
         out += (i + 1 < records.size()) ? ",\n" : "\n";
     }
     out += pad;
     out += '}';
 }
 
-QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store)
+// The configuration as the first element of a log file, up to the contacts.
+static QByteArray logFileHead(const ordered_json &config)
 {
-    QByteArray out;
-    out.reserve(store.size() * 260 + 4096);
-    out += "[\n";
+    QByteArray out = "[\n";
     const QByteArray cfg = JsonText::dump(config.is_object() ? config : ordered_json::object());
     for (const QByteArray &line : cfg.split('\n')) {
         out += "  ";
@@ -89,7 +95,67 @@ QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store)
     }
     out.chop(1);
     out += ",\n  ";
-    appendContacts(out, store, 1);
+    return out;
+}
+
+void SerialisedLog::update(const QSOStore &store)
+{
+    if (m_valid && store.revision() == m_revision)
+        return;
+    // One contact appended to a log of at least one: replace the closing brace.
+    if (m_valid && store.appendedTo() == m_revision && store.size() >= 2) {
+        const QSOrecord &r = store.last();
+        m_autosave.chop(2); // "\n}"
+        m_autosave += ",\n";
+        appendRecord(m_autosave, r, QByteArray());
+        m_autosave += "\n}";
+        m_nested.chop(4); // "\n  }"
+        m_nested += ",\n";
+        appendRecord(m_nested, r, QByteArray("  "));
+        m_nested += "\n  }";
+    } else {
+        m_autosave.clear();
+        m_autosave.reserve(store.size() * 250 + 16);
+        appendContacts(m_autosave, store, 0);
+        m_nested.clear();
+        m_nested.reserve(store.size() * 280 + 16);
+        appendContacts(m_nested, store, 1);
+    }
+    m_revision = store.revision();
+    m_valid = true;
+}
+
+QByteArray SerialisedLog::logFile(const ordered_json &config) const
+{
+    QByteArray out = logFileHead(config);
+    out.reserve(out.size() + m_nested.size() + 2);
+    out += m_nested;
+    out += "\n]";
+    return out;
+}
+
+QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store)
+{
+    return logFileFromContacts(config, serializeAutosave(store));
+}
+
+QByteArray logFileFromContacts(const ordered_json &config, const QByteArray &contacts)
+{
+    QByteArray out = logFileHead(config);
+    out.reserve(out.size() + contacts.size() + contacts.size() / 8 + 16);
+    // The contacts one level deeper: two more blanks after every line break.
+    const char *p = contacts.constData();
+    const char *end = p + contacts.size();
+    while (p < end) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        if (!nl) {
+            out.append(p, int(end - p));
+            break;
+        }
+        out.append(p, int(nl - p) + 1);
+        out += "  ";
+        p = nl + 1;
+    }
     out += "\n]";
     return out;
 }
@@ -104,7 +170,9 @@ QByteArray serializeAutosave(const QSOStore &store)
 
 namespace {
 // Reads a contacts object ("id": [twelve texts], ...) and, for a log file, the configuration
-// before it, in one pass and in linear time.
+// before it, in one pass and in linear time. A record that cannot be used (not a list, not
+// twelve texts, its key not its id, a key given twice) is left out and named in `skipped`;
+// the rest of the file still loads.
 class LogSax : public nlohmann::json_sax<ordered_json>
 {
 public:
@@ -113,6 +181,7 @@ public:
     QSOStore store;
     ordered_json config = ordered_json::object();
     QString error;
+    QStringList skipped;
 
     bool null() override { return value(ordered_json()); }
     bool boolean(bool v) override { return value(ordered_json(v)); }
@@ -123,7 +192,9 @@ public:
 
     bool string(string_t &v) override
     {
-        if (inContacts() && m_depth == m_contactsDepth + 1) {
+        if (m_skipFrom)
+            return true;
+        if (inRecord()) {
             m_record.append(QString::fromStdString(v));
             return true;
         }
@@ -133,6 +204,8 @@ public:
     bool start_object(std::size_t) override
     {
         ++m_depth;
+        if (m_skipFrom)
+            return true;
         if (m_logFile && m_depth == 2 && m_topIndex == 0)
             return startConfigContainer(ordered_json::object());
         if (inConfig())
@@ -141,11 +214,17 @@ public:
             m_seenContacts = true;
             return true;
         }
+        if (atRecordSlot(m_depth - 1))
+            return skipRecord(notAList());
+        if (inRecord(m_depth - 1))
+            return skipField();
         return fail(QStringLiteral("Die Datei hat nicht den Aufbau eines ZEFA-Logs."));
     }
 
     bool key(string_t &k) override
     {
+        if (m_skipFrom)
+            return true;
         if (inConfig()) {
             m_pendingKey = k;
             return true;
@@ -159,6 +238,8 @@ public:
 
     bool end_object() override
     {
+        if (m_skipFrom)
+            return endSkipped();
         if (inConfig())
             return endConfigContainer();
         if (inContacts() && m_depth == m_contactsDepth)
@@ -170,31 +251,38 @@ public:
     bool start_array(std::size_t) override
     {
         ++m_depth;
+        if (m_skipFrom)
+            return true;
         if (m_logFile && m_depth == 1) {
             m_topArray = true;
             return true;
         }
         if (inConfig())
             return startConfigContainer(ordered_json::array());
-        if (inContacts() && m_depth == m_contactsDepth + 1) {
+        if (atRecordSlot(m_depth - 1)) {
             m_record.clear();
+            m_recordProblem.clear();
+            m_inRecord = true;
             return true;
         }
+        if (inRecord(m_depth - 1))
+            return skipField();
         return fail(QStringLiteral("Die Datei hat nicht den Aufbau eines ZEFA-Logs."));
     }
 
     bool end_array() override
     {
+        if (m_skipFrom)
+            return endSkipped();
         if (inConfig())
             return endConfigContainer();
         if (m_logFile && m_depth == 1) {
             --m_depth;
             return true;
         }
-        if (inContacts() && m_depth == m_contactsDepth + 1) {
-            if (m_record.size() != QsoField::Count)
-                return fail(QStringLiteral("QSO %1 hat nicht genau 12 Felder.").arg(m_id));
-            store.insert(m_id, m_record);
+        if (inRecord()) {
+            m_inRecord = false;
+            finishRecord();
         }
         --m_depth;
         return true;
@@ -220,7 +308,56 @@ private:
     // Top-level array of a log file: element 0 the configuration, element 1 the contacts.
     bool isContactsSlot() const { return !m_logFile || (m_topArray && m_topIndex == 1); }
     bool inConfig() const { return !m_stack.empty(); }
-    bool inContacts() const { return m_seenContacts && m_depth >= m_contactsDepth; }
+    bool inContacts() const { return m_seenContacts && m_topIndex < 2 && m_depth >= m_contactsDepth; }
+    // The value of a contact's key is at depth `depth` + 1 inside the contacts object.
+    bool atRecordSlot(int depth) const { return inContacts() && depth == m_contactsDepth; }
+    bool inRecord(int depth) const { return m_inRecord && depth == m_contactsDepth + 1; }
+    bool inRecord() const { return inRecord(m_depth); }
+
+    static QString notAList() { return QStringLiteral("ist keine Liste von Texten"); }
+    static QString notText() { return QStringLiteral("enthält ein Feld, das kein Text ist"); }
+
+    void reject(const QString &why) { skipped.append(QStringLiteral("QSO \"%1\" %2").arg(m_id, why)); }
+
+    void finishRecord()
+    {
+        QString why = m_recordProblem;
+        if (why.isEmpty() && m_record.size() != QsoField::Count)
+            why = QStringLiteral("hat %1 statt 12 Felder").arg(m_record.size());
+        if (why.isEmpty() && m_record.at(QsoField::Id) != m_id)
+            why = QStringLiteral("trägt in Feld 0 die Nummer \"%1\"").arg(m_record.at(QsoField::Id));
+        if (why.isEmpty() && store.contains(m_id))
+            why = QStringLiteral("kommt mehrfach vor");
+        if (why.isEmpty())
+            store.insert(m_id, m_record);
+        else
+            reject(why);
+    }
+
+    // A record that is an object: everything up to its end is passed over.
+    bool skipRecord(const QString &why)
+    {
+        reject(why);
+        m_skipFrom = m_depth;
+        return true;
+    }
+
+    // A list or object inside a record: passed over, the record is not used.
+    bool skipField()
+    {
+        if (m_recordProblem.isEmpty())
+            m_recordProblem = notText();
+        m_skipFrom = m_depth;
+        return true;
+    }
+
+    bool endSkipped()
+    {
+        if (m_depth == m_skipFrom)
+            m_skipFrom = 0;
+        --m_depth;
+        return true;
+    }
 
     bool fail(const QString &why)
     {
@@ -229,13 +366,23 @@ private:
         return false;
     }
 
-    // A plain value: inside the configuration it is stored; anywhere else it breaks the shape.
+    // A plain value: inside the configuration it is stored; in a record or in place of one
+    // it makes that record unusable; anywhere else it breaks the shape.
     bool value(ordered_json v)
     {
+        if (m_skipFrom)
+            return true;
         if (inConfig())
             return add(std::move(v));
-        if (inContacts() && m_depth == m_contactsDepth + 1)
-            return fail(QStringLiteral("QSO %1 enthält ein Feld, das kein Text ist.").arg(m_id));
+        if (inRecord()) {
+            if (m_recordProblem.isEmpty())
+                m_recordProblem = notText();
+            return true;
+        }
+        if (atRecordSlot(m_depth)) {
+            reject(notAList());
+            return true;
+        }
         if (m_logFile && m_depth == 1 && m_topIndex == 0)
             return fail(QStringLiteral("Die Stationskonfiguration im Log ist kein JSON-Objekt."));
         return fail(QStringLiteral("Die Datei hat nicht den Aufbau eines ZEFA-Logs."));
@@ -281,14 +428,17 @@ private:
     const int m_contactsDepth = m_logFile ? 2 : 1;
     int m_depth = 0;
     int m_topIndex = 0;
+    int m_skipFrom = 0; // depth of the container being passed over, 0 for none
     bool m_topArray = false;
     bool m_seenConfig = false;
     bool m_seenContacts = false;
+    bool m_inRecord = false;
     std::vector<ordered_json> m_stack;
     std::vector<std::string> m_keys;
     std::string m_pendingKey;
     QString m_id;
     QSOrecord m_record;
+    QString m_recordProblem;
 };
 
 bool runSax(const QByteArray &bytes, LogSax &sax, QString *error)
@@ -321,10 +471,11 @@ bool parseLogFile(const QByteArray &bytes, LogFileContent &out, QString *error)
         return false;
     out.config = std::move(sax.config);
     out.qsos = std::move(sax.store);
+    out.skipped = std::move(sax.skipped);
     return true;
 }
 
-bool parseAutosave(const QByteArray &bytes, QSOStore &out, QString *error)
+bool parseAutosave(const QByteArray &bytes, QSOStore &out, QString *error, QStringList *skipped)
 {
     QString dummy;
     if (!error)
@@ -333,6 +484,8 @@ bool parseAutosave(const QByteArray &bytes, QSOStore &out, QString *error)
     if (!runSax(bytes, sax, error))
         return false;
     out = std::move(sax.store);
+    if (skipped)
+        *skipped = std::move(sax.skipped);
     return true;
 }
 
@@ -354,10 +507,10 @@ bool readLogFile(const QString &path, LogFileContent &out, QString *error)
     return readAll(path, bytes, error) && parseLogFile(bytes, out, error);
 }
 
-bool readAutosave(const QString &path, QSOStore &out, QString *error)
+bool readAutosave(const QString &path, QSOStore &out, QString *error, QStringList *skipped)
 {
     QByteArray bytes;
-    return readAll(path, bytes, error) && parseAutosave(bytes, out, error);
+    return readAll(path, bytes, error) && parseAutosave(bytes, out, error, skipped);
 }
 
 FileSaver::Result writeLogFile(const QString &path, const ordered_json &config, const QSOStore &store)
@@ -378,15 +531,19 @@ QString autosaveCopyName(const QDateTime &utc, const QString &contestfilename)
 
 QString keepAutosaveFile(const QString &workingFolder, const QDateTime &utc, QString *error)
 {
-    const QString autosave = workingFolder + autosaveFileName();
-    if (!QFileInfo::exists(autosave))
+    return keepCopy(workingFolder + autosaveFileName(), workingFolder, utc, error);
+}
+
+QString keepCopy(const QString &file, const QString &workingFolder, const QDateTime &utc, QString *error)
+{
+    if (!QFileInfo::exists(file))
         return QString();
     const QString folder = workingFolder + QStringLiteral("autosave");
     const QString keep = folder + QDir::separator() + utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
-                         + QStringLiteral("-autosave.json");
-    if (!QDir().mkpath(folder) || (!QFileInfo::exists(keep) && !QFile::copy(autosave, keep))) {
+                         + QLatin1Char('-') + QFileInfo(file).fileName();
+    if (!QDir().mkpath(folder) || (!QFileInfo::exists(keep) && !QFile::copy(file, keep))) {
         if (error)
-            *error = QStringLiteral("cannot copy %1 to %2").arg(autosave, keep);
+            *error = QStringLiteral("cannot copy %1 to %2").arg(file, keep);
         return QString();
     }
     return keep;

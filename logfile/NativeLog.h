@@ -13,19 +13,43 @@ namespace NativeLog {
 struct LogFileContent {
     ordered_json config = ordered_json::object();
     QSOStore qsos;
+    QStringList skipped; // the records left out, each named by its key and why
 };
 
 // Written by hand in linear time, byte for byte what the JSON library writes with two-space
 // indentation and ASCII-only escapes (its ordered objects find keys by a linear search).
 QByteArray serializeLogFile(const ordered_json &config, const QSOStore &store);
 QByteArray serializeAutosave(const QSOStore &store);
+// The log file around contacts already serialised by serializeAutosave: the same bytes as
+// serializeLogFile, without serialising the contacts a second time.
+QByteArray logFileFromContacts(const ordered_json &config, const QByteArray &contacts);
+
+// The contacts serialised for "autosave.json" and for the log file, kept from one write to
+// the next: when the only change of the log since then was one appended contact, only that
+// contact is serialised. The bytes are those of serializeAutosave and serializeLogFile.
+class SerialisedLog
+{
+public:
+    void update(const QSOStore &store);
+    const QByteArray &autosave() const { return m_autosave; }
+    QByteArray logFile(const ordered_json &config) const;
+
+private:
+    QByteArray m_autosave; // the contacts object at the top level
+    QByteArray m_nested;   // the same, indented as the second element of a log file
+    quint64 m_revision = 0;
+    bool m_valid = false;
+};
 
 // Reads and checks a whole file before anything uses it. Every failure gives a readable
-// reason (German, for the operator) and leaves `out` untouched.
+// reason (German, for the operator) and leaves `out` untouched. A record that cannot be used
+// (not a list of twelve texts, or its key not the id in its field 0, or a key given twice)
+// does not fail the file: it is left out and named in `skipped` ("QSO "5" hat 11 statt 12
+// Felder"), and the other records load.
 bool parseLogFile(const QByteArray &bytes, LogFileContent &out, QString *error);
-bool parseAutosave(const QByteArray &bytes, QSOStore &out, QString *error);
+bool parseAutosave(const QByteArray &bytes, QSOStore &out, QString *error, QStringList *skipped = nullptr);
 bool readLogFile(const QString &path, LogFileContent &out, QString *error);
-bool readAutosave(const QString &path, QSOStore &out, QString *error);
+bool readAutosave(const QString &path, QSOStore &out, QString *error, QStringList *skipped = nullptr);
 
 // Durable writes through the one atomic writer.
 FileSaver::Result writeLogFile(const QString &path, const ordered_json &config, const QSOStore &store);
@@ -41,6 +65,11 @@ QString autosaveCopyName(const QDateTime &utc, const QString &contestfilename);
 // before anything can overwrite it. Returns the copy's path; "" when there is no autosave file
 // or the copy failed (then `error` says why).
 QString keepAutosaveFile(const QString &workingFolder, const QDateTime &utc, QString *error);
+
+// Keeps the bytes of any file as "autosave/{YYYY-MM-DD HH-MM-SS}-{file name}" in the working
+// folder (a file that could not be read, before the program writes over it). Returns the
+// copy's path; "" when the file does not exist or the copy failed (then `error` says why).
+QString keepCopy(const QString &file, const QString &workingFolder, const QDateTime &utc, QString *error);
 
 // Appends ".ZEFA" unless the name already ends with it.
 QString withZefaExtension(const QString &path);

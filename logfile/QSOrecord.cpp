@@ -1,17 +1,32 @@
 #include "logfile/QSOrecord.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
-void QSOStore::insert(const QString &id, const QSOrecord &record)
+void QSOStore::insert(const QString &id, const QSOrecord &given)
 {
-    auto it = m_index.constFind(id);
+    QSOrecord record = given;
+    while (record.size() < QsoField::Count)
+        record.append(QString());
+    for (QString &field : record)
+        field = QsoText::validText(field);
+    record[QsoField::Id] = QsoText::validText(id);
+    const QString &key = record.at(QsoField::Id);
+
+    auto it = m_index.constFind(key);
     if (it != m_index.constEnd()) {
         m_records[it.value()] = record;
+        changed(false);
         return;
     }
-    m_index.insert(id, m_records.size());
+    m_index.insert(key, m_records.size());
     m_records.append(record);
+    changed(true);
+    bool ok = false;
+    const qint64 v = key.toLongLong(&ok);
+    if (ok && v > m_maxId)
+        m_maxId = v;
 }
 
 bool QSOStore::remove(const QString &id)
@@ -23,6 +38,10 @@ bool QSOStore::remove(const QString &id)
     m_index.erase(it);
     m_records.remove(pos);
     reindexFrom(pos);
+    changed(false);
+    bool ok = false;
+    if (id.toLongLong(&ok) == m_maxId && ok)
+        recomputeMaxId();
     return true;
 }
 
@@ -30,6 +49,15 @@ void QSOStore::clear()
 {
     m_records.clear();
     m_index.clear();
+    m_maxId = -1;
+    changed(false);
+}
+
+void QSOStore::changed(bool append)
+{
+    static std::atomic<quint64> counter{0};
+    m_appendedTo = append ? m_revision : 0;
+    m_revision = ++counter;
 }
 
 QSOrecord QSOStore::value(const QString &id) const
@@ -41,7 +69,10 @@ QSOrecord QSOStore::value(const QString &id) const
 QSOrecord *QSOStore::find(const QString &id)
 {
     auto it = m_index.constFind(id);
-    return it == m_index.constEnd() ? nullptr : &m_records[it.value()];
+    if (it == m_index.constEnd())
+        return nullptr;
+    changed(false);
+    return &m_records[it.value()];
 }
 
 QStringList QSOStore::ids() const
@@ -55,14 +86,18 @@ QStringList QSOStore::ids() const
 
 QString QSOStore::nextId() const
 {
-    qint64 best = -1;
+    return QString::number(m_maxId + 1);
+}
+
+void QSOStore::recomputeMaxId()
+{
+    m_maxId = -1;
     for (auto it = m_index.constBegin(); it != m_index.constEnd(); ++it) {
         bool ok = false;
         const qint64 v = it.key().toLongLong(&ok);
-        if (ok && v > best)
-            best = v;
+        if (ok && v > m_maxId)
+            m_maxId = v;
     }
-    return QString::number(best + 1);
 }
 
 void QSOStore::reindexFrom(int position)
@@ -88,21 +123,6 @@ QString frequencyField(double hertz)
     return QStringLiteral("f") + text;
 }
 
-QString recordBand(const QString &bandField, BandTable &bands)
-{
-    if (!bandField.startsWith(QLatin1Char('f')))
-        return bandField;
-    double hertz = 0;
-    if (!frequencyOfField(bandField, &hertz))
-        return outOfBandText();
-    return bands.frequencyToBand(hertz);
-}
-
-QString dupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment)
-{
-    return call + mode + band + segment;
-}
-
 bool frequencyOfField(const QString &bandField, double *hertz)
 {
     if (!bandField.startsWith(QLatin1Char('f')))
@@ -112,6 +132,27 @@ bool frequencyOfField(const QString &bandField, double *hertz)
     if (ok && hertz)
         *hertz = v;
     return ok;
+}
+
+QString validText(const QString &text)
+{
+    const int n = text.size();
+    int i = 0;
+    // Most texts are plain: copy only when a surrogate needs mending.
+    while (i < n && !text.at(i).isSurrogate())
+        ++i;
+    if (i == n)
+        return text;
+    QString out = text;
+    for (; i < n; ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && out.at(i + 1).isLowSurrogate()) {
+            ++i; // a proper pair
+        } else if (c.isSurrogate()) {
+            out[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return out;
 }
 
 QString cleanComment(const QString &comment)

@@ -34,7 +34,9 @@ enum : int {
 class QSOStore
 {
 public:
-    // Adds a record at the end, or replaces one with the same id in its place.
+    // Adds a record at the end, or replaces one with the same id in its place. The stored
+    // record always has twelve fields (missing ones empty), its id in field 0 and no text
+    // the file format cannot carry (see QsoText::validText).
     void insert(const QString &id, const QSOrecord &record);
     bool remove(const QString &id);
     void clear();
@@ -53,11 +55,24 @@ public:
     // One more than the largest id, compared as whole numbers; 0 for an empty store.
     QString nextId() const;
 
+    // A number that changes with every change of the content (unique among all stores, so a
+    // copy of a store has the revision of the content it copied). find() counts as a change.
+    quint64 revision() const { return m_revision; }
+    // The revision before the latest change when that change appended one record; 0 when it
+    // was another kind of change.
+    quint64 appendedTo() const { return m_appendedTo; }
+
 private:
     void reindexFrom(int position);
+    void recomputeMaxId();
 
     QVector<QSOrecord> m_records;
     QHash<QString, int> m_index;
+    void changed(bool append);
+
+    qint64 m_maxId = -1; // the largest id that reads as a whole number, -1 for none
+    quint64 m_revision = 0;
+    quint64 m_appendedTo = 0;
 };
 
 namespace QsoText {
@@ -71,18 +86,12 @@ QString frequencyField(double hertz);
 // The hertz of a band field that holds a frequency ("f..."); false for a band name.
 bool frequencyOfField(const QString &bandField, double *hertz);
 
+// The text with every unpaired UTF-16 surrogate replaced by U+FFFD, so that it can be
+// written as UTF-8 or JSON and read back. Every text that enters a record passes here.
+QString validText(const QString &text);
+
 // The comment as stored: every double and single quote removed.
 QString cleanComment(const QString &comment);
-
-// The band of a record's band field. A frequency ("f" + hertz) goes through the band table,
-// which also remembers it as that band's last frequency; a frequency that cannot be read
-// counts as out of band.
-QString recordBand(const QString &bandField, BandTable &bands);
-
-// The key that makes a contact a duplicate of another: call, mode, band and contest time
-// segment ("OE3XYZ" "CW" "80" "1" -> "OE3XYZCW801"). The score counts one contact per key;
-// the entry form looks the typed call up among them.
-QString dupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment);
 
 // The record as shown in the list: the time without seconds (without the date on the
 // exercise date), a frequency as kilohertz with two decimals and " kHz".

@@ -1,5 +1,6 @@
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Start_new_contest_dialog.h"
+#include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
 #include "logfile/NativeLog.h"
 
@@ -155,6 +156,100 @@ private slots:
             QCOMPARE(autosaveFile.readAll(), autosaveBefore);
             autosaveFile.close();
         }
+    }
+
+    // An "autosave.json" the program cannot read, wholly or in part, is copied before the
+    // next contact writes over it, and the operator is told which file, why and where the
+    // copy is. Records that can be read are loaded.
+    void unreadableAutosaveIsKeptAndTold_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<QString>("why");
+        QSOStore s;
+        for (const char *id : {"0", "1", "2"})
+            s.insert(id, rec(id, QString("OE0K") + id));
+        const QByteArray good = NativeLog::serializeAutosave(s);
+        const int second = good.indexOf("  \"1\": [");
+        const int third = good.indexOf("  \"2\": [");
+        const QByteArray before = good.left(second), after = good.mid(third);
+        QTest::newRow("cut short") << good.left(good.size() / 2) << QStringList() << "kein gültiges JSON";
+        QTest::newRow("not UTF-8") << QByteArray(good).replace("OE0K1", "OE0K\xff\xfe") << QStringList()
+                                   << "kein gültiges JSON";
+        QTest::newRow("record not a list") << before + "  \"1\": \"OE0K1\",\n" + after << QStringList({"0", "2"})
+                                           << "QSO \"1\" ist keine Liste";
+        QTest::newRow("record too short") << before + "  \"1\": [\"1\", \"OE0K1\"],\n" + after
+                                          << QStringList({"0", "2"}) << "QSO \"1\" hat 2 statt 12 Felder";
+    }
+    void unreadableAutosaveIsKeptAndTold()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, loaded);
+        QFETCH(QString, why);
+        const QString autosave = env->workdir + "autosave.json";
+        GuiTest::Environment::writeFile(autosave, bytes);
+        MessageBox::clearRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        open();
+        QCOMPARE(w->QSOdict.ids(), loaded);
+        QCOMPARE(w->ui->treeWidget->topLevelItemCount(), loaded.size());
+
+        const QStringList kept = QDir(env->workdir + "autosave").entryList({"*-autosave.json"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QString copy = env->workdir + "autosave/" + kept.first();
+        QFile copyFile(copy);
+        QVERIFY(copyFile.open(QIODevice::ReadOnly));
+        QCOMPARE(copyFile.readAll(), bytes);
+        copyFile.close();
+        const QStringList boxes = MessageBox::shown();
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(autosave) && boxes.first().contains(why) && boxes.first().contains(copy),
+                 qPrintable(boxes.first()));
+
+        // The next contact writes a new "autosave.json"; the copy keeps the old bytes.
+        logContact("OE0NEW");
+        QSOStore now;
+        QVERIFY(NativeLog::readAutosave(autosave, now, nullptr));
+        QCOMPARE(now.size(), loaded.size() + 1);
+        QVERIFY(copyFile.open(QIODevice::ReadOnly));
+        QCOMPARE(copyFile.readAll(), bytes);
+    }
+
+    // A log file with one unusable record opens with all the others; the record is named and
+    // the file's bytes are kept before the next contact rewrites the file.
+    void logFileWithBadRecordOpensTheRest()
+    {
+        open();
+        QSOStore s;
+        for (const char *id : {"0", "1", "2"})
+            s.insert(id, rec(id, QString("OE0L") + id));
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        config["Contestdefinitionfile"] = "ZEFA_40m_80m.contest";
+        QByteArray contacts = NativeLog::serializeAutosave(s);
+        contacts.replace("\n    \"1\",\n", "\n    \"5\",\n"); // record "1" says it is record 5
+        const QByteArray bytes = NativeLog::logFileFromContacts(config, contacts);
+        const QString file = env->workdir + "hand edited.ZEFA";
+        GuiTest::Environment::writeFile(file, bytes);
+        MessageBox::clearRecord();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        w->menu_openlogfile(file);
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0", "2"}));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        const QString box = MessageBox::shown().first();
+        QVERIFY2(box.contains(file) && box.contains("QSO \"1\" trägt in Feld 0 die Nummer \"5\""), qPrintable(box));
+        const QStringList kept = QDir(env->workdir + "autosave").entryList({"*-hand edited.ZEFA"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(box.contains(env->workdir + "autosave/" + kept.first()), qPrintable(box));
+
+        logContact("OE0NEW");
+        NativeLog::LogFileContent rewritten;
+        QVERIFY(NativeLog::readLogFile(file, rewritten, nullptr));
+        QCOMPARE(rewritten.qsos.ids(), QStringList({"0", "2", "3"}));
+        QVERIFY(rewritten.skipped.isEmpty());
+        QFile copy(env->workdir + "autosave/" + kept.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
     }
 
     void oldExerciseOffersNewOne()

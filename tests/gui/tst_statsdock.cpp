@@ -5,6 +5,7 @@
 
 #include <QInputDialog>
 #include <QMenu>
+#include <QRandomGenerator>
 #include <QStatusBar>
 #include <QtTest>
 #include <memory>
@@ -24,6 +25,17 @@ QTableWidgetItem *cell(QTableWidget *table, const QString &text)
 QColor background(QTableWidgetItem *item)
 {
     return item ? item->background().color() : QColor();
+}
+
+// Every cell background of a table, row by row.
+QStringList backgrounds(QTableWidget *table)
+{
+    QStringList out;
+    for (int r = 0; r < table->rowCount(); ++r)
+        for (int c = 0; c < table->columnCount(); ++c)
+            out << (table->item(r, c) ? table->item(r, c)->text() + "=" + background(table->item(r, c)).name(QColor::HexArgb)
+                                      : QString());
+    return out;
 }
 
 void chooseEntry(QMenu *menu, const QString &text)
@@ -146,6 +158,86 @@ private slots:
         QCOMPARE(stations->item(0, 0)->text(), QString("OE0XBR"));
         QCOMPARE(background(cell(stations, "OE0XKM")), colour(0));
         QCOMPARE(background(cell(stations, "OE0XNB")), w->defaultbackgroundcolour);
+    }
+
+    // Everything the evaluation shows after a contact was logged on top of a log: the score
+    // and its keys, the overview, the CW share, the three tables, the marks of every list row
+    // and the counts of the rate chart.
+    QStringList shownEvaluation()
+    {
+        QStringList out;
+        out << u().label_score->text() << u().label_zefaresults->text() << QString::number(w->claimed_score)
+            << QString::number(u().progressBar_CW_QSO->value()) << u().progressBar_CW_QSO->styleSheet()
+            << QString::number(u().progressBar_CW_QSO->isHidden()) << u().label_mixed_status->text();
+        out << w->qso_mode_band_timespan << QString::number(w->qso_mode_band_timespan_set.size());
+        for (const QString &segment : w->qso_stats_dict.segments())
+            for (const QString &row : w->qso_stats_dict.rows(segment))
+                out << segment + "/" + row + "/" + QString::number(w->qso_stats_dict.value(segment, row));
+        out << w->workeddistrictsdict.value("80") << "|" << w->workeddistrictsdict.value("40");
+        out << backgrounds(u().tableWidget_stats) << backgrounds(u().tableWidget_stats_oe)
+            << backgrounds(u().tableWidget_stats_callmultis);
+        QTreeWidget *tree = u().treeWidget;
+        for (int r = 0; r < tree->topLevelItemCount(); ++r)
+            for (int c = 0; c < tree->columnCount(); ++c)
+                out << tree->topLevelItem(r)->background(c).color().name(QColor::HexArgb) + tree->topLevelItem(r)->toolTip(c);
+        const Rates::HourCounts &hours = w->hourCounts;
+        for (auto it = hours.perHourBand.cbegin(); it != hours.perHourBand.cend(); ++it) {
+            QStringList perBand;
+            for (int n : it.value())
+                perBand << QString::number(n);
+            out << it.key() + ":" + QString::number(hours.perHour.value(it.key())) + "=" + perBand.join(',');
+        }
+        // The chart drawn from these counts at one size (the shown one follows the dock's size).
+        const QImage chart = Rates::drawChart(Rates::layoutChart(hours, w->colourlist, QSize(400, 300)));
+        out << QString::number(qHash(QByteArray(reinterpret_cast<const char *>(chart.constBits()), int(chart.sizeInBytes()))));
+        return out;
+    }
+
+    // A contact appended to a log shows exactly what counting the whole log again shows.
+    void appendedContactMatchesFullRefresh()
+    {
+        start();
+        w->setConfigText(ConfigKey::Category, "MIX");
+        QRandomGenerator rng(4711);
+        QStringList calls = {"OE1AAA", "OE1AAA/P", "OE2BBB", "OE3CCC", "OE9ZZZ", "DL1XYZ"};
+        calls << w->calllist.multicalls.mid(0, 3);
+        calls << w->calllist.multicalls.value(0) + "/P";
+        const QStringList exchanges = w->districtlist.mid(0, 12) << "XX" << "ZZ";
+        const QStringList times = {"0500", "0630", "0800", "0801", "0900", "1400", "1530", "1700", "2359"};
+        const QStringList bandFields = {"80", "40", "f3650000.0", "f7050000.0", "f3900000.0", "f14200000.0"};
+        const QStringList modes = {"SSB", "CW"};
+        const auto pick = [&rng](const QStringList &l) { return l.at(rng.bounded(l.size())); };
+        // A log loaded as at start: dupes, multiplier stations, all segments, bands and frequencies.
+        for (int i = 0; i < 400; ++i) {
+            const QString id = QString::number(i);
+            const QString mode = pick(modes);
+            w->QSOdict.insert(id, {id, "2024-10-26 " + pick(times) + "00", pick(calls), pick(bandFields), mode,
+                                   "59", "59", pick(exchanges), "", "", "", ""});
+        }
+        w->QSO_Update_DUPE_state();
+        w->rebuildQsoList();
+        w->UI_Update_Statstable();
+
+        for (int i = 1; i <= 30; ++i) {
+            const QString freq = pick({"3650.00", "7050.00", "3900.00", "", ""});
+            w->CATconnected = !freq.isEmpty();
+            u().label_CATfrequency->setText(freq);
+            logContact(pick(calls), pick({"80", "40"}), pick(modes), pick(exchanges), pick(times));
+            if (i == 1 || i == 7 || i == 30) {
+                const QStringList appended = shownEvaluation();
+                w->UI_Update_Statstable();
+                const QStringList full = shownEvaluation();
+                QCOMPARE(appended.size(), full.size());
+                for (int k = 0; k < full.size(); ++k)
+                    QCOMPARE(appended.at(k), full.at(k));
+            }
+        }
+        w->CATconnected = false;
+        QCOMPARE(w->QSOdict.size(), 430);
+        // The log really holds what the comparison is about.
+        QVERIFY(w->qso_mode_band_timespan.size() < 430);                 // dupes
+        QVERIFY(w->qso_stats_dict.segments().size() == 3);               // segments 1, 2 and outside
+        QVERIFY(!u().label_zefaresults->text().contains("St. öff. Int.| 0 "));  // multiplier stations
     }
 
     void columnCountFromContextMenu()

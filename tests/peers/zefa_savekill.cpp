@@ -1,6 +1,7 @@
 // Logs contacts one after another through the program's own save code and acknowledges each
 // on standard output once "autosave.json" and the log file both hold it. A test kills this
 // process at random moments and checks what is left on disk.
+#include "core/FileSaver.h"
 #include "logfile/NativeLog.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,13 @@ int main(int argc, char *argv[])
                                    QStringLiteral("OE0A%1").arg(i), QStringLiteral("80"), QStringLiteral("SSB"),
                                    QStringLiteral("59"), QStringLiteral("59"), QStringLiteral("AM"),
                                    QStringLiteral("Kommentar ä %1").arg(i), QString(), QString(), QString()});
-        if (!NativeLog::writeAutosave(folder, store).ok || !NativeLog::writeLogFile(folder + "log.ZEFA", config, store).ok)
+        // As the program saves a new contact: serialised once, both files written side by side.
+        const QByteArray contacts = NativeLog::serializeAutosave(store);
+        QVector<FileSaver::Job> jobs;
+        jobs.append({folder + NativeLog::autosaveFileName(), contacts});
+        jobs.append({folder + "log.ZEFA", NativeLog::logFileFromContacts(config, contacts)});
+        const QVector<FileSaver::Result> written = FileSaver::writeAllAtomically(jobs);
+        if (!written.at(0).ok || !written.at(1).ok)
             return 1;
         std::printf("ACK %d\n", i);
         std::fflush(stdout);

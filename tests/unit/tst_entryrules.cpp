@@ -75,15 +75,52 @@ private slots:
 
     void baseCallAndKeys()
     {
-        QCOMPARE(baseCall("OE1ABC/P"), QString("OE1ABC"));
-        QCOMPARE(baseCall("OE/DL1ABC/P"), QString("OE"));
-        QCOMPARE(baseCall("OE1ABC"), QString("OE1ABC"));
-        QCOMPARE(baseCall(""), QString());
+        QCOMPARE(QsoKeys::baseCall("OE1ABC/P"), QString("OE1ABC"));
+        QCOMPARE(QsoKeys::baseCall("OE/DL1ABC/P"), QString("OE"));
+        QCOMPARE(QsoKeys::baseCall("OE1ABC"), QString("OE1ABC"));
+        QCOMPARE(QsoKeys::baseCall("oe3xyz/p"), QString("OE3XYZ"));
+        QCOMPARE(QsoKeys::baseCall(""), QString());
         // The live key is the score's key of the same contact.
         QCOMPARE(liveDupeKey("OE3XYZ", "CW", "80", "1"), QString("OE3XYZCW801"));
         QCOMPARE(liveDupeKey("OE3XYZ", "cw", "80", "1"), QString("OE3XYZCW801"));
         QCOMPARE(liveDupeKey("OE3XYZ/P", "SSB", "2m", "0"), QString("OE3XYZ/PSSB2m0"));
-        QCOMPARE(liveDupeKey("OE3XYZ", "CW", "80", "1"), Score::dupeKey("OE3XYZ", "CW", "80", "1"));
+        BandTable bands;
+        const QsoKeys::RecordKey k = QsoKeys::recordKey(rec("0", "0530", "OE3XYZ", "f3650000.0", "CW"), kSegments, bands);
+        QCOMPARE(k.band, QString("80"));
+        QCOMPARE(k.segment, QString("1"));
+        QCOMPARE(k.key, liveDupeKey("OE3XYZ", "CW", "80", "1"));
+    }
+
+    // The dupe flags, the score and the live check count the same contacts as duplicates.
+    void dupeFlagsAgreeWithTheScore()
+    {
+        QVector<QSOrecord> records;
+        const QStringList calls = {"OE1ABC", "OE1ABC/P", "OE2XYZ"};
+        const QStringList bandFields = {"80", "40", "f3650000.0", "f7050000.0", "f3900000.0"};
+        int id = 0;
+        for (const QString &hhmm : {"0530", "0759", "0801", "0900", "1400", "1659"})
+            for (const QString &call : calls)
+                for (const QString &band : bandFields)
+                    for (const QString &mode : {"SSB", "CW"}) {
+                        records.append(rec(QString::number(id), hhmm, call, band, mode));
+                        ++id;
+                    }
+        BandTable bands;
+        const QStringList flags = EntryRules::dupeFlags(records, kSegments, bands);
+        Score::Inputs in;
+        in.contesttimes = kSegments;
+        const Score::Result score = Score::compute(records, ExchangeList(), {}, in, bands);
+        QCOMPARE(flags.count(QString()), score.scoring);
+        QSet<QString> seen;
+        for (int i = 0; i < records.size(); ++i) {
+            const QSOrecord &r = records.at(i);
+            const QString band = QsoKeys::recordBand(r.at(QsoField::Band), bands);
+            const QString live = liveDupeKey(r.at(QsoField::Callsign), r.at(QsoField::Mode), band,
+                                             checkQsoInTimesegment(r.at(QsoField::Time), kSegments));
+            QCOMPARE(flags.at(i) == "DUPE", seen.contains(live));
+            seen.insert(live);
+            QVERIFY(score.keySet.contains(live));
+        }
     }
 
     void exchangeTakenFromLog()
@@ -270,7 +307,7 @@ private slots:
         store.remove("0");
         updateDupeState(store, kSegments, bands);
         QCOMPARE(store.value("1").at(QsoField::Dupe), QString());
-        QCOMPARE(dupeStateKey(store.value("1"), kSegments, bands), QString("OE1ABC__180SSB"));
+        QCOMPARE(QsoKeys::recordKey(store.value("1"), kSegments, bands).key, QString("OE1ABCSSB801"));
     }
 
     void callValidity_data()

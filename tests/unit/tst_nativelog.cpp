@@ -1,8 +1,17 @@
 #include "contest/NewExercise.h"
+#include "core/FileSaver.h"
 #include "logfile/NativeLog.h"
 
 #include <QtTest>
 #include <ctime>
+
+namespace {
+void touch(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+}
+} // namespace
 
 namespace {
 QSOrecord rec(const QString &id, const QString &call = "OE0AAA", const QString &comment = QString())
@@ -90,14 +99,11 @@ private slots:
         QTest::newRow("object instead of pair") << QByteArray("{}") << true;
         QTest::newRow("three elements") << QByteArray("[{}, {}, {}]") << true;
         QTest::newRow("config not an object") << QByteArray("[[], {}]") << true;
-        QTest::newRow("record too short") << QByteArray("[{}, {\"0\": [\"0\", \"x\"]}]") << true;
-        QTest::newRow("field not a text") << QByteArray("{\"0\": [0,1,2,3,4,5,6,7,8,9,10,11]}") << false;
         QTest::newRow("autosave is a list") << QByteArray("[1, 2]") << false;
         QTest::newRow("not UTF-8") << QByteArray("{\"0\": [\"\xff\xfe\"]}") << false;
         QTest::newRow("huge list") << QByteArray("[" + QByteArray("1,").repeated(4'000'000) + "1]") << true;
         QTest::newRow("deeply nested") << QByteArray(100'000, '[') << false;
         QTest::newRow("third element") << QByteArray("[{}, {}, 5]") << true;
-        QTest::newRow("record holds an object") << QByteArray("{\"0\": [{}]}") << false;
         QTest::newRow("config holds garbage after") << QByteArray("[{\"a\": [1, {\"b\": null}]}, {}] x") << true;
     }
     void malformedFiles()
@@ -117,6 +123,118 @@ private slots:
             QCOMPARE(out.ids(), QStringList({"7"}));
         }
         QVERIFY(!error.isEmpty());
+    }
+
+    // What the program writes it reads back, whatever text an operator pasted.
+    void oddTextsRoundTrip()
+    {
+        const QString lone = QString(QChar(0xd83d));      // high surrogate without its pair
+        const QString loneLow = QString(QChar(0xdc00));   // low surrogate without its pair
+        const QString emoji = QString::fromUtf8("\xf0\x9f\x93\xbb"); // a radio, one surrogate pair
+        const QStringList texts = {"OE1" + lone,
+                                   loneLow + "x" + lone,
+                                   emoji + lone + emoji,
+                                   QString(QChar(0xdc00)) + QString(QChar(0xd800)), // a pair the wrong way round
+                                   QString::fromUtf8("Grüße aus Österreich ß"),
+                                   "tab\tnewline\ncr\r bell\a nul" + QString(QChar(0)) + "end",
+                                   "\"quoted\" and 'single' and \\ backslash",
+                                   QString(QChar(0x7f)) + QString(QChar(0xfeff)) + QString(QChar(0xffff))};
+        QSOStore s;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString id = QString::number(i);
+            s.insert(id, {id, "2024-05-01 071530", texts.at(i), "80", "SSB", "59", "59", "AM", texts.at(i), texts.at(i),
+                          "", ""});
+        }
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        NativeLog::LogFileContent fromLog;
+        QSOStore fromAutosave;
+        QString error;
+        QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), fromAutosave, &error), qPrintable(error));
+        QVERIFY2(NativeLog::parseLogFile(NativeLog::serializeLogFile(config, s), fromLog, &error), qPrintable(error));
+        QCOMPARE(fromAutosave.records(), s.records());
+        QCOMPARE(fromLog.qsos.records(), s.records());
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString stored = s.value(QString::number(i)).at(QsoField::Callsign);
+            // Unpaired halves become U+FFFD; everything else, pairs included, stays.
+            QCOMPARE(stored, QsoText::validText(texts.at(i)));
+            const QByteArray utf8 = stored.toUtf8();
+            QCOMPARE(QString::fromUtf8(utf8.constData(), utf8.size()), stored); // valid UTF-16 throughout
+        }
+        const QString fffd(QChar(QChar::ReplacementCharacter));
+        QCOMPARE(s.value("0").at(QsoField::Callsign), "OE1" + fffd);
+        QCOMPARE(s.value("2").at(QsoField::Callsign), emoji + fffd + emoji);
+        QCOMPARE(s.value("3").at(QsoField::Callsign), fffd + fffd);
+        QCOMPARE(s.value("4").at(QsoField::Callsign), texts.at(4));
+        QCOMPARE(s.value("5").at(QsoField::Callsign), texts.at(5));
+    }
+
+    // One record that cannot be used leaves the others loading; it is named by its key.
+    void badRecordsAreLeftOutAndNamed_data()
+    {
+        QTest::addColumn<QByteArray>("bad");     // the value of key "5"
+        QTest::addColumn<QString>("reason");
+        const QByteArray fields11 = "[\"5\",\"2024-05-01 071530\",\"OE0B\",\"80\",\"SSB\",\"59\",\"59\",\"AM\",\"\",\"\",\"\"]";
+        QTest::newRow("11 fields") << fields11 << "hat 11 statt 12 Felder";
+        QTest::newRow("13 fields") << QByteArray(fields11).replace("\"\"]", "\"\",\"\",\"\"]") << "hat 13 statt 12 Felder";
+        QTest::newRow("empty list") << QByteArray("[]") << "hat 0 statt 12 Felder";
+        QTest::newRow("number field") << QByteArray("[\"5\",1,2,3,4,5,6,7,8,9,10,11]") << "kein Text";
+        QTest::newRow("null field") << QByteArray(fields11).replace("\"\"]", "\"\",null]") << "kein Text";
+        QTest::newRow("list field") << QByteArray(fields11).replace("\"\"]", "\"\",[\"x\",[1]]]") << "kein Text";
+        QTest::newRow("object field") << QByteArray(fields11).replace("\"\"]", "\"\",{\"a\":[1]}]") << "kein Text";
+        QTest::newRow("text record") << QByteArray("\"OE0B\"") << "keine Liste";
+        QTest::newRow("object record") << QByteArray("{\"0\": [\"0\"], \"x\": {}}") << "keine Liste";
+        QTest::newRow("other id") << QByteArray(fields11).replace("[\"5\"", "[\"7\"").replace("\"\"]", "\"\",\"\"]")
+                                  << "Feld 0 die Nummer \"7\"";
+        QTest::newRow("key twice") << QByteArray(fields11).replace("[\"5\"", "[\"4\"").replace("\"\"]", "\"\",\"\"]")
+                                   << "mehrfach";
+    }
+    void badRecordsAreLeftOutAndNamed()
+    {
+        QFETCH(QByteArray, bad);
+        QFETCH(QString, reason);
+        QSOStore good;
+        for (const char *id : {"3", "4", "6"})
+            good.insert(id, rec(id));
+        // The bad record sits between good ones; "key twice" gives key "4" a second time.
+        QByteArray autosave = NativeLog::serializeAutosave(good);
+        const bool twice = QString(QTest::currentDataTag()) == "key twice";
+        autosave.replace("  \"6\": [", (twice ? "  \"4\": " : "  \"5\": ") + bad + ",\n  \"6\": [");
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        const QByteArray logFile = NativeLog::logFileFromContacts(config, autosave);
+
+        QSOStore fromAutosave;
+        QStringList skipped;
+        QString error;
+        QVERIFY2(NativeLog::parseAutosave(autosave, fromAutosave, &error, &skipped), qPrintable(error + autosave));
+        NativeLog::LogFileContent fromLog;
+        QVERIFY2(NativeLog::parseLogFile(logFile, fromLog, &error), qPrintable(error));
+        QCOMPARE(fromAutosave.ids(), QStringList({"3", "4", "6"}));
+        QCOMPARE(fromAutosave.records(), good.records());
+        QCOMPARE(fromLog.qsos.records(), good.records());
+        QCOMPARE(fromLog.skipped, skipped);
+        QCOMPARE(skipped.size(), 1);
+        QVERIFY2(skipped.first().startsWith(twice ? "QSO \"4\" " : "QSO \"5\" "), qPrintable(skipped.first()));
+        QVERIFY2(skipped.first().contains(reason), qPrintable(skipped.first()));
+        QCOMPARE(fromLog.config["Stationcall"].get<std::string>(), std::string("OE0TST"));
+    }
+
+    // The store holds only what the file format carries, so every written record reads back.
+    void storeKeepsRecordsWritable()
+    {
+        QSOStore s;
+        s.insert("3", QSOrecord());                                   // an empty record
+        s.insert("4", {"9", "2024-05-01 071530", "OE0AAA"});         // short, and another id inside
+        QCOMPARE(s.value("3"), QSOrecord({"3", "", "", "", "", "", "", "", "", "", "", ""}));
+        QCOMPARE(s.value("4").size(), int(QsoField::Count));
+        QCOMPARE(s.value("4").at(QsoField::Id), QString("4"));
+        QSOStore back;
+        QStringList skipped;
+        QString error;
+        QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, &error, &skipped), qPrintable(error));
+        QVERIFY(skipped.isEmpty());
+        QCOMPARE(back.records(), s.records());
     }
 
     void copyNameAndExtension()
@@ -213,6 +331,87 @@ private slots:
         QSOStore back;
         QVERIFY(NativeLog::readAutosave(kept, back, nullptr));
         QCOMPARE(back.ids(), QStringList({"0"}));
+    }
+
+    void keepCopyOfAnyFile()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + "/";
+        const QDateTime t(QDate(2024, 5, 1), QTime(7, 8, 9), Qt::UTC);
+        const QByteArray bytes("[{\"cut short", 12);
+        QFile f(folder + "Field day.ZEFA");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QString error;
+        const QString kept = NativeLog::keepCopy(folder + "Field day.ZEFA", folder, t, &error);
+        QCOMPARE(kept, folder + "autosave/2024-05-01 07-08-09-Field day.ZEFA");
+        QFile copy(kept);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), bytes);
+        QCOMPARE(NativeLog::keepCopy(folder + "missing.json", folder, t, &error), QString());
+    }
+
+    // The kept texts always equal a full serialisation, whatever changed the log.
+    void serialisedLogFollowsEveryChange()
+    {
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        QSOStore s;
+        NativeLog::SerialisedLog kept;
+        const auto check = [&] {
+            kept.update(s);
+            QCOMPARE(kept.autosave(), NativeLog::serializeAutosave(s));
+            QCOMPARE(kept.logFile(config), NativeLog::serializeLogFile(config, s));
+        };
+        check();
+        for (int i = 0; i < 5; ++i) {
+            s.insert(s.nextId(), rec(s.nextId(), QString::fromUtf8("OE0Ä%1").arg(i)));
+            check();
+        }
+        s.insert("2", rec("2", "OE9EDIT")); // edited in place
+        check();
+        s.insert(s.nextId(), rec(s.nextId()));
+        check();
+        s.remove("0");
+        check();
+        (*s.find("3"))[QsoField::Comment] = "changed through find";
+        check();
+        QSOStore other = s; // a copy carries its content's revision
+        other.insert(other.nextId(), rec(other.nextId(), "OE0COPY"));
+        s.insert(s.nextId(), rec(s.nextId(), "OE0ORIG"));
+        kept.update(other);
+        kept.update(s);
+        QCOMPARE(kept.autosave(), NativeLog::serializeAutosave(s));
+        s.clear();
+        check();
+        s.insert("0", rec("0"));
+        check();
+        s.insert("1", rec("1"));
+        check();
+    }
+
+    // Several files written side by side: each one complete and durable, each result reported.
+    void writeSeveralFiles()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath("plain"));
+        const QVector<FileSaver::Job> jobs{{dir.filePath("a.json"), "first"},
+                                           {dir.filePath("plain/b.json"), "cannot be written"},
+                                           {dir.filePath("c.ZEFA"), QByteArray(3'000'000, 'c')}};
+        bool ran = false;
+        const QVector<FileSaver::Result> results = FileSaver::writeAllAtomically(jobs, [&ran] { ran = true; });
+        QVERIFY(ran);
+        QCOMPARE(results.size(), 3);
+        QVERIFY(results.at(0).ok);
+        QVERIFY(!results.at(1).ok);
+        QVERIFY(!results.at(1).error.isEmpty());
+        QVERIFY(results.at(2).ok);
+        for (int i : {0, 2}) {
+            QFile f(jobs.at(i).path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), jobs.at(i).content);
+        }
     }
 
     void writeFailureKeepsOldFile()

@@ -3,6 +3,7 @@
 #include "contest/UtilParameters.h"
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
+#include "logfile/QsoKeys.h"
 
 #include <QtTest>
 
@@ -167,7 +168,7 @@ private slots:
         QCOMPARE(r.keySet, QSet<QString>(keys.cbegin(), keys.cend()));
         QCOMPARE(r.cw, 4);
         QCOMPARE(r.records, 7);
-        QCOMPARE(Score::dupeKey("OE3XYZ", "CW", "80", "1"), QString("OE3XYZCW801"));
+        QCOMPARE(QsoKeys::dupeKey("OE3XYZ", "CW", "80", "1"), QString("OE3XYZCW801"));
         // Both levels keep the order of first appearance.
         QCOMPARE(r.stats.segments(), QStringList({"1", "2", "0"}));
         QCOMPARE(r.stats.rows("1"), QStringList({"80 | CW", "80 | SSB", "40 | CW"}));

@@ -1,3 +1,4 @@
+#include "logfile/QsoKeys.h"
 // The statistics tables: band groups, the worked codes per group, the colour of every cell
 // after a refresh and the table layout.
 #include "contest/UtilParameters.h"
@@ -69,11 +70,11 @@ private slots:
     void frequencyRecordsGoThroughTheBandTable()
     {
         BandTable bands;
-        QCOMPARE(Statistics::recordBand("f7050000.0", bands), QString("40"));
+        QCOMPARE(QsoKeys::recordBand("f7050000.0", bands), QString("40"));
         QCOMPARE(*bands.row("40")->lastFrequency, qint64(7050000));
-        QCOMPARE(Statistics::recordBand("f3900000.0", bands), QString("OUT OF BAND"));
-        QCOMPARE(Statistics::recordBand("fxyz", bands), QString("OUT OF BAND"));
-        QCOMPARE(Statistics::recordBand("160", bands), QString("160"));
+        QCOMPARE(QsoKeys::recordBand("f3900000.0", bands), QString("OUT OF BAND"));
+        QCOMPARE(QsoKeys::recordBand("fxyz", bands), QString("OUT OF BAND"));
+        QCOMPARE(QsoKeys::recordBand("160", bands), QString("160"));
     }
 
     void workedCodesInOrderOfFirstAppearance()
