@@ -7,6 +7,8 @@
 #include "contest/UtilParameters.h"
 #include "core/AppSettings.h"
 #include "core/JsonText.h"
+#include "core/StationConfig.h"
+#include "core/Version.h"
 #include "evaluation/ContestClock.h"
 #include "evaluation/Score.h"
 #include "logfile/NativeLog.h"
@@ -285,8 +287,8 @@ public:
     void UI_Helper_Winkeyer_communication();
 
     // --- configuration helpers ---
-    QString configText(const char *key) const;
-    void setConfigText(const char *key, const QString &value);
+    QString configText(ConfigKey key) const;
+    void setConfigText(ConfigKey key, const QString &value);
 
 private:
     void restoreGeometryAndState();

@@ -7,7 +7,7 @@
 
 QSOrecord BrisolvaneZEFA::UI_Helper_QSO_timeformat(const QSOrecord &record) const
 {
-    return QsoText::displayForm(record, configText("Contestdate"));
+    return QsoText::displayForm(record, configText(ConfigKey::Contestdate));
 }
 
 void BrisolvaneZEFA::appendQsoRow(const QSOrecord &record)
@@ -51,7 +51,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
         time = QsoText::timeStamp(Now::utc());
     } else {
         const QTime t = ui->timeQSO->time();
-        time = configText("Contestdate") + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
+        time = configText(ConfigKey::Contestdate) + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
         ui->timeQSO->setTime(t.addSecs(Manual_Logentry_Seconds_Increment));
     }
 
@@ -98,8 +98,8 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     ui->label_qsodist->setText(contest.execname);
     exchangeautoset = false;
     last_logged_QSO_time = Now::utc();
-    setConfigText("LastUsedBand", ui->comboBox_QSOband->currentText());
-    setConfigText("LastUsedMode", ui->comboBox_QSOmode->currentText());
+    setConfigText(ConfigKey::LastUsedBand, ui->comboBox_QSOband->currentText());
+    setConfigText(ConfigKey::LastUsedMode, ui->comboBox_QSOmode->currentText());
 }
 
 void BrisolvaneZEFA::QSO_Wipe_QSO_fields()
