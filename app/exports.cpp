@@ -65,7 +65,7 @@ BrisolvaneZEFA::ExportResult BrisolvaneZEFA::exportCabrillo(bool submitlognow, b
             MessageBox::warning(nullptr, QStringLiteral("Logexport"),
                                 QStringLiteral("Fehler beim Erstellen von :") + blanks45() + result.path
                                     + QStringLiteral(" \n \n CALLSIGN: ") + log.ownCall + QStringLiteral(" als ")
-                                    + configText("Category") + blanks45() + QStringLiteral("Fehler: ") + saved.error);
+                                    + configText(ConfigKey::Category) + blanks45() + QStringLiteral("Fehler: ") + saved.error);
         return result;
     }
     result.written = true;
@@ -75,8 +75,8 @@ BrisolvaneZEFA::ExportResult BrisolvaneZEFA::exportCabrillo(bool submitlognow, b
         MessageBox::information(nullptr, QStringLiteral("Logexport"),
                                 QStringLiteral("Exportiert ") + QString::number(log.qsoCount) + QStringLiteral(" QSO in: ")
                                     + result.path + QStringLiteral(" \n \n CALLSIGN: ") + log.ownCall
-                                    + QStringLiteral(" in Kategorie: ") + configText("Category") + QLatin1Char(' ')
-                                    + configText("Power"));
+                                    + QStringLiteral(" in Kategorie: ") + configText(ConfigKey::Category) + QLatin1Char(' ')
+                                    + configText(ConfigKey::Power));
     else
         MessageBox::information(nullptr, QStringLiteral("Logexport Fehler"),
                                 QStringLiteral("Fehler bei ") + problemList(log.problems));

@@ -39,7 +39,7 @@ bool BrisolvaneZEFA::submitContestLog(bool retry)
             statusBar()->showMessage(QStringLiteral("Log nicht übermittelt: ") + written.reason, 10000);
         return false;
     }
-    const QString call = configText("Stationcall").toUpper();
+    const QString call = configText(ConfigKey::Stationcall).toUpper();
     if (call.isEmpty())
         return false;
     Uploadhandler *worker = startUpload(written.path, call, contest.log_post_url);
@@ -74,7 +74,7 @@ void BrisolvaneZEFA::Helper_Submit_ZEFA_Native_File()
         statusBar()->showMessage(QStringLiteral("Online Log Backup fehlgeschlagen: ") + saved.error, 10000);
         return;
     }
-    const QString call = configText("Stationcall").toUpper();
+    const QString call = configText(ConfigKey::Stationcall).toUpper();
     if (!QFileInfo::exists(path) || call.isEmpty())
         return;
     Uploadhandler *worker = startUpload(path, call, servers.nativeUploadEndpoint());
@@ -112,7 +112,7 @@ void BrisolvaneZEFA::UI_Signal_Log_submit_return_silent(const QString &status)
 
 void BrisolvaneZEFA::UI_Helper_Submit_Log_by_End()
 {
-    setConfigText("LogUpload", ui->actionSubmitLogbyEndofContest->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    setConfigText(ConfigKey::LogUpload, ui->actionSubmitLogbyEndofContest->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
 }
 
 void BrisolvaneZEFA::menu_open_kelmo_contestinfo() { QDesktopServices::openUrl(QUrl(servers.contestInfoURL)); }
