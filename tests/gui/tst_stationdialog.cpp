@@ -121,6 +121,8 @@ class TestStationDialog : public QObject
             return;
         if (w->isVisible()) {
             GuiTest::onNextModal([](QWidget *box) {
+                if (auto *upload = box->findChild<QCheckBox *>())
+                    upload->setChecked(false); // no upload to a server that is not there
                 if (QAbstractButton *b = GuiTest::buttonWithText(box, "Beenden"))
                     b->click();
             });
