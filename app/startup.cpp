@@ -195,6 +195,8 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
         t->wait();
     if (mapthread)
         mapthread->wait();
+    for (VersionCheck *t : findChildren<VersionCheck *>())
+        t->wait();
     // Upload workers have no parent; each is bounded by its time-outs.
     for (const QPointer<QThread> &t : qAsConst(uploadThreads))
         if (t)

@@ -3,6 +3,7 @@
 #include "core/GitUpdate.h"
 #include "dialogs/MessageBox.h"
 #include "logfile/ContestLog.h"
+#include "logfile/LogUploader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -10,13 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace {
-constexpr int versionTimeoutMs = 5000;
 constexpr int gitTimeoutMs = 60000;
 
 #if defined(Q_OS_WIN)
@@ -37,18 +34,10 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck()
     };
     hide(); // until the published version is known
 
-    // Asynchronous: the reply arrives on the GUI thread's event loop, which runs on meanwhile.
-    auto *manager = new QNetworkAccessManager(this);
-    QNetworkRequest request{QUrl(servers.versionSourceURL)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(versionTimeoutMs);
-    QNetworkReply *reply = manager->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, manager, hide] {
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const bool ok = reply->error() == QNetworkReply::NoError && code.isValid() && code.toInt() / 100 == 2;
-        const QString published = ok ? VersionSource::publishedVersion(reply->readAll()) : QString();
-        reply->deleteLater();
-        manager->deleteLater();
+    // On a worker of its own: the GUI thread neither waits nor sets up the network here.
+    auto *check = new VersionCheck(servers.versionSourceURL, this);
+    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    connect(check, &VersionCheck::signal, this, [this, hide](const QString &published) {
         if (published.isEmpty()) {
             qInfo() << "No internet connection to check for new versions";
             hide();
@@ -68,6 +57,7 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck()
             UI_Helper_ApplicationUpdate();
 #endif
     });
+    check->start();
 }
 
 void BrisolvaneZEFA::UI_Helper_ApplicationUpdate()

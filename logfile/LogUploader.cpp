@@ -168,3 +168,27 @@ void Uploadhandler::run()
     }
     emit signal(status);
 }
+
+// --- version check ---
+
+#include "core/GitUpdate.h"
+
+VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent), m_url(url) {}
+
+void VersionCheck::run()
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(m_url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool ok = reply->error() == QNetworkReply::NoError && code.isValid() && code.toInt() / 100 == 2;
+    const QString published = ok ? VersionSource::publishedVersion(reply->readAll()) : QString();
+    reply->deleteLater();
+    emit signal(published);
+}

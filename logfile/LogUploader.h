@@ -63,3 +63,22 @@ private:
     const QString m_url;
     QString m_prepareError;
 };
+
+// Fetches the published version source and reports the version it names through `signal`
+// (empty when there is no network, no such line or no good reply).
+class VersionCheck : public QThread
+{
+    Q_OBJECT
+public:
+    VersionCheck(const QString &url, QObject *parent = nullptr);
+    static constexpr int timeoutMs = 5000;
+
+signals:
+    void signal(const QString &publishedVersion);
+
+protected:
+    void run() override;
+
+private:
+    const QString m_url;
+};
