@@ -5,6 +5,7 @@
 
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
+#include "rig/RigControlCAT.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -72,6 +73,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 {
     // 1. layout
     ui->setupUi(this);
+    finishMainWindowForm(*ui);
 
     // 2. data folder
     appdir = determineAppdir();
@@ -190,6 +192,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 BrisolvaneZEFA::~BrisolvaneZEFA()
 {
     timer_clock->stop();
+    // The flrig pollers end before the window goes (each within one call deadline).
+    for (ReadfromflRig *reader : findChildren<ReadfromflRig *>())
+        reader->stop();
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();
@@ -355,7 +360,7 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
     if (ui->actionSave->isEnabled())
         box.setText(QStringLiteral("\nSpeichere ZEFA unter \n \n ") + prefs.lastAutosaveFile);
     auto *upload = new QCheckBox(QStringLiteral("Aktuelles Log jetzt hochladen?"));
-    upload->setChecked(Now::localDate().toString(QStringLiteral("yyyy-MM-dd")) == configText(ConfigKey::Contestdate));
+    upload->setChecked(StationConfig::dateText(Now::localDate()) == configText(ConfigKey::Contestdate));
     box.setCheckBox(upload);
     QPushButton *quit = box.addButton(QStringLiteral("Beenden"), QMessageBox::AcceptRole);
     QPushButton *quitAndSave = box.addButton(QStringLiteral("Beenden und \n Log speichern"), QMessageBox::YesRole);

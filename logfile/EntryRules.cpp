@@ -1,8 +1,5 @@
 #include "logfile/EntryRules.h"
 
-#include "evaluation/Score.h"
-#include "evaluation/Statistics.h"
-
 #include <algorithm>
 #include <functional>
 
@@ -53,7 +50,7 @@ QString baseCall(const QString &call)
 
 QString liveDupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment)
 {
-    return Score::dupeKey(call, mode.toUpper(), band, segment);
+    return QsoText::dupeKey(call, mode.toUpper(), band, segment);
 }
 
 std::optional<QString> exchangeFromLog(const QVector<QSOrecord> &records, const QString &call)
@@ -160,7 +157,7 @@ QString dupeStateKey(const QSOrecord &record, const QVector<TimeSegment> &segmen
 {
     const auto field = [&](int i) { return i < record.size() ? record.at(i) : QString(); };
     return field(QsoField::Callsign) + QStringLiteral("__") + checkQsoInTimesegment(field(QsoField::Time), segments)
-           + Statistics::recordBand(field(QsoField::Band), bands) + field(QsoField::Mode);
+           + QsoText::recordBand(field(QsoField::Band), bands) + field(QsoField::Mode);
 }
 
 QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands)
@@ -249,6 +246,11 @@ QVector<CellMark> ErrorMarker::marks(const QStringList &rowTexts) const
     if (dupe == QLatin1String("TRUE") || dupe == dupeFlagText())
         out.append({QsoField::Dupe, markOrange(), QString()});
     return out;
+}
+
+bool contactWillBeLogged(const QString &call, const QString &exchange)
+{
+    return call.size() >= 4 && !call.contains(QLatin1Char('?')) && exchange.size() >= 2;
 }
 
 } // namespace EntryRules
