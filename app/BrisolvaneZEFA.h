@@ -14,6 +14,7 @@
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
 #include "logfile/NativeLog.h"
+#include "logfile/Outbox.h"
 #include "logfile/QSOrecord.h"
 #include "ui/MainWindowForm.h"
 
@@ -29,6 +30,8 @@
 #include <memory>
 
 class OECalllist_Update;
+class Uploadhandler;
+class QLabel;
 class QThread;
 class flRigConnection;
 class ReadfromflRig;
@@ -228,6 +231,34 @@ public:
     void menu_open_submittedlog();
     void UI_Helper_ApplicationUpdateCheck();
     void UI_Helper_ApplicationUpdate();
+    void UI_Signal_Log_submit_return(const QString &status);
+    void UI_Signal_Log_submit_return_silent(const QString &status);
+    // What an export or a submission's temporary file came to.
+    struct ExportResult {
+        bool written = false; // written by this call
+        QString path;
+        QString reason; // why not, when !written
+    };
+    // `quiet`: no boxes (retries of the outbox); failures are logged and returned.
+    ExportResult exportCabrillo(bool submitlognow, bool quiet = false);
+    ExportResult exportAdif(bool submitlognow, bool quiet = false);
+    // Writes the contest log for the server and starts its upload; false when nothing was
+    // started (then the reason has been shown or, when `retry`, logged).
+    bool submitContestLog(bool retry);
+    Uploadhandler *startUpload(const QString &file, const QString &callsign, const QString &url);
+    QPointer<Uploadhandler> logsubmitter;       // contest log and test upload
+    QPointer<Uploadhandler> logsubmitter_nativ; // native log
+    // The outbox: an unconfirmed contest-log submission is retried until confirmed.
+    Outbox::State outbox;
+    QLabel *outboxIndicator = nullptr;
+    QTimer *outboxTimer = nullptr;
+    void outboxRestore();
+    void outboxCheck();
+    void outboxResult(const QString &status);
+    void showOutboxState();
+    static constexpr int uploadWaitDeadlineMs = 15000;
+    QString programFolder; // the folder the program runs from; a git update works there
+    QString publishedVersion; // from the latest version check
 
     // --- evaluation ---
     void UI_Create_stats_table();
@@ -315,5 +346,6 @@ private:
     void installEventFilters();
     bool callsignCheckRunning = false;
     bool exchangeCheckRunning = false;
-    void uploadWait();
+    // Starts the submission when `submit`, then waits (bounded) for every upload worker.
+    void uploadWait(bool submit = true);
 };

@@ -7,6 +7,9 @@
 #include "logfile/LogUploader.h"
 #include "rig/RigControlCAT.h"
 
+#include <QEventLoop>
+#include <QPointer>
+
 #include <QDebug>
 #include <QApplication>
 #include <QCheckBox>
@@ -178,6 +181,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     defaultbackgroundcolour = base.isValid() ? base : QColor(Qt::white);
     installEventFilters();
 
+    programFolder = QCoreApplication::applicationDirPath();
+    outboxRestore();
+
     // 32.-33.
     QTimer::singleShot(100, this, &BrisolvaneZEFA::load_autosave);
     qInfo() << "UI init completed";
@@ -194,6 +200,12 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
         t->wait();
     if (mapthread)
         mapthread->wait();
+    for (VersionCheck *t : findChildren<VersionCheck *>())
+        t->wait();
+    // Upload workers have no parent; each is bounded by its time-outs.
+    for (const QPointer<QThread> &t : qAsConst(uploadThreads))
+        if (t)
+            t->wait(2 * 15000);
     delete ui;
 }
 
@@ -373,20 +385,46 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
         menu_savelogstofile(prefs.lastAutosaveFile);
     }
     settings.sync();
-    if (upload->isChecked())
-        uploadWait();
+    // A backup started by the clock is waited for too, also without the upload box.
+    uploadWait(upload->isChecked());
     event->accept();
 }
 
-void BrisolvaneZEFA::uploadWait()
+void BrisolvaneZEFA::uploadWait(bool submit)
 {
-    menu_log_submit();
-    qInfo() << "BrisolvaneZEFA close event - Logupload completed";
-    repaint();
-    for (int i = 0; i < 300; ++i)
-        QThread::msleep(10);
-    for (const QPointer<QThread> &t : qAsConst(uploadThreads)) {
-        while (t && t->isRunning())
-            QThread::msleep(10);
+    if (submit)
+        menu_log_submit();
+    auto running = [this] {
+        for (const QPointer<QThread> &t : qAsConst(uploadThreads))
+            if (t && t->isRunning())
+                return true;
+        return false;
+    };
+    if (running()) {
+        repaint();
+        // The workers' results arrive through this loop before their threads report finished.
+        QEventLoop loop;
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QTimer poll; // a worker may finish between the check and the loop's start
+        connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (!running())
+                loop.quit();
+        });
+        for (const QPointer<QThread> &t : qAsConst(uploadThreads))
+            if (t)
+                connect(t, &QThread::finished, &loop, [&] {
+                    if (!running())
+                        loop.quit();
+                });
+        deadline.start(uploadWaitDeadlineMs);
+        poll.start(100);
+        loop.exec();
+        if (running())
+            qWarning() << "BrisolvaneZEFA close event - upload still running after" << uploadWaitDeadlineMs / 1000
+                       << "s, not waited for any longer";
     }
+    if (submit)
+        qInfo() << "BrisolvaneZEFA close event - Logupload completed";
 }

@@ -1,5 +1,128 @@
-// Program updates.
+// Program updates: the version check at start and the update itself.
 #include "BrisolvaneZEFA.h"
+#include "core/GitUpdate.h"
+#include "dialogs/MessageBox.h"
+#include "logfile/ContestLog.h"
+#include "logfile/LogUploader.h"
 
-void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck() {}
-void BrisolvaneZEFA::UI_Helper_ApplicationUpdate() {}
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QUrl>
+
+namespace {
+constexpr int gitTimeoutMs = 60000;
+
+#if defined(Q_OS_WIN)
+// An installed program has the installer's update program beside its own folder.
+QString updateProgram(const QString &programFolder)
+{
+    return QDir(programFolder).absoluteFilePath(QStringLiteral("../Update.exe"));
+}
+#endif
+} // namespace
+
+void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck()
+{
+    auto hide = [this] {
+        ui->action_MenuAutoupdate->setVisible(false);
+        ui->menuUPDATE_VERFUEGBAR->setTitle(QString());
+        ui->menuUPDATE_VERFUEGBAR->menuAction()->setVisible(false);
+    };
+    hide(); // until the published version is known
+
+    // On a worker of its own: the GUI thread neither waits nor sets up the network here.
+    auto *check = new VersionCheck(servers.versionSourceURL, this);
+    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    connect(check, &VersionCheck::signal, this, [this, hide](const QString &published) {
+        if (published.isEmpty()) {
+            qInfo() << "No internet connection to check for new versions";
+            hide();
+            return;
+        }
+        publishedVersion = published;
+        if (published == version()) {
+            hide();
+            return;
+        }
+        ui->action_MenuAutoupdate->setVisible(true);
+        ui->menuUPDATE_VERFUEGBAR->setTitle(QStringLiteral("UPDATE VERFÜGBAR ! ! !"));
+        ui->menuUPDATE_VERFUEGBAR->menuAction()->setVisible(true);
+        qInfo() << "Autoupdate message for user";
+#if defined(Q_OS_WIN)
+        if (QFileInfo::exists(updateProgram(programFolder)))
+            UI_Helper_ApplicationUpdate();
+#endif
+    });
+    check->start();
+}
+
+void BrisolvaneZEFA::UI_Helper_ApplicationUpdate()
+{
+    const QString platform = ContestLog::platformId();
+    qInfo().noquote() << "Autoupdate for platform: " + platform + " started";
+    auto failed = [this, platform](const QString &error) {
+        qInfo().noquote() << "Autoupdate for platform: " + platform + " failed";
+        MessageBox::information(this, QStringLiteral("AutoUpdate fehlgeschlagen"),
+                                QStringLiteral("System ") + platform
+                                    + QStringLiteral(" konnte nicht automatisch aktualisiert werden. Fehler: ") + error
+                                    + QStringLiteral(" \nBitte auf ") + servers.repositoryURL
+                                    + QStringLiteral(" oder KELMO Seite neue Version downloaden"));
+    };
+#if defined(Q_OS_WIN)
+    if (publishedVersion.isEmpty()) {
+        failed(QStringLiteral("Keine veröffentlichte Version bekannt"));
+        return;
+    }
+    if (publishedVersion == version())
+        return;
+    const QString head = QStringLiteral("Du hast Version: ") + version() + QStringLiteral(" \nNeue verfügbare Version: ")
+                         + publishedVersion + QStringLiteral(" für Windows gefunden. \n");
+    if (QFileInfo::exists(updateProgram(programFolder))) {
+        if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"),
+                                 head + QStringLiteral("Aktuellen Stand speichern und Updateprogramm starten?"),
+                                 QMessageBox::Yes | QMessageBox::Cancel)
+            != QMessageBox::Yes)
+            return;
+        autosavenow();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(updateProgram(programFolder)));
+    } else if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"),
+                                    head + QStringLiteral(" Du verwendest keine installierte Version. Jetzt die ")
+                                        + QUrl(servers.contestInfoURL).host()
+                                        + QStringLiteral(" Webseite für Download öffnen?"),
+                                    QMessageBox::Yes | QMessageBox::Cancel)
+               == QMessageBox::Yes) {
+        menu_open_kelmo_contestinfo();
+    }
+#else
+    // A reset is run only in a folder that is a working copy of its own: inside a larger
+    // one (a build folder in a source checkout) it would wipe the developer's work.
+    QString why;
+    if (!GitUpdate::isOwnWorkingCopy(programFolder, &why, gitTimeoutMs)) {
+        failed(why);
+        return;
+    }
+    if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"),
+                             QStringLiteral("Programmordner ") + programFolder
+                                 + QStringLiteral(" mit git auf den neuesten Stand bringen? \nÄnderungen in diesem Ordner "
+                                                  "gehen dabei verloren."),
+                             QMessageBox::Yes | QMessageBox::Cancel)
+        != QMessageBox::Yes)
+        return;
+    const GitUpdate::Result r = GitUpdate::run(programFolder, gitTimeoutMs);
+    if (!r.pulled) {
+        failed(r.error);
+        return;
+    }
+    if (r.ok)
+        MessageBox::information(this, QStringLiteral("GIT Update"),
+                                QStringLiteral("Meldungen: \n ") + r.pullOut
+                                    + QStringLiteral("- \n ACHTUNG: Bei neuen Versionen ist ein Neustart von BrisolvaneZEFA nötig!"));
+    else
+        MessageBox::information(this, QStringLiteral("GIT Update"),
+                                QStringLiteral("Fehler: \n ") + r.pullOut + QStringLiteral(" ") + r.pullErr);
+#endif
+}

@@ -108,6 +108,10 @@ static QString joinUrl(const QString &base, const QString &path)
 
 QString ServerAddresses::uploadEndpoint() const { return joinUrl(logServerURL, QStringLiteral("/cgi-bin/upload.cgi")); }
 QString ServerAddresses::showEndpoint() const { return joinUrl(logServerURL, QStringLiteral("/cgi-bin/show.cgi")); }
+QString ServerAddresses::nativeUploadEndpoint() const
+{
+    return joinUrl(logServerURL, QStringLiteral("/cgi-bin/zefafileupload.cgi"));
+}
 
 QStringList defaultCwMessages()
 {

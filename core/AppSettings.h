@@ -61,6 +61,7 @@ struct ServerAddresses {
 
     QString uploadEndpoint() const; // LogServerURL + "/cgi-bin/upload.cgi"
     QString showEndpoint() const;   // LogServerURL + "/cgi-bin/show.cgi"
+    QString nativeUploadEndpoint() const; // LogServerURL + "/cgi-bin/zefafileupload.cgi"
 
     static ServerAddresses defaults();
     static ServerAddresses read(QSettings &settings);

@@ -70,3 +70,125 @@ void OECalllist_Update::run()
     }
     emit signal(successText());
 }
+
+// --- log upload ---
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+
+Uploadhandler::Uploadhandler(const QString &filename, const QString &callsign, const QString &log_post_url,
+                             const QString &testFolder, QObject *parent)
+    : QThread(parent), m_filename(filename), m_callsign(callsign), m_url(log_post_url)
+{
+    if (m_callsign == QLatin1String("TESTCALL")) {
+        const QString folder = testFolder.isEmpty() ? QDir::currentPath() + QLatin1Char('/') : testFolder;
+        m_filename = folder + QStringLiteral("TESTCALL.log.tmp");
+        const FileSaver::Result saved = FileSaver::writeAtomically(m_filename, QByteArrayLiteral("Test"));
+        if (!saved.ok)
+            m_prepareError = QStringLiteral("Datei ") + m_filename + QStringLiteral(" nicht gefunden");
+    }
+}
+
+QString Uploadhandler::successText() { return QStringLiteral("Übertragung zu Server erfolgreich"); }
+
+bool Uploadhandler::digestConfirmed(const QByteArray &replyBody, const QByteArray &md5Hex)
+{
+    const QString text = QString::fromUtf8(replyBody);
+    const int at = text.indexOf(QLatin1String("md5\">"));
+    // Without the marker the comparison starts at the fifth character, as it always has.
+    const QString got = text.mid(at + 5, 32);
+    return got == QString::fromLatin1(md5Hex);
+}
+
+void Uploadhandler::run()
+{
+    if (!m_prepareError.isEmpty()) {
+        emit signal(m_prepareError);
+        return;
+    }
+    QFile file(m_filename);
+    if (!file.open(QIODevice::ReadOnly)) {
+        emit signal(QStringLiteral("Datei ") + m_filename + QStringLiteral(" nicht gefunden"));
+        return;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
+    const QString baseName = QFileInfo(m_filename).fileName();
+
+    QNetworkAccessManager manager;
+    QString status;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart call;
+        call.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"call_sign\""));
+        call.setBody(m_callsign.toUtf8());
+        QHttpPart log;
+        log.setHeader(QNetworkRequest::ContentDispositionHeader,
+                      QStringLiteral("form-data; name=\"logfile\"; filename=\"%1\"").arg(baseName));
+        log.setBody(content);
+        multi->append(call);
+        multi->append(log);
+
+        QNetworkRequest request{QUrl(m_url)};
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        request.setTransferTimeout(timeoutMs);
+        QNetworkReply *reply = manager.post(request, multi);
+        multi->setParent(reply);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+
+        const QNetworkReply::NetworkError error = reply->error();
+        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QString errorText = reply->errorString();
+        const QByteArray body = code.isValid() ? reply->readAll() : QByteArray();
+        reply->deleteLater();
+
+        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
+            status = QStringLiteral("Zeitüberschreitung der Verbindung - Timeout to server - %1 ").arg(errorText);
+            continue;
+        }
+        if (!code.isValid()) {
+            status = QStringLiteral("Unbekannter Verbindungsfehler -%1").arg(errorText);
+            continue;
+        }
+        // Any HTTP reply ends the attempts; its body is checked whatever its status.
+        if (digestConfirmed(body, digest))
+            status = successText();
+        else
+            status = QStringLiteral("Übertragung nicht bestätigt - der Server hat die Prüfsumme der Datei nicht bestätigt "
+                                    "(HTTP %1)")
+                         .arg(code.toInt());
+        break;
+    }
+    emit signal(status);
+}
+
+// --- version check ---
+
+#include "core/GitUpdate.h"
+
+VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent), m_url(url) {}
+
+void VersionCheck::run()
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request{QUrl(m_url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const bool ok = reply->error() == QNetworkReply::NoError && code.isValid() && code.toInt() / 100 == 2;
+    const QString published = ok ? VersionSource::publishedVersion(reply->readAll()) : QString();
+    reply->deleteLater();
+    emit signal(published);
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Network workers: the call list download.
+// Network workers: the log upload and the call list download.
 #include <QString>
 #include <QThread>
 
@@ -26,5 +26,59 @@ protected:
 
 private:
     const QString m_workingFolder;
+    const QString m_url;
+};
+
+// Uploads one file to the log server as a multipart form ("call_sign", then "logfile") and
+// checks the server's reply against the file's MD5 digest. Reports one status text
+// through `signal`.
+class Uploadhandler : public QThread
+{
+    Q_OBJECT
+public:
+    // With the call sign "TESTCALL" the file is replaced by "TESTCALL.log.tmp" in
+    // `testFolder`, written with the content "Test".
+    Uploadhandler(const QString &filename, const QString &callsign, const QString &log_post_url,
+                  const QString &testFolder = QString(), QObject *parent = nullptr);
+
+    // Time-out for connecting and for each wait for reply data, in milliseconds.
+    static constexpr int timeoutMs = 5000;
+    static constexpr int attempts = 2;
+
+    static QString successText();
+    // The digest check of a reply body: the 32 characters after the first `md5">`.
+    static bool digestConfirmed(const QByteArray &replyBody, const QByteArray &md5Hex);
+
+    QString filename() const { return m_filename; }
+
+signals:
+    void signal(const QString &status);
+
+protected:
+    void run() override;
+
+private:
+    QString m_filename;
+    const QString m_callsign;
+    const QString m_url;
+    QString m_prepareError;
+};
+
+// Fetches the published version source and reports the version it names through `signal`
+// (empty when there is no network, no such line or no good reply).
+class VersionCheck : public QThread
+{
+    Q_OBJECT
+public:
+    VersionCheck(const QString &url, QObject *parent = nullptr);
+    static constexpr int timeoutMs = 5000;
+
+signals:
+    void signal(const QString &publishedVersion);
+
+protected:
+    void run() override;
+
+private:
     const QString m_url;
 };

@@ -113,14 +113,19 @@ QString timeStamp(const QDateTime &utc)
     return utc.toUTC().toString(QStringLiteral("yyyy-MM-dd HHmmss"));
 }
 
-QString frequencyField(double hertz)
+QString shortestDecimal(double value)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, hertz, std::chars_format::fixed);
+    char buf[400];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
     QString text = QString::fromLatin1(buf, int(res.ptr - buf));
     if (!text.contains(QLatin1Char('.')))
         text += QStringLiteral(".0");
-    return QStringLiteral("f") + text;
+    return text;
+}
+
+QString frequencyField(double hertz)
+{
+    return QStringLiteral("f") + shortestDecimal(hertz);
 }
 
 bool frequencyOfField(const QString &bandField, double *hertz)

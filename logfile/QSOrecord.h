@@ -79,6 +79,10 @@ namespace QsoText {
 // "YYYY-MM-DD HHMMSS" of a UTC date and time.
 QString timeStamp(const QDateTime &utc);
 
+// The shortest decimal text that reads back as the same double, always with a digit after
+// the point (3.56, 3.0, 3563400.0).
+QString shortestDecimal(double value);
+
 // "f" + the frequency in hertz as the shortest text that reads back as the same double,
 // always with a digit after the decimal point (3650000.0 -> "f3650000.0").
 QString frequencyField(double hertz);

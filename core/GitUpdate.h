@@ -1,0 +1,42 @@
+#pragma once
+// Updating a program folder that is a git working copy of its own: git status, reset --hard
+// (twice) and pull origin master, each bounded by a deadline, with no terminal prompts.
+#include <QString>
+#include <QStringList>
+
+namespace GitUpdate {
+
+struct Step {
+    bool started = false;
+    bool finished = false; // within the deadline
+    int exitCode = -1;
+    QString out;
+    QString err;
+    QString error; // why it did not start or finish
+};
+
+// Runs git with `args` in `folder`; kills it at the deadline.
+Step git(const QString &folder, const QStringList &args, int timeoutMs);
+
+// Whether `folder` is the top level of its own git working copy (not a folder inside a
+// larger one, whose uncommitted work a reset would wipe). `why` tells otherwise.
+bool isOwnWorkingCopy(const QString &folder, QString *why, int timeoutMs);
+
+struct Result {
+    bool ok = false;       // the pull ran and ended with exit code 0
+    bool pulled = false;   // the pull ran (ok or not)
+    QString pullOut;       // the pull's standard output
+    QString pullErr;       // the pull's standard error
+    QString error;         // why it failed before or at the pull
+};
+
+// The whole update; refuses a folder that is not its own working copy.
+Result run(const QString &folder, int timeoutMs);
+
+} // namespace GitUpdate
+
+namespace VersionSource {
+// The version between the first two double quotes of the first line that begins with
+// "versioninfo"; empty when there is no such line.
+QString publishedVersion(const QByteArray &source);
+} // namespace VersionSource

@@ -1,0 +1,21 @@
+#pragma once
+// The ADIF writer (ADIF 3.0.6, ".adi" text form).
+#include "core/JsonText.h"
+#include "logfile/QSOrecord.h"
+
+#include <QString>
+#include <QStringList>
+
+class Loggenerator
+{
+public:
+    // The station configuration keys an ADIF file cannot be built without.
+    static QStringList missingKeys(const ordered_json &configdict);
+
+    // The header lines and one line per record, in the store's order. Keys missing from
+    // the configuration give empty values; check `missingKeys` first.
+    static QStringList exportadif(const ordered_json &configdict, const QSOStore &QSOdict);
+
+    // "<TAG:length>value" with the length counted in characters.
+    static QString field(const QString &tag, const QString &value);
+};

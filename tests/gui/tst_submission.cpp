@@ -1,0 +1,320 @@
+// Exports, submission, the closing wait, the outbox and the update menu, driven through the
+// main window against local servers.
+#include "BrisolvaneZEFA.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
+#include "gui/GuiTestSupport.h"
+#include "logfile/LogUploader.h"
+#include "peers/LocalHttpServer.h"
+#include "peers/LogServerProcess.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QStringList g_log;
+QtMessageHandler g_previous = nullptr;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    g_log << text;
+    if (g_previous)
+        g_previous(type, context, text);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool shownStartsWith(const QString &prefix)
+{
+    for (const QString &s : MessageBox::shown())
+        if (s.startsWith(prefix))
+            return true;
+    return false;
+}
+} // namespace
+
+class TestSubmission : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiTest::Environment> env;
+    std::unique_ptr<BrisolvaneZEFA> w;
+
+    void setSetting(const QString &key, const QString &value)
+    {
+        QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
+        s.setValue(key, value);
+        s.sync();
+    }
+
+    void open()
+    {
+        w = std::make_unique<BrisolvaneZEFA>();
+        QVERIFY(GuiTest::showActive(w.get()));
+        QTRY_VERIFY(w->autosaveReloaded);
+    }
+
+    void logContact(const QString &call, const QString &exchange = QStringLiteral("AM"))
+    {
+        w->ui->lineEdit_Othercall->setText(call);
+        w->ui->lineEdit_districtdirect->setText(exchange);
+        w->QSO_Add_new_contact();
+    }
+
+    // The requests of one upload path.
+    static QList<QJsonObject> requestsTo(const LogServerProcess &server, const QString &path)
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &r : server.requests())
+            if (r.value("path").toString() == path)
+                out << r;
+        return out;
+    }
+
+private slots:
+    void initTestCase() { g_previous = qInstallMessageHandler(capture); }
+    void cleanupTestCase() { qInstallMessageHandler(g_previous); }
+    void init()
+    {
+        env = std::make_unique<GuiTest::Environment>();
+        MessageBox::setTestGuard(true);
+        FileDialog::setTestGuard(true);
+        MessageBox::clearRecord();
+        g_log.clear();
+    }
+    void cleanup()
+    {
+        if (w && w->isVisible()) {
+            // "Beenden" with the upload box unticked.
+            MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
+                box.checkBox()->setChecked(false);
+                return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
+            });
+            w->close();
+        }
+        GuiTest::finish(w, env);
+        Now::reset();
+        MessageBox::setTestGuard(false);
+        FileDialog::setTestGuard(false);
+    }
+
+    void exports_data()
+    {
+        QTest::addColumn<bool>("adif");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("contest log") << false << "zefa" << "Logexport | Exportiert 2 QSO in: " << "START-OF-LOG: 3.0";
+        QTest::newRow("adif") << true << "zefa" << "ADIF Export erfolgreich | 2 QSO exportiert in: "
+                              << "ADIF Export BrisolvaneZEFA";
+        QTest::newRow("contest log, folder missing") << false << "missing/zefa" << "Logexport | Fehler beim Erstellen von :"
+                                                     << "";
+        QTest::newRow("adif, folder missing") << true << "missing/zefa" << "ADIF Export fehlgeschlagen | Fehler beim Erstellen von "
+                                              << "";
+    }
+    void exports()
+    {
+        QFETCH(bool, adif);
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QFETCH(QString, firstLine);
+        open();
+        logContact("OE1ABC");
+        logContact("OE3XYZ", "WI");
+        const QString path = env->workdir + name + (adif ? ".adi" : ".log");
+        FileDialog::setNextFileName(env->workdir + name);
+        (adif ? w->ui->actionADIF : w->ui->actionCambrillo)->trigger();
+        QVERIFY2(shownStartsWith(shown), qPrintable(MessageBox::shown().join('\n')));
+        QVERIFY(!MessageBox::shown().join('\n').contains("erfolgreich") || firstLine.size());
+        const QByteArray bytes = readAll(path);
+        if (firstLine.isEmpty()) {
+            QVERIFY(!QFile::exists(path));
+            return;
+        }
+        const QStringList lines = QString::fromUtf8(bytes).split('\n');
+        QCOMPARE(lines.first(), firstLine);
+        QVERIFY(!bytes.endsWith('\n'));
+        if (adif) {
+            QCOMPARE(lines.size(), 4 + 2);
+            QVERIFY(lines.at(4).contains("<CALL:6>OE1ABC"));
+            QVERIFY(lines.at(5).contains("<STX_STRING:2>AM <EOR>"));
+        } else {
+            QCOMPARE(lines.last(), QStringLiteral("END-OF-LOG:"));
+            QCOMPARE(lines.filter(QRegularExpression("^QSO: ")).size(), 2);
+            QVERIFY(lines.contains("CALLSIGN: OE0TST"));
+        }
+    }
+
+    // "Aktuellen Stand hochladen": the contest log and the native log reach the server, the
+    // box says the digest was confirmed, and nothing stays pending.
+    void submitNowIsConfirmed()
+    {
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right")));
+        setSetting("LogServerURL", server.base());
+        open();
+        logContact("OE1ABC");
+        w->ui->actionContest_log_submit_now->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"),
+                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/zefafileupload.cgi").size() == 1, 20000);
+        const QList<QJsonObject> contest = requestsTo(server, "/cgi-bin/upload.cgi");
+        QCOMPARE(contest.size(), 1);
+        QCOMPARE(contest.first().value("filename").toString(), QStringLiteral("submitlog.tmp"));
+        QCOMPARE(contest.first().value("call_sign").toString(), QStringLiteral("OE0TST"));
+        const QByteArray sent = server.stored("OE0TST_" + QString::number(contest.first().value("attempt").toInt())
+                                              + "_submitlog.tmp");
+        QVERIFY(sent.startsWith("START-OF-LOG: 3.0\nCALLSIGN: OE0TST\n"));
+        QCOMPARE(sent, readAll(env->workdir + "submitlog.tmp"));
+        QCOMPARE(requestsTo(server, "/cgi-bin/zefafileupload.cgi").first().value("filename").toString(),
+                 QStringLiteral("submitzefa.tmp.ZEFA"));
+        QTRY_COMPARE(w->statusBar()->currentMessage(), QStringLiteral("Online Log Backup erstellt"));
+        QVERIFY(!w->outboxIndicator->isVisible());
+        QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
+    }
+
+    // A submission that cannot be written sends nothing, not even an older file.
+    void unwrittenLogIsNotSent()
+    {
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right")));
+        setSetting("LogServerURL", server.base());
+        open();
+        GuiTest::Environment::writeFile(env->workdir + "submitlog.tmp", "an older log");
+        w->configdict.erase("Power");
+        w->menu_log_submit();
+        QVERIFY2(shownStartsWith("Logexport | Log kann nicht erstellt werden."), qPrintable(MessageBox::shown().join('\n')));
+        QTRY_VERIFY_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/zefafileupload.cgi").size() == 1, 20000);
+        QVERIFY(requestsTo(server, "/cgi-bin/upload.cgi").isEmpty());
+    }
+
+    // The server is down: the box says so, the log stays pending, and once the server is
+    // back the outbox delivers it without the operator, also across a restart.
+    void outboxDeliversLater_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("same session") << false;
+        QTest::newRow("after a restart") << true;
+    }
+    void outboxDeliversLater()
+    {
+        QFETCH(bool, restart);
+        const quint16 port = LogServerProcess::closedPort();
+        setSetting("LogServerURL", QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const QDateTime t0 = Now::utc();
+        Now::setFixed(t0);
+        open();
+        logContact("OE1ABC");
+        w->ui->actionContest_log_submit_now->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Unbekannter Verbindungsfehler -"), 20000);
+        QTRY_VERIFY(w->outboxIndicator->isVisible());
+        QCOMPARE(w->outboxIndicator->text(), "Log nicht übermittelt – neuer Versuch um "
+                                                 + t0.addSecs(60).toString("HH:mm"));
+        QVERIFY(QFile::exists(env->workdir + "outbox.json"));
+        if (restart) {
+            MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
+                box.checkBox()->setChecked(false);
+                return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
+            });
+            w->close();
+            QVERIFY(!w->isVisible());
+            w.reset();
+            open();
+            QVERIFY(w->outboxIndicator->isVisible());
+        }
+        logContact("OE3XYZ", "WI"); // the newest log goes out
+
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right"), port));
+        Now::setFixed(t0.addSecs(61));
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(server, "/cgi-bin/upload.cgi").isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
+        const QJsonObject r = requestsTo(server, "/cgi-bin/upload.cgi").first();
+        const QByteArray sent = server.stored("OE0TST_" + QString::number(r.value("attempt").toInt()) + "_submitlog.tmp");
+        QVERIFY(sent.contains("OE3XYZ"));
+        QCOMPARE(MessageBox::shown().filter("Log Einsendung").size(), 1); // retries ask nobody
+    }
+
+    // Closing with the upload box ticked waits for a slow server within the deadline: the
+    // result is logged and shown, and "completed" comes last.
+    void closingWaitsForTheUpload()
+    {
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("drip")));
+        setSetting("LogServerURL", server.base());
+        open();
+        logContact("OE1ABC");
+        MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
+            box.checkBox()->setChecked(true);
+            return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
+        });
+        QElapsedTimer clock;
+        clock.start();
+        w->close();
+        QVERIFY(!w->isVisible());
+        QVERIFY(clock.elapsed() < BrisolvaneZEFA::uploadWaitDeadlineMs + 3000);
+        const QString result = QStringLiteral("Log submission to server status: Übertragung zu Server erfolgreich");
+        const int resultAt = g_log.indexOf(result);
+        const int completedAt = g_log.indexOf("BrisolvaneZEFA close event - Logupload completed");
+        QVERIFY2(resultAt >= 0, qPrintable(g_log.join('\n')));
+        QVERIFY(g_log.contains(QStringLiteral("Native Log submission to server status: Übertragung zu Server erfolgreich")));
+        QCOMPARE(g_log.lastIndexOf("BrisolvaneZEFA close event - Logupload completed"), completedAt);
+        QVERIFY(completedAt > resultAt);
+        QVERIFY(completedAt > g_log.lastIndexOf(QRegularExpression("^Native Log submission to server status")));
+        QVERIFY(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"));
+        w.reset();
+    }
+
+    void updateMenu_data()
+    {
+        QTest::addColumn<QString>("published"); // empty: no server
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("same version") << "1.20" << false;
+        QTest::newRow("newer version") << "1.21" << true;
+        QTest::newRow("no network") << "" << false;
+    }
+    void updateMenu()
+    {
+        QFETCH(QString, published);
+        QFETCH(bool, visible);
+        LocalHttpServer server;
+        server.body = QStringLiteral("# BrisolvaneZEFA\nversioninfo = \"%1\"\n").arg(published).toUtf8();
+        if (!published.isEmpty())
+            setSetting("VersionSourceURL", server.url("/BrisolvaneZEFA.py"));
+        open();
+        if (published.isEmpty())
+            QTRY_VERIFY(g_log.contains("No internet connection to check for new versions"));
+        else
+            QTRY_COMPARE(w->publishedVersion, published);
+        QCOMPARE(w->ui->action_MenuAutoupdate->isVisible(), visible);
+        QCOMPARE(w->ui->menuUPDATE_VERFUEGBAR->menuAction()->isVisible(), visible);
+        QCOMPARE(w->ui->menuUPDATE_VERFUEGBAR->title(), visible ? QStringLiteral("UPDATE VERFÜGBAR ! ! !") : QString());
+        QVERIFY(MessageBox::shown().isEmpty());
+    }
+
+    // The test program's folder lies inside a larger working copy (or none): the update
+    // refuses before it asks or touches anything.
+    void updateRefusesForeignWorkingCopy()
+    {
+        open();
+        w->ui->action_MenuAutoupdate->trigger();
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY2(shownStartsWith("AutoUpdate fehlgeschlagen | System linux konnte nicht automatisch aktualisiert werden. "
+                                 "Fehler: "),
+                 qPrintable(MessageBox::shown().join('\n')));
+    }
+};
+
+QTEST_MAIN(TestSubmission)
+#include "tst_submission.moc"

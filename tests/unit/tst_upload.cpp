@@ -1,0 +1,225 @@
+// The upload worker against a scripted local log server, the outbox's rules, the version
+// source and the git update of a program folder.
+#include "core/GitUpdate.h"
+#include "logfile/LogUploader.h"
+#include "logfile/Outbox.h"
+#include "peers/LogServerProcess.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QString runUpload(const QString &file, const QString &call, const QString &url, const QString &testFolder = QString())
+{
+    Uploadhandler worker(file, call, url, testFolder);
+    QSignalSpy spy(&worker, &Uploadhandler::signal);
+    worker.start();
+    if (!spy.wait(30000) && spy.isEmpty())
+        return QStringLiteral("<no status>");
+    worker.wait();
+    return spy.count() == 1 ? spy.at(0).at(0).toString() : QStringLiteral("<%1 statuses>").arg(spy.count());
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+GitUpdate::Step git(const QString &folder, const QStringList &args)
+{
+    return GitUpdate::git(folder, args, 30000);
+}
+} // namespace
+
+class TestUpload : public QObject
+{
+    Q_OBJECT
+private slots:
+    // One table: what the server does per attempt -> the status text and the attempts made.
+    void serverScripts_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("attempts");
+        const QString ok = QStringLiteral("Übertragung zu Server erfolgreich");
+        QTest::newRow("right digest") << "right" << ok << 1;
+        QTest::newRow("digest in capitals")
+            << "caps" << "Übertragung nicht bestätigt - der Server hat die Prüfsumme der Datei nicht bestätigt (HTTP 200)" << 1;
+        QTest::newRow("no marker")
+            << "nomarker" << "Übertragung nicht bestätigt - der Server hat die Prüfsumme der Datei nicht bestätigt (HTTP 200)" << 1;
+        QTest::newRow("HTTP 500 ends the attempts")
+            << "http500,right" << "Übertragung nicht bestätigt - der Server hat die Prüfsumme der Datei nicht bestätigt (HTTP 500)" << 1;
+        QTest::newRow("first slower than 5 s") << "slow,right" << ok << 2;
+        QTest::newRow("slow twice") << "slow" << "Zeitüberschreitung der Verbindung - Timeout to server - Operation canceled " << 2;
+        QTest::newRow("slow drip") << "drip" << ok << 1;
+    }
+    void serverScripts()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, status);
+        QFETCH(int, attempts);
+        LogServerProcess server;
+        QVERIFY(server.start(script));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("submitlog.tmp"));
+        const QByteArray content = QStringLiteral("START-OF-LOG: 3.0\nCALLSIGN: OE1ABC\nEND-OF-LOG:").toUtf8();
+        QVERIFY(writeFile(file, content));
+
+        const QString got = runUpload(file, QStringLiteral("OE1ABC"), server.url());
+        QVERIFY2(got.startsWith(status), qPrintable(got));
+        const QList<QJsonObject> requests = server.requests();
+        QCOMPARE(requests.size(), attempts);
+        const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
+        for (const QJsonObject &r : requests) {
+            QVERIFY2(r.value("ok").toBool(), qPrintable(QJsonDocument(r).toJson()));
+            QCOMPARE(r.value("names").toArray(), QJsonArray({"call_sign", "logfile"}));
+            QCOMPARE(r.value("filename").toString(), QStringLiteral("submitlog.tmp"));
+            QCOMPARE(r.value("file_content_type").toString(), QString());
+            QCOMPARE(r.value("call_sign").toString(), QStringLiteral("OE1ABC"));
+            QCOMPARE(r.value("md5").toString().toLatin1(), md5);
+            QCOMPARE(r.value("path").toString(), QStringLiteral("/cgi-bin/upload.cgi"));
+        }
+    }
+
+    void refusedConnectionTriesTwice()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("submitlog.tmp"));
+        QVERIFY(writeFile(file, "x"));
+        const QString got = runUpload(file, QStringLiteral("OE1ABC"),
+                                      QStringLiteral("http://127.0.0.1:%1/cgi-bin/upload.cgi").arg(LogServerProcess::closedPort()));
+        QCOMPARE(got, QStringLiteral("Unbekannter Verbindungsfehler -Connection refused"));
+    }
+
+    void missingFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("nothere.tmp"));
+        QCOMPARE(runUpload(file, QStringLiteral("OE1ABC"), QStringLiteral("http://127.0.0.1:9/")),
+                 QStringLiteral("Datei ") + file + QStringLiteral(" nicht gefunden"));
+    }
+
+    // The test upload writes its file into the folder it is given, never the program's.
+    void testCallWritesIntoGivenFolder()
+    {
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right")));
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QCOMPARE(runUpload(QStringLiteral("ignored"), QStringLiteral("TESTCALL"), server.url(), folder),
+                 Uploadhandler::successText());
+        QFile written(folder + QStringLiteral("TESTCALL.log.tmp"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), QByteArray("Test"));
+        QCOMPARE(server.stored(QStringLiteral("TESTCALL_1_TESTCALL.log.tmp")), QByteArray("Test"));
+    }
+
+    void outboxRules()
+    {
+        QCOMPARE(Outbox::retryDelayMinutes(1), 1);
+        QCOMPARE(Outbox::retryDelayMinutes(2), 2);
+        QCOMPARE(Outbox::retryDelayMinutes(3), 5);
+        QCOMPARE(Outbox::retryDelayMinutes(4), 10);
+        QCOMPARE(Outbox::retryDelayMinutes(9), 10);
+
+        const QDateTime t0(QDate(2024, 9, 7), QTime(8, 1, 0), Qt::UTC);
+        Outbox::State s = Outbox::afterFailure({}, t0, QStringLiteral("down"));
+        QVERIFY(s.pending);
+        QCOMPARE(s.nextRetryUtc, t0.addSecs(60));
+        QCOMPARE(Outbox::indicatorText(s), QStringLiteral("Log nicht übermittelt – neuer Versuch um 08:02"));
+        QVERIFY(!Outbox::due(s, t0.addSecs(59)));
+        QVERIFY(Outbox::due(s, t0.addSecs(60)));
+        s = Outbox::afterFailure(s, t0.addSecs(60), QStringLiteral("down"));
+        QCOMPARE(s.nextRetryUtc, t0.addSecs(60 + 120));
+
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QLatin1Char('/');
+        QVERIFY(!Outbox::load(folder).pending);
+        QVERIFY(Outbox::save(folder, s).ok);
+        const Outbox::State back = Outbox::load(folder);
+        QVERIFY(back.pending);
+        QCOMPARE(back.failures, 2);
+        QCOMPARE(back.nextRetryUtc, s.nextRetryUtc);
+        QCOMPARE(back.lastStatus, QStringLiteral("down"));
+        QVERIFY(Outbox::clear(folder));
+        QVERIFY(!Outbox::load(folder).pending);
+
+        // A damaged state file still owes the log.
+        QVERIFY(writeFile(folder + Outbox::fileName(), "{not json"));
+        QString error;
+        const Outbox::State damaged = Outbox::load(folder, &error);
+        QVERIFY(damaged.pending);
+        QVERIFY(!error.isEmpty());
+    }
+
+    void publishedVersion_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("found") << QByteArray("#x\nversioninfo = \"1.21\" # x\nversioninfo = \"9\"\n") << "1.21";
+        QTest::newRow("indented does not count") << QByteArray("  versioninfo = \"1.21\"\n") << "";
+        QTest::newRow("no line") << QByteArray("<html>404</html>") << "";
+    }
+    void publishedVersion()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QString, version);
+        QCOMPARE(VersionSource::publishedVersion(source), version);
+    }
+
+    // A clone of a bare repository as the program folder pulls the newest commit; a folder
+    // inside a larger working copy and a plain folder are refused and left alone.
+    void gitUpdate()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("git")).isEmpty())
+            QFAIL("git is not installed");
+        QTemporaryDir root;
+        const QString bare = root.filePath(QStringLiteral("origin.git"));
+        const QString work = root.filePath(QStringLiteral("work"));
+        const QString program = root.filePath(QStringLiteral("program"));
+        QDir().mkpath(work);
+        const QStringList id = {QStringLiteral("-c"), QStringLiteral("user.email=t@example.invalid"),
+                                QStringLiteral("-c"), QStringLiteral("user.name=t")};
+        QCOMPARE(git(root.path(), {"init", "--bare", "-b", "master", bare}).exitCode, 0);
+        QCOMPARE(git(root.path(), {"clone", bare, work}).exitCode, 0);
+        QCOMPARE(git(work, {"checkout", "-b", "master"}).exitCode, 0);
+        QVERIFY(writeFile(work + "/version.txt", "1.20\n"));
+        QCOMPARE(git(work, {"add", "."}).exitCode, 0);
+        QCOMPARE(git(work, id + QStringList{"commit", "-m", "one"}).exitCode, 0);
+        QCOMPARE(git(work, {"push", "origin", "master"}).exitCode, 0);
+        QCOMPARE(git(root.path(), {"clone", "-b", "master", bare, program}).exitCode, 0);
+        QVERIFY(writeFile(work + "/version.txt", "1.21\n"));
+        QCOMPARE(git(work, id + QStringList{"commit", "-am", "two"}).exitCode, 0);
+        QCOMPARE(git(work, {"push", "origin", "master"}).exitCode, 0);
+
+        // Inside a larger working copy: refused, the uncommitted change stays.
+        QDir().mkpath(program + "/bin");
+        QVERIFY(writeFile(program + "/local.txt", "mine"));
+        QCOMPARE(git(program, {"add", "local.txt"}).exitCode, 0);
+        const GitUpdate::Result inside = GitUpdate::run(program + "/bin", 30000);
+        QVERIFY(!inside.ok);
+        QVERIFY2(inside.error.contains(QStringLiteral("nicht die oberste Ebene")), qPrintable(inside.error));
+        QVERIFY(QFile::exists(program + "/local.txt"));
+
+        QDir().mkpath(root.filePath(QStringLiteral("plain")));
+        const GitUpdate::Result plain = GitUpdate::run(root.filePath(QStringLiteral("plain")), 30000);
+        QVERIFY(!plain.ok);
+        QVERIFY(!plain.pulled);
+
+        QCOMPARE(git(program, {"reset", "-q", "local.txt"}).exitCode, 0);
+        QFile::remove(program + "/local.txt");
+        const GitUpdate::Result own = GitUpdate::run(program, 30000);
+        QVERIFY2(own.ok, qPrintable(own.error + own.pullErr));
+        QFile v(program + "/version.txt");
+        QVERIFY(v.open(QIODevice::ReadOnly));
+        QCOMPARE(v.readAll(), QByteArray("1.21\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUpload)
+#include "tst_upload.moc"
