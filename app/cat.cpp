@@ -61,9 +61,9 @@ void BrisolvaneZEFA::menu_CAT_settings()
     prefs.CAT_IPv4Adress = dialog.ipv4address->text().trimmed();
     prefs.CAT_Port = QString::number(dialog.catport->value());
     prefs.CAT_AutoEnable = dialog.flrigautoconnect->isChecked() ? 1 : 0;
-    settings.setValue(QStringLiteral("CAT_IPv4Adress"), prefs.CAT_IPv4Adress);
-    settings.setValue(QStringLiteral("CAT_Port"), prefs.CAT_Port);
-    settings.setValue(QStringLiteral("CAT_AutoEnable"), prefs.CAT_AutoEnable);
+    ZefaSettings::setValue(settings, SettingsKey::CAT_IPv4Adress, prefs.CAT_IPv4Adress);
+    ZefaSettings::setValue(settings, SettingsKey::CAT_Port, prefs.CAT_Port);
+    ZefaSettings::setValue(settings, SettingsKey::CAT_AutoEnable, prefs.CAT_AutoEnable);
     settings.sync();
 }
 

@@ -203,9 +203,9 @@ void BrisolvaneZEFA::UI_Helper_CW_Keyerconfig()
     chosen.flowcontrol = dialog.Combobox_winkeyerHWflow->currentText();
     prefs.CW_WinKeyer_Settings = chosen.toStored();
     prefs.WinKeyer_AutoEnable = dialog.WinKeyerautoconnect->isChecked() ? 1 : 0;
-    settings.setValue(QStringLiteral("CW_Keyer_selected"), prefs.CW_Keyer_selected);
-    settings.setValue(QStringLiteral("CW_WinKeyer_Settings"), prefs.CW_WinKeyer_Settings);
-    settings.setValue(QStringLiteral("WinKeyer_AutoEnable"), prefs.WinKeyer_AutoEnable);
+    ZefaSettings::setValue(settings, SettingsKey::CW_Keyer_selected, prefs.CW_Keyer_selected);
+    ZefaSettings::setValue(settings, SettingsKey::CW_WinKeyer_Settings, prefs.CW_WinKeyer_Settings);
+    ZefaSettings::setValue(settings, SettingsKey::WinKeyer_AutoEnable, prefs.WinKeyer_AutoEnable);
     settings.sync();
     qInfo().noquote() << "CW_WinKeyer_Settings" << prefs.CW_WinKeyer_Settings.join(QLatin1Char(' '));
 }
@@ -224,8 +224,8 @@ void BrisolvaneZEFA::UI_Helper_CW_Makros()
     for (QLineEdit *f : fields)
         list << f->text().trimmed();
     prefs.CW_Messages_List = list;
-    settings.setValue(QStringLiteral("CW_Messages_List"), prefs.CW_Messages_List);
-    settings.setValue(QStringLiteral("CW_Keyer_selected"), prefs.CW_Keyer_selected);
+    ZefaSettings::setValue(settings, SettingsKey::CW_Messages_List, prefs.CW_Messages_List);
+    ZefaSettings::setValue(settings, SettingsKey::CW_Keyer_selected, prefs.CW_Keyer_selected);
     settings.sync();
     UI_Helper_SetCW_Buttontexts();
 }

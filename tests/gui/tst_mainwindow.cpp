@@ -95,6 +95,9 @@ private slots:
             ZefaSettings::setValue(s, SettingsKey::RST_directentry, "1");
             ZefaSettings::setValue(s, SettingsKey::QsoTreeviewHeaderWidthlist, QStringList({"10", "20", "30"}));
         }
+        // The stored working folder is gone, so the data folder takes its place; a station
+        // configuration there keeps the start-up from asking for one.
+        GuiTest::Environment::writeFile(env->appdir + "config.json", GuiTest::Environment::stationConfig());
         w = std::make_unique<BrisolvaneZEFA>();
         QCOMPARE(w->prefs.CW_Messages_List.size(), 15);
         QCOMPARE(w->prefs.CW_Messages_List.at(11), QString("M11;x"));
@@ -105,6 +108,8 @@ private slots:
         QVERIFY(w->ui->actionRST_directentry->isChecked());
         QCOMPARE(w->ui->treeWidget->columnWidth(2), 30);
         w->show();
+        // Closing only after the start-up tasks have run: none of them may meet a closed window.
+        QTRY_VERIFY(w->autosaveReloaded);
     }
 
     void logContactWithReturn()
