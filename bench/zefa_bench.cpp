@@ -2,6 +2,8 @@
 // end to end, start-up with a full autosave file, and the map render and export.
 // Usage: zefa_bench [sizes...]   (default 1000 10000 50000; runs offscreen)
 #include "BrisolvaneZEFA.h"
+#include "dialogs/Edit_QSO.h"
+#include "dialogs/MessageBox.h"
 #include "evaluation/MapUpdater.h"
 #include "gui/GuiTestSupport.h"
 #include "logfile/NativeLog.h"
@@ -183,6 +185,43 @@ int main(int argc, char *argv[])
             QTest::qWait(50);
         }
 
+        // A change of the search text: the list rebuilt from the matching records.
+        Stats search;
+        const QStringList searches = {"OE3", "OE1A", "40 SSB", "OE", "", "07:1", "KHZ", "AM", ""};
+        for (int i = 0; i < 18; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->ui->lineEdit_QSO_Filter->setText(searches.at(i % searches.size()) + (i >= 9 ? " " : ""));
+            search.ms << msSince(t);
+        }
+        w->ui->lineEdit_QSO_Filter->clear();
+
+        // Deleting one contact (confirmed) and saving an edit, durable writes and refresh included.
+        Stats deletion, editing;
+        for (int i = 0; i < 10; ++i) {
+            const QString id = w->QSOdict.ids().at(rng.bounded(w->QSOdict.size()));
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            QElapsedTimer t;
+            t.start();
+            w->QSO_Del_Item(w->rowOfId(id));
+            deletion.ms << msSince(t);
+        }
+        for (int i = 0; i < 10; ++i) {
+            const QString id = w->QSOdict.ids().at(rng.bounded(w->QSOdict.size()));
+            QElapsedTimer t;
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<Edit_QSO *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                dialog->linedit_comment->setText(QStringLiteral("edited %1").arg(i));
+                t.start();
+                dialog->saveButton()->click();
+            });
+            w->QSO_Edit_Item(w->rowOfId(id));
+            if (t.isValid())
+                editing.ms << msSince(t);
+        }
+
         // Map render at dock size, off the GUI thread, and a PNG export.
         Stats parse, render, png;
         const QSize size = MapUpdater::imageSize(500, 300, w->contest.aspectratio);
@@ -207,7 +246,10 @@ int main(int argc, char *argv[])
             png.ms << msSince(t);
         }
 
-        row("keystroke in the call-sign field", n, keys, 2);
+        row("keystroke incl. partial-call dock", n, keys, 2);
+        row("search-bar change", n, search, 50);
+        row("delete one contact (confirmed)", n, deletion, 100);
+        row("edit-save one contact", n, editing, 100);
         row("logging one contact (GUI thread)", n, logging, 50);
         row("start-up until the list is shown", n, startup, 1500);
         row("  of logging: write autosave.json", n, autosave, 0);
