@@ -204,8 +204,9 @@ public:
     void QSO_Del_Item(QTreeWidgetItem *QSOitem);
     void UI_Context_QSOItem_menu(const QPoint &pos);
     QTreeWidgetItem *edititemselected = nullptr;
-    // After a change of the log: the search again or the whole list, sorted.
-    void refreshListAfterChange();
+    // After a change of the record `changedId` (edited or deleted): the search again, or
+    // the whole list as a rebuild shows it, sorted.
+    void refreshListAfterChange(const QString &changedId);
     QTreeWidgetItem *rowOfId(const QString &id) const;
 
     // --- list view ---

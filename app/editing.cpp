@@ -7,6 +7,9 @@
 
 #include <QDebug>
 #include <QMenu>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HHmmss");
@@ -44,13 +47,64 @@ QTreeWidgetItem *BrisolvaneZEFA::rowOfId(const QString &id) const
     return nullptr;
 }
 
-void BrisolvaneZEFA::refreshListAfterChange()
+void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
 {
-    edititemselected = nullptr; // the rows are built anew
-    if (ui->actionQSO_Filter->isChecked())
+    edititemselected = nullptr;
+    if (ui->actionQSO_Filter->isChecked()) {
         UI_Action_QSO_Filter();
-    else
-        rebuildQsoList();
+        return;
+    }
+    // The list a rebuild from the whole log gives (log order, then sorted stably by the
+    // shown time), but existing rows are brought up to date instead of built anew: building
+    // ten thousand rows takes far longer than comparing their texts.
+    QTreeWidget *tree = ui->treeWidget;
+    tree->setUpdatesEnabled(false);
+    QHash<QString, int> position;
+    const QVector<QSOrecord> &records = QSOdict.records();
+    position.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i)
+        position.insert(records.at(i).value(QsoField::Id), i);
+
+    QList<QTreeWidgetItem *> taken = tree->invisibleRootItem()->takeChildren();
+    QVector<QTreeWidgetItem *> byPosition(records.size(), nullptr);
+    for (QTreeWidgetItem *item : taken) {
+        const auto it = position.constFind(item->text(QsoField::Id));
+        if (it == position.constEnd() || byPosition.at(*it)) {
+            delete item;
+            continue;
+        }
+        byPosition[*it] = item;
+    }
+    // Only the changed record shows new texts; elsewhere a change can only move dupe flags.
+    QVector<QPair<QString, QTreeWidgetItem *>> rows;
+    rows.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        const QSOrecord &record = records.at(i);
+        QTreeWidgetItem *item = byPosition.at(i);
+        if (!item) {
+            item = new QTreeWidgetItem(UI_Helper_QSO_timeformat(record));
+        } else if (record.value(QsoField::Id) == changedId) {
+            const QSOrecord shown = UI_Helper_QSO_timeformat(record);
+            for (int c = 0; c < shown.size() && c < tree->columnCount(); ++c) {
+                if (item->text(c) != shown.at(c))
+                    item->setText(c, shown.at(c));
+            }
+        } else if (item->text(QsoField::Dupe) != record.value(QsoField::Dupe)) {
+            item->setText(QsoField::Dupe, record.value(QsoField::Dupe));
+        }
+        rows.append(qMakePair(item->text(QsoField::Time), item));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const QPair<QString, QTreeWidgetItem *> &a,
+                                                   const QPair<QString, QTreeWidgetItem *> &b) {
+        return QString::compare(a.first, b.first) < 0;
+    });
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &r : qAsConst(rows))
+        sorted.append(r.second);
+    tree->addTopLevelItems(sorted);
+    tree->setUpdatesEnabled(true);
+    tree->scrollToBottom();
 }
 
 void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
@@ -130,7 +184,7 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
     autosavenow();
     if (!prefs.lastAutosaveFile.isEmpty())
         menu_savelogstofile(prefs.lastAutosaveFile);
-    refreshListAfterChange();
+    refreshListAfterChange(id);
     if (QTreeWidgetItem *row = rowOfId(id)) {
         ui->treeWidget->setCurrentItem(row);
         ui->treeWidget->scrollToItem(row);
@@ -159,17 +213,23 @@ void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
     autosavenow();
     if (!prefs.lastAutosaveFile.isEmpty())
         menu_savelogstofile(prefs.lastAutosaveFile);
-    refreshListAfterChange();
+    refreshListAfterChange(id);
 
+    QHash<QString, QTreeWidgetItem *> rows;
+    QTreeWidget *tree = ui->treeWidget;
+    rows.reserve(tree->topLevelItemCount());
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        rows.insert(tree->topLevelItem(i)->text(QsoField::Id), tree->topLevelItem(i));
     bool ok = false;
     const int number = id.toInt(&ok);
     for (int k = ok ? number : 0; k >= 1; --k) {
-        if (QTreeWidgetItem *row = rowOfId(QString::number(k))) {
+        if (QTreeWidgetItem *row = rows.value(QString::number(k))) {
             ui->treeWidget->setCurrentItem(row);
             ui->treeWidget->scrollToItem(row);
             break;
         }
     }
+   
     UI_Update_Statstable();
 }
 

@@ -162,6 +162,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     // 24.-27.
     ui->lineEdit_Othercall->setFocus();
     ui->treeWidget->hideColumn(0);
+    ui->treeWidget->setUniformRowHeights(true); // one line per row: no per-row size hints
     UI_Helper_Set_OE_Prefix();
     setStyleSheet(QStringLiteral(".QDockWidget > QWidget { border: 1px solid lightgrey;}"));
     defaultstylesheet = styleSheet();
