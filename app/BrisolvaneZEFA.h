@@ -7,6 +7,8 @@
 #include "contest/UtilParameters.h"
 #include "core/AppSettings.h"
 #include "core/JsonText.h"
+#include "core/StationConfig.h"
+#include "core/Version.h"
 #include "evaluation/ContestClock.h"
 #include "evaluation/Score.h"
 #include "logfile/NativeLog.h"
@@ -26,6 +28,9 @@
 
 class OECalllist_Update;
 class QThread;
+class flRigConnection;
+class ReadfromflRig;
+class WinkeyerConnection;
 class QImage;
 class QKeyEvent;
 class QDockWidget;
@@ -87,8 +92,8 @@ public:
     int Manual_Logentry_Seconds_Increment = 0;
     bool CATconnected = false;
     bool WKconnected = false;
-    QObject *flRigCommunicationObj = nullptr;
-    QObject *WinkeyerCommunicationObj = nullptr;
+    flRigConnection *flRigCommunicationObj = nullptr;
+    WinkeyerConnection *WinkeyerCommunicationObj = nullptr;
     int multiplier_col_max = 5;
     QString defaultstylesheet;
     QColor defaultbackgroundcolour = Qt::white;
@@ -135,8 +140,6 @@ public:
     void UI_Helper_Toggle_next_Band();
     void UI_Helper_Toggle_next_Mode();
     void menu_help_shortcuts();
-    void UI_Helper_InerstKeyPressed();
-    void UI_Helper_CW_Switch_Run_SnP();
     void connectLogKeys(); // Return and keypad Enter log on the key press
     QList<QObject *> watchedObjects() const;
     bool isEntryField(QObject *o) const;
@@ -275,10 +278,29 @@ public:
     void UI_Helper_CW_Keyerconfig();
     void UI_Helper_CW_Makros();
     void UI_Helper_Winkeyer_communication();
+    void UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &result);
+    void UI_Helper_InerstKeyPressed();
+    void UI_Helper_CW_Switch_Run_SnP();
+    void UI_Helper_WinKeyer_Potifeedback();
+    void UI_Helper_SendCW_message(const QString &message);
+    QString Utils_CW_Prepare_message(const QString &message) const;
+    // Whether QSO_Add_new_contact would log the form as it stands (Insert keys the
+    // confirmation only then).
+    bool willLogContact() const;
+    // Page Up / Page Down: the CW speed one step up or down.
+    void UI_Helper_CWWPM_up();
+    void UI_Helper_CWWPM_down();
+    ReadfromflRig *CATreader = nullptr;
+    bool CATlinkDown = false; // the poller reports flrig unreachable
+private:
+    void sendCWmacroKey(int key);
+    void retireCATreader();
+    void applyCATdisconnected(const QString &actionText);
+public:
 
     // --- configuration helpers ---
-    QString configText(const char *key) const;
-    void setConfigText(const char *key, const QString &value);
+    QString configText(ConfigKey key) const;
+    void setConfigText(ConfigKey key, const QString &value);
 
 private:
     void restoreGeometryAndState();

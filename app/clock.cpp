@@ -34,7 +34,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
             return;
         }
         try {
-            const bool contestDay = Clock::isContestDay(localDateText(), configText("Contestdate"));
+            const bool contestDay = Clock::isContestDay(localDateText(), configText(ConfigKey::Contestdate));
             if (Clock::submitAtSegmentEnd(contestDay, ui->actionSubmitLogbyEndofContest->isChecked())) {
                 qInfo().noquote() << Clock::submitLogText();
                 menu_log_submit();
@@ -57,7 +57,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
 void BrisolvaneZEFA::Utils_Submit_BackupZEFA()
 {
     try {
-        const bool contestDay = Clock::isContestDay(localDateText(), configText("Contestdate"));
+        const bool contestDay = Clock::isContestDay(localDateText(), configText(ConfigKey::Contestdate));
         if (Clock::backupDue(contestDay, AutosaveQSOTimer, ui->actionOnline_Backup->isChecked())) {
             Helper_Submit_ZEFA_Native_File();
             AutosaveQSOTimer = int(QRandomGenerator::global()->bounded(120));

@@ -146,7 +146,7 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
     dialog.linedit_exchange->setText(old.at(QsoField::Exchange));
     dialog.linedit_comment->setText(old.at(QsoField::Comment));
     QStringList operators;
-    auto ops = configdict.find("Operatorlist");
+    auto ops = configdict.find(StationConfig::keyName(ConfigKey::Operatorlist));
     if (ops != configdict.end() && ops->is_array()) {
         for (const auto &op : *ops) {
             if (op.is_string())

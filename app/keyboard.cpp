@@ -2,7 +2,6 @@
 #include "BrisolvaneZEFA.h"
 #include "core/ViewTexts.h"
 #include "dialogs/MessageBox.h"
-#include "logfile/ListRules.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -136,8 +135,8 @@ void BrisolvaneZEFA::watchedKeyPress(QObject *watched, QKeyEvent *key)
     case Qt::Key_F6: UI_Helper_SendCW_message_F6(); return;
     case Qt::Key_F7: UI_Helper_SendCW_message_F7(); return;
     case Qt::Key_Insert: UI_Helper_InerstKeyPressed(); return;
-    case Qt::Key_PageUp: ui->spinBox_CWWPM->setValue(ui->spinBox_CWWPM->value() + 1); return;
-    case Qt::Key_PageDown: ui->spinBox_CWWPM->setValue(ui->spinBox_CWWPM->value() - 1); return;
+    case Qt::Key_PageUp: UI_Helper_CWWPM_up(); return;
+    case Qt::Key_PageDown: UI_Helper_CWWPM_down(); return;
     case Qt::Key_Escape: UI_Helper_SendCW_Stop(); return;
     case Qt::Key_NumberSign: UI_Helper_CW_Switch_Run_SnP(); return;
     default: break;
@@ -154,25 +153,6 @@ void BrisolvaneZEFA::watchedKeyPress(QObject *watched, QKeyEvent *key)
         UI_Helper_Toggle_next_Band();
     else if (key->key() == Qt::Key_M)
         UI_Helper_Toggle_next_Mode();
-}
-
-void BrisolvaneZEFA::UI_Helper_InerstKeyPressed()
-{
-    if (ui->lineEdit_districtdirect->text().isEmpty())
-        return;
-    // The confirmation is keyed only for a contact that will be logged.
-    if (!LogEntry::accepts(ui->lineEdit_Othercall->text(), ui->lineEdit_districtdirect->text()))
-        return;
-    QSO_Add_new_contact();
-}
-
-void BrisolvaneZEFA::UI_Helper_CW_Switch_Run_SnP()
-{
-    QComboBox *box = ui->comboBox_CW_Run_SNP;
-    if (box->currentText() == QLatin1String("RUN"))
-        box->setCurrentText(QStringLiteral("SnP"));
-    else if (box->currentText() == QLatin1String("SnP"))
-        box->setCurrentText(QStringLiteral("RUN"));
 }
 
 static void selectNext(QComboBox *box)

@@ -2,17 +2,31 @@
 #include "BrisolvaneZEFA.h"
 
 #include "core/Logging.h"
+#include "dialogs/MessageBox.h"
 #include "dialogs/UserShowExchangelist.h"
 #include "logfile/LogUploader.h"
 
 #include <QDebug>
 #include <QStatusBar>
+#include <QTimer>
 
 void BrisolvaneZEFA::startup_load_defaultdistricts()
 {
     const ListReadResult r = readExchangeList(contest.execfilename, oedistrictsdict);
-    if (!r.ok)
-        ZEFA_CRITICAL().noquote() << "Error loading Exchange definition file " + r.error;
+    if (r.ok)
+        return;
+    ZEFA_CRITICAL().noquote() << "Error loading Exchange definition file " + r.error;
+    // The operator must know that codes may be missing; the box waits until the window
+    // is up, since this also runs while the window is built.
+    constexpr int shownRows = 10;
+    QString text = QStringLiteral("Die Exchange-Liste konnte nicht vollständig gelesen werden:\n\n")
+                   + r.problems.mid(0, shownRows).join(QLatin1Char('\n'));
+    if (r.problems.size() > shownRows)
+        text += QStringLiteral("\n… und %1 weitere").arg(r.problems.size() - shownRows);
+    statusBar()->showMessage(QStringLiteral("Exchange-Liste fehlerhaft: ") + r.problems.first(), 15000);
+    QTimer::singleShot(0, this, [this, text] {
+        MessageBox::warning(this, QStringLiteral("Exchange-Liste fehlerhaft"), text);
+    });
 }
 
 void BrisolvaneZEFA::startup_load_oecalls()

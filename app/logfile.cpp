@@ -78,7 +78,7 @@ void BrisolvaneZEFA::menu_savelogstofile(const QString &target)
     if (saveAs && ok) {
         prefs.lastAutosaveFile = path;
         setWindowTitle(windowTitleFor(path));
-        settings.setValue(QStringLiteral("lastAutosaveFile"), path);
+        ZefaSettings::setValue(settings, SettingsKey::lastAutosaveFile, path);
         ui->actionSave->setEnabled(true);
     }
 }
@@ -115,8 +115,8 @@ void BrisolvaneZEFA::load_autosave()
     UI_Updatefontsize();
 
     qint64 days = 0;
-    if (!NativeLog::daysSinceContest(configText("Contestdate"), Now::local(), &days)) {
-        qCritical().noquote() << "No valid Contestdate in the configuration:" << configText("Contestdate");
+    if (!NativeLog::daysSinceContest(configText(ConfigKey::Contestdate), Now::local(), &days)) {
+        qCritical().noquote() << "No valid Contestdate in the configuration:" << configText(ConfigKey::Contestdate);
         QTimer::singleShot(5000, this, &BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher);
     } else {
         qInfo().noquote() << "Tage seit Contest: " + QString::number(days);
@@ -202,7 +202,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
     configdict = content.config;
     QSOdict = content.qsos;
 
-    const QString definition = configText("Contestdefinitionfile");
+    const QString definition = configText(ConfigKey::Contestdefinitionfile);
     bool switched = !definition.isEmpty();
     if (switched && ContestFiles::needsSwitch(contest.contestfilename, definition))
         switched = switchContestByFileName(definition);
@@ -213,7 +213,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
 
     statusBar()->showMessage(QStringLiteral("Loaded %1 entries").arg(QSOdict.size()), 5000);
     QSO_Update_DUPE_state();
-    ui->groupBox->setTitle(QStringLiteral("Stationcall: ") + configText("Stationcall"));
+    ui->groupBox->setTitle(QStringLiteral("Stationcall: ") + configText(ConfigKey::Stationcall));
     rebuildQsoList();
     applyConfigToForm(QStringLiteral("Load_config Setting Operators failed"));
 
@@ -226,7 +226,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
     setWindowTitle(windowTitleFor(path));
     ui->actionSave->setEnabled(true);
     // A crash from here on must not make the next start write this log into another file.
-    settings.setValue(QStringLiteral("lastAutosaveFile"), path);
+    ZefaSettings::setValue(settings, SettingsKey::lastAutosaveFile, path);
 }
 
 void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
@@ -237,14 +237,10 @@ void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
                               content))
         return;
     writeAutosaveCopy();
-    auto text = [&content](const char *key) {
-        auto it = content.config.find(key);
-        return (it != content.config.end() && it->is_string()) ? QString::fromStdString(it->get<std::string>())
-                                                               : QString();
-    };
+    auto text = [&content](ConfigKey key) { return StationConfig::text(content.config, key); };
     const int n = content.qsos.size();
-    const QString definition = text("Contestdefinitionfile");
-    if (definition != configText("Contestdefinitionfile")) {
+    const QString definition = text(ConfigKey::Contestdefinitionfile);
+    if (definition != configText(ConfigKey::Contestdefinitionfile)) {
         const auto answer = MessageBox::warning(
             this, QStringLiteral("Warnung"),
             QStringLiteral("Import aus Übung %1 nicht gleich der aktiven Übung! \nTrotzdem fortseten?").arg(definition),
@@ -257,7 +253,7 @@ void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
         QStringLiteral("Wirklich %1 QSO hinzufügen von \n%2 \n%3 \n%4 \nEs werden nur die QSO hinzugefügt (Duplikate werden "
                        "übersprungen). Die Operator und Stationseinstellungen bleiben unverändert! Fortsetzen?")
             .arg(n)
-            .arg(text("Stationcall"), text("Contestdate"), text("Category")),
+            .arg(text(ConfigKey::Stationcall), text(ConfigKey::Contestdate), text(ConfigKey::Category)),
         QMessageBox::Yes | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes)
         return;
@@ -279,10 +275,10 @@ void BrisolvaneZEFA::applyConfigToForm(const QString &operatorFailureText)
                          static_cast<QWidget *>(ui->tableWidget_stats_oe), static_cast<QWidget *>(ui->label_multicalls),
                          static_cast<QWidget *>(ui->tableWidget_stats)})
         wdg->setVisible(!hidden);
-    ui->label_my_exec->setText(configText("Mydistrict"));
+    ui->label_my_exec->setText(configText(ConfigKey::Mydistrict));
 
     ui->comboBox_operator->clear();
-    auto ops = configdict.find("Operatorlist");
+    auto ops = configdict.find(StationConfig::keyName(ConfigKey::Operatorlist));
     if (ops != configdict.end() && ops->is_array()) {
         for (const auto &op : *ops)
             if (op.is_string() && !op.get<std::string>().empty())
@@ -291,15 +287,15 @@ void BrisolvaneZEFA::applyConfigToForm(const QString &operatorFailureText)
         qCritical().noquote() << operatorFailureText;
     }
 
-    const QString upload = configText("LogUpload");
+    const QString upload = configText(ConfigKey::LogUpload);
     if (!upload.isEmpty())
         ui->actionSubmitLogbyEndofContest->setChecked(upload == QLatin1String("True"));
 
-    if (configdict.contains("LastUsedBand")) {
-        const int b = ui->comboBox_QSOband->findText(configText("LastUsedBand"));
+    if (StationConfig::contains(configdict, ConfigKey::LastUsedBand)) {
+        const int b = ui->comboBox_QSOband->findText(configText(ConfigKey::LastUsedBand));
         if (b >= 0)
             ui->comboBox_QSOband->setCurrentIndex(b);
-        const int m = ui->comboBox_QSOmode->findText(configText("LastUsedMode"));
+        const int m = ui->comboBox_QSOmode->findText(configText(ConfigKey::LastUsedMode));
         if (m >= 0)
             ui->comboBox_QSOmode->setCurrentIndex(m);
     }

@@ -8,7 +8,7 @@
 
 QSOrecord BrisolvaneZEFA::UI_Helper_QSO_timeformat(const QSOrecord &record) const
 {
-    return QsoText::displayForm(record, configText("Contestdate"));
+    return QsoText::displayForm(record, configText(ConfigKey::Contestdate));
 }
 
 void BrisolvaneZEFA::appendQsoRow(const QSOrecord &record)
@@ -56,7 +56,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
         // The date runs on with the time past midnight, so a paper log keeps its order.
         QDate date = manualEntryDate;
         if (!date.isValid())
-            date = QDate::fromString(configText("Contestdate"), Qt::ISODate);
+            date = QDate::fromString(configText(ConfigKey::Contestdate), Qt::ISODate);
         const QTime t = ui->timeQSO->time();
         if (date.isValid()) {
             const LogEntry::ManualStamp stamp = LogEntry::manualStamp(date, t, Manual_Logentry_Seconds_Increment);
@@ -64,7 +64,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
             manualEntryDate = stamp.nextDate;
             ui->timeQSO->setTime(stamp.nextTime);
         } else {
-            time = configText("Contestdate") + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
+            time = configText(ConfigKey::Contestdate) + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
             ui->timeQSO->setTime(t.addSecs(Manual_Logentry_Seconds_Increment));
         }
     }
@@ -112,8 +112,8 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     ui->label_qsodist->setText(contest.execname);
     exchangeautoset = false;
     last_logged_QSO_time = Now::utc();
-    setConfigText("LastUsedBand", ui->comboBox_QSOband->currentText());
-    setConfigText("LastUsedMode", ui->comboBox_QSOmode->currentText());
+    setConfigText(ConfigKey::LastUsedBand, ui->comboBox_QSOband->currentText());
+    setConfigText(ConfigKey::LastUsedMode, ui->comboBox_QSOmode->currentText());
 }
 
 void BrisolvaneZEFA::QSO_Wipe_QSO_fields()

@@ -12,12 +12,12 @@ void BrisolvaneZEFA::UI_Helper_UseSystemTimeforQSO()
         return;
     }
     Dialog_Init_Customdateentry dialog(this);
-    const QDate configured = QDate::fromString(configText("Contestdate"), Qt::ISODate);
+    const QDate configured = QDate::fromString(configText(ConfigKey::Contestdate), Qt::ISODate);
     if (configured.isValid())
         dialog.ContestDate->setDate(configured);
     if (dialog.exec() == QDialog::Accepted) {
         const QDate date = dialog.ContestDate->date();
-        setConfigText("Contestdate", date.toString(QStringLiteral("yyyy-MM-dd")));
+        setConfigText(ConfigKey::Contestdate, date.toString(QStringLiteral("yyyy-MM-dd")));
         manualEntryDate = date;
         ui->timeQSO->setEnabled(true);
         ui->action_UseSystemtimeforQSO->setChecked(false);

@@ -89,6 +89,6 @@ void BrisolvaneZEFA::UI_Context_Menu_ChangeColour(const QPoint &)
     if (dialog.exec() != QDialog::Accepted)
         return;
     colourlist = dialog.colours();
-    settings.setValue(QStringLiteral("ColourBandList"), colourlist);
+    ZefaSettings::setValue(settings, SettingsKey::ColourBandList, colourlist);
     UI_Update_Statstable();
 }

@@ -42,7 +42,7 @@ void BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher()
     prefs.lastAutosaveFile.clear();
     ui->actionSave->setEnabled(false);
     setWindowTitle(windowTitleFor(QString()));
-    setConfigText("Contestdate", QStringLiteral("2000-01-01"));
+    setConfigText(ConfigKey::Contestdate, QStringLiteral("2000-01-01"));
     menu_set_contesttype(QString());
 }
 
@@ -70,7 +70,7 @@ bool BrisolvaneZEFA::startNewExercise()
 
     const QString definition = dialog.ComboBox_ContestList->currentText() + QStringLiteral(".contest");
     writeAutosaveCopy();
-    setConfigText("Contestdate", dialog.Contest_date_picker->date().toString(QStringLiteral("yyyy-MM-dd")));
+    setConfigText(ConfigKey::Contestdate, dialog.Contest_date_picker->date().toString(QStringLiteral("yyyy-MM-dd")));
     save_config();
 
     if (dialog.open_file_instead) {
@@ -81,7 +81,7 @@ bool BrisolvaneZEFA::startNewExercise()
     const QString file = NativeLog::withZefaExtension(dialog.savefilename);
     prefs.lastAutosaveFile = file;
     menu_clearallqso_noakn();
-    settings.setValue(QStringLiteral("lastAutosaveFile"), file);
+    ZefaSettings::setValue(settings, SettingsKey::lastAutosaveFile, file);
     setWindowTitle(windowTitleFor(file));
     ui->actionSave->setEnabled(true);
 
@@ -92,7 +92,7 @@ bool BrisolvaneZEFA::startNewExercise()
                                  .arg(definition));
 
     ui->actionSubmitLogbyEndofContest->setChecked(true);
-    setConfigText("LogUpload", QStringLiteral("True"));
+    setConfigText(ConfigKey::LogUpload, QStringLiteral("True"));
     ui->actionOnline_Backup->setChecked(true);
     menu_savelogstofile(file);
     UI_Helper_StationSettingsDialog();

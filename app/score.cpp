@@ -11,7 +11,7 @@ void BrisolvaneZEFA::calculate_score_zefa()
     in.contestname = contest.contestname;
     in.contesttimes = contest.contesttimes;
     in.workeddistrictsdict = workeddistrictsdict;
-    in.offgrid = configText("OffgridTrue");
+    in.offgrid = configText(ConfigKey::OffgridTrue);
     Score::Result r = Score::compute(QSOdict.records(), oedistrictsdict, calllist.multicalls, in, hamradiobands);
 
     qso_mode_band_timespan = std::move(r.keys);
@@ -36,8 +36,8 @@ void BrisolvaneZEFA::calculate_score_zefa()
     }
 
     std::optional<QString> category;
-    if (configdict.is_object() && configdict.contains("Category"))
-        category = configText("Category");
+    if (configdict.is_object() && StationConfig::contains(configdict, ConfigKey::Category))
+        category = configText(ConfigKey::Category);
     const Score::CwShare share = Score::cwShare(r.cw, r.scoring, category);
     switch (share.visibility) {
     case Score::CwShare::ShowBoth:

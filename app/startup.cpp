@@ -5,6 +5,7 @@
 
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
+#include "rig/RigControlCAT.h"
 
 #include <QDebug>
 #include <QApplication>
@@ -185,6 +186,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 BrisolvaneZEFA::~BrisolvaneZEFA()
 {
     timer_clock->stop();
+    // The flrig pollers end before the window goes (each within one call deadline).
+    for (ReadfromflRig *reader : findChildren<ReadfromflRig *>())
+        reader->stop();
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();
@@ -195,8 +199,8 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
 
 void BrisolvaneZEFA::restoreGeometryAndState()
 {
-    const QByteArray geometry = settings.value(QStringLiteral("geometry")).toByteArray();
-    const QByteArray state = settings.value(QStringLiteral("windowState")).toByteArray();
+    const QByteArray geometry = ZefaSettings::value(settings, SettingsKey::geometry).toByteArray();
+    const QByteArray state = ZefaSettings::value(settings, SettingsKey::windowState).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry) || state.isEmpty() || !restoreState(state)) {
         qWarning() << "Mainwindow: No geometry data was found. Using default arrangement";
         // The layout's own arrangement leaves the map dock a narrow strip.
@@ -330,21 +334,14 @@ void BrisolvaneZEFA::installEventFilters()
         o->installEventFilter(this);
 }
 
-QString BrisolvaneZEFA::configText(const char *key) const
+QString BrisolvaneZEFA::configText(ConfigKey key) const
 {
-    if (!configdict.is_object())
-        return QString();
-    auto it = configdict.find(key);
-    if (it == configdict.end() || !it->is_string())
-        return QString();
-    return QString::fromStdString(it->get<std::string>());
+    return StationConfig::text(configdict, key);
 }
 
-void BrisolvaneZEFA::setConfigText(const char *key, const QString &value)
+void BrisolvaneZEFA::setConfigText(ConfigKey key, const QString &value)
 {
-    if (!configdict.is_object())
-        configdict = ordered_json::object();
-    configdict[key] = value.toStdString();
+    StationConfig::setText(configdict, key, value);
 }
 
 void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
@@ -356,7 +353,7 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
     if (ui->actionSave->isEnabled())
         box.setText(QStringLiteral("\nSpeichere ZEFA unter \n \n ") + prefs.lastAutosaveFile);
     auto *upload = new QCheckBox(QStringLiteral("Aktuelles Log jetzt hochladen?"));
-    upload->setChecked(Now::localDate().toString(QStringLiteral("yyyy-MM-dd")) == configText("Contestdate"));
+    upload->setChecked(Now::localDate().toString(QStringLiteral("yyyy-MM-dd")) == configText(ConfigKey::Contestdate));
     box.setCheckBox(upload);
     QPushButton *quit = box.addButton(QStringLiteral("Beenden"), QMessageBox::AcceptRole);
     QPushButton *quitAndSave = box.addButton(QStringLiteral("Beenden und \n Log speichern"), QMessageBox::YesRole);
@@ -371,8 +368,8 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
         return;
     }
     save_config();
-    settings.setValue(QStringLiteral("defaultSavefolder"), prefs.defaultSavefolder);
-    settings.setValue(QStringLiteral("lastAutosaveFile"), prefs.lastAutosaveFile);
+    ZefaSettings::setValue(settings, SettingsKey::defaultSavefolder, prefs.defaultSavefolder);
+    ZefaSettings::setValue(settings, SettingsKey::lastAutosaveFile, prefs.lastAutosaveFile);
     if (clicked == quitAndSave) {
         UI_Helper_savewindowgeometry();
         menu_savelogstofile(prefs.lastAutosaveFile);

@@ -17,7 +17,7 @@ void BrisolvaneZEFA::load_config()
     QString failure;
     if (read.ok()) {
         configdict = read.config;
-        const QString definition = configText("Contestdefinitionfile");
+        const QString definition = configText(ConfigKey::Contestdefinitionfile);
         qInfo().noquote() << "Autoload - Changing to new contesttype: " + definition;
         if (ContestFiles::needsSwitch(contest.contestfilename, definition) && !menu_set_contesttype(definition)) {
             qWarning().noquote()
@@ -49,10 +49,11 @@ void BrisolvaneZEFA::load_config()
         return;
     }
 
-    ui->groupBox->setTitle(StationConfig::stationTitle(configText("Stationcall")));
-    if (!configdict.contains("Mydistrict") || !configdict["Mydistrict"].is_string())
+    ui->groupBox->setTitle(StationConfig::stationTitle(configText(ConfigKey::Stationcall)));
+    const auto mydistrict = configdict.find(StationConfig::keyName(ConfigKey::Mydistrict));
+    if (mydistrict == configdict.end() || !mydistrict->is_string())
         qInfo() << "Loading wrong contest";
-    if (!configdict.contains("Operatorlist"))
+    if (!StationConfig::contains(configdict, ConfigKey::Operatorlist))
         qCritical() << "Load_config Setting Operators failed";
     applyConfigToForm(QStringLiteral("Load_config Setting Operators failed"));
 }
@@ -65,7 +66,7 @@ void BrisolvaneZEFA::save_config()
         qInfo() << "Station configuration not loaded yet - config.json left as it is";
         return;
     }
-    setConfigText("Contestdefinitionfile", contest.contestfilename);
+    setConfigText(ConfigKey::Contestdefinitionfile, contest.contestfilename);
     qInfo() << "Autosaving config";
     const QString path = StationConfig::filePath(prefs.defaultSavefolder);
     const FileSaver::Result r = StationConfig::write(path, configdict);
@@ -93,10 +94,10 @@ void BrisolvaneZEFA::UI_Helper_StationSettingsDialog()
         return;
 
     StationConfig::applyDialogValues(configdict, dialog.values());
-    ui->groupBox->setTitle(StationConfig::stationTitle(configText("Stationcall")));
-    ui->label_my_exec->setText(configText("Mydistrict"));
+    ui->groupBox->setTitle(StationConfig::stationTitle(configText(ConfigKey::Stationcall)));
+    ui->label_my_exec->setText(configText(ConfigKey::Mydistrict));
     ui->comboBox_operator->clear();
-    for (const auto &op : configdict["Operatorlist"])
+    for (const auto &op : configdict[StationConfig::keyName(ConfigKey::Operatorlist)])
         ui->comboBox_operator->addItem(JsonText::fromStd(op.get<std::string>()));
     autosavenow();
     save_config();

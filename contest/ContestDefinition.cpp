@@ -1,4 +1,5 @@
 #include "contest/ContestDefinition.h"
+#include "core/StationConfig.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,9 +80,7 @@ ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &confi
         const QByteArray content = file.readAll();
 
         def.contestfilename = name;
-        if (!configdict.is_object())
-            configdict = ordered_json::object();
-        configdict["Contestdefinitionfile"] = name.toStdString();
+        StationConfig::setText(configdict, ConfigKey::Contestdefinitionfile, name);
 
         const ordered_json obj = JsonText::parse(content);
         if (!obj.is_object())
@@ -139,27 +138,35 @@ QVector<TimeSegment> pairTimeSegments(const QStringList &timeOn, const QStringLi
     return out;
 }
 
-// Minutes since midnight of an HHMM text, -1 when it is not one.
-static int minutesOf(const QStringRef &hhmm)
+int segmentMinutes(const QStringRef &hhmm)
 {
     if (hhmm.size() != 4)
         return -1;
-    bool okH = false, okM = false;
-    const int h = hhmm.left(2).toInt(&okH);
-    const int m = hhmm.right(2).toInt(&okM);
-    if (!okH || !okM || h < 0 || h > 24 || m < 0 || m > 59)
+    for (const QChar c : hhmm)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+    const int h = hhmm.left(2).toInt();
+    const int m = hhmm.right(2).toInt();
+    if (h == 24 && m == 0)
+        return 24 * 60;
+    if (h > 23 || m > 59)
         return -1;
     return h * 60 + m;
 }
 
+int segmentMinutes(const QString &hhmm)
+{
+    return segmentMinutes(QStringRef(&hhmm));
+}
+
 QString checkQsoInTimesegment(const QString &qsoTime, const QVector<TimeSegment> &segments)
 {
-    const int t = minutesOf(qsoTime.midRef(11, 4));
+    const int t = segmentMinutes(qsoTime.midRef(11, 4));
     int found = 0;
     if (t >= 0) {
         for (int i = 0; i < segments.size(); ++i) {
-            const int start = minutesOf(QStringRef(&segments.at(i).start));
-            const int stop = minutesOf(QStringRef(&segments.at(i).stop));
+            const int start = segmentMinutes(segments.at(i).start);
+            const int stop = segmentMinutes(segments.at(i).stop);
             if (start < 0 || stop < 0)
                 continue;
             if (start <= t && t <= stop)

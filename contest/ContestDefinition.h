@@ -74,6 +74,11 @@ ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &confi
                                      const QString &name, const ContestSwitchHooks &hooks);
 } // namespace ContestFiles
 
+// Minutes since midnight of a segment bound "HHMM" (four digits, UTC): 0000 to 2359, and
+// 2400 for the end of the day (1440). -1 for anything else.
+int segmentMinutes(const QString &hhmm);
+int segmentMinutes(const QStringRef &hhmm);
+
 // Pairs start and stop times by position, up to the shorter list.
 QVector<TimeSegment> pairTimeSegments(const QStringList &timeOn, const QStringList &timeOff);
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 CsvReader::CsvReader(const QString &text, QChar separator) : m_text(text), m_sep(separator) {}
@@ -124,36 +125,48 @@ ListReadResult readExchangeList(const QString &path, ExchangeList &out)
 {
     ListReadResult r;
     out.clear();
+    auto problem = [&](const QString &text) { r.problems.append(text); };
     QString text;
     int invalidAt = -1;
-    if (!readText(path, "UTF-8", text, invalidAt, r.error))
+    QString error;
+    if (!readText(path, "UTF-8", text, invalidAt, error)) {
+        problem(error);
+        r.error = error;
         return r;
+    }
     if (invalidAt >= 0) {
         // Rows before the undecodable bytes are read; the reading stops there.
-        r.error = QStringLiteral("%1 is not valid UTF-8").arg(path);
+        const int lineNo = text.leftRef(invalidAt).count(QLatin1Char('\n')) + 1;
+        problem(QStringLiteral("%1: line %2 is not valid UTF-8; the rest of the file is not read").arg(path).arg(lineNo));
         text.truncate(text.lastIndexOf(QLatin1Char('\n'), invalidAt) + 1);
     }
+    const QString header = QStringLiteral("CODE");
+    bool sawHeader = false;
     CsvReader csv(text);
     QStringList row;
     while (csv.next(row)) {
+        if (row.isEmpty() || (row.size() == 1 && row.at(0).trimmed().isEmpty()))
+            continue; // a blank line
         if (row.size() < 4) {
-            r.error = QStringLiteral("line %1 has %2 fields, 4 expected").arg(csv.lineNumber()).arg(row.size());
-            return r;
+            problem(QStringLiteral("%1: line %2 has %3 fields, 4 expected; the row is skipped")
+                        .arg(path)
+                        .arg(csv.lineNumber())
+                        .arg(row.size()));
+            continue;
         }
-        out.insert(row.at(1).toUpper(), ExchangeEntry{row.at(2).toUpper(), row.at(3).toUpper()});
+        const QString code = row.at(1).toUpper();
+        if (code == header) {
+            sawHeader = true;
+            continue;
+        }
+        out.insert(code, ExchangeEntry{row.at(2).toUpper(), row.at(3).toUpper()});
     }
-    if (!csv.error().isEmpty()) {
-        r.error = csv.error();
-        return r;
-    }
-    if (!r.error.isEmpty())
-        return r;
-    if (!out.contains(QStringLiteral("CODE"))) {
-        r.error = QStringLiteral("no header row with the column CODE");
-        return r;
-    }
-    out.remove(QStringLiteral("CODE"));
-    r.ok = true;
+    if (!csv.error().isEmpty())
+        problem(QStringLiteral("%1: %2").arg(path, csv.error()));
+    if (!sawHeader)
+        problem(QStringLiteral("%1: no header row with the column CODE").arg(path));
+    r.ok = r.problems.isEmpty();
+    r.error = r.problems.join(QStringLiteral("; "));
     return r;
 }
 
@@ -199,6 +212,28 @@ ListReadResult readCallList(const QString &path, CallList &out)
         return fail(csv.error());
     r.ok = true;
     return r;
+}
+
+QString callListBodyProblem(const QByteArray &body)
+{
+    static const QRegularExpression callSign(QStringLiteral("^(?=[A-Z0-9/]*[0-9])(?=[A-Z0-9/]*[A-Z])[A-Z0-9/]{3,15}$"));
+    const QString text = QTextCodec::codecForName("Windows-1252")->toUnicode(body);
+    CsvReader csv(text);
+    QStringList row;
+    int rows = 0;
+    int callRows = 0;
+    while (csv.next(row)) {
+        if (row.isEmpty() || (row.size() == 1 && row.at(0).trimmed().isEmpty()))
+            continue;
+        ++rows;
+        if (row.size() >= 2 && callSign.match(row.at(0).trimmed().toUpper()).hasMatch())
+            ++callRows;
+    }
+    if (!csv.error().isEmpty())
+        return QStringLiteral("not a call list (%1)").arg(csv.error());
+    if (callRows < minimumCallRows || callRows * 10 < rows * 9)
+        return QStringLiteral("not a call list (%1 of %2 rows hold a call sign and a name)").arg(callRows).arg(rows);
+    return QString();
 }
 
 QString callListPath(const QString &workingFolder, const QString &appdir, bool *fromTmp)

@@ -49,10 +49,13 @@ private:
 
 struct ListReadResult {
     bool ok = false;
-    QString error;
+    QString error;       // every problem, in one text
+    QStringList problems; // one text per problem, naming the file and the line where there is one
 };
 
-// Reads an exchange list file (UTF-8). On a failure the entries read so far stay.
+// Reads an exchange list file (UTF-8). Blank lines are skipped; a row with fewer than four
+// fields is skipped and reported; the header row (2nd column "CODE") never becomes a code.
+// Undecodable bytes end the reading there; the rows before them stay.
 ListReadResult readExchangeList(const QString &path, ExchangeList &out);
 
 struct CallList {
@@ -67,6 +70,13 @@ bool isMultiplierName(const QString &name);
 // Reads a call list file (Windows-1252). On a failure the entries read so far stay and the
 // entry "" -> "" is added.
 ListReadResult readCallList(const QString &path, CallList &out);
+
+// Why a downloaded body is not taken for the call list (empty when it is one): it must
+// hold at least `minimumCallRows` rows of a call sign and a name, and such rows must make
+// up at least nine in ten of its non-blank rows. A portal or error page answered with
+// status 200 fails here.
+constexpr int minimumCallRows = 20;
+QString callListBodyProblem(const QByteArray &body);
 
 // The call list to read: "OeCallList.tmp" in the working folder when present, else the
 // shipped "OeCallList.txt" in the data folder.

@@ -9,6 +9,70 @@ namespace ZefaSettings {
 QString organisation() { return QStringLiteral("BrisolvaneZEFA"); }
 QString application() { return QStringLiteral("BrisolvaneZEFA"); }
 
+namespace {
+struct KeyEntry {
+    SettingsKey key;
+    const char *name;
+};
+// The one place where the stored names are spelled.
+constexpr KeyEntry keyTable[] = {
+    {SettingsKey::geometry, "geometry"},
+    {SettingsKey::windowState, "windowState"},
+    {SettingsKey::lastAutosaveFile, "lastAutosaveFile"},
+    {SettingsKey::defaultSavefolder, "defaultSavefolder"},
+    {SettingsKey::appFontsize, "appFontsize"},
+    {SettingsKey::QsoTreeviewHeaderWidthlist, "QsoTreeviewHeaderWidthlist"},
+    {SettingsKey::statstableexchcolumns, "statstableexchcolumns"},
+    {SettingsKey::RST_directentry, "RST_directentry"},
+    {SettingsKey::CAT_AutoEnable, "CAT_AutoEnable"},
+    {SettingsKey::CAT_IPv4Adress, "CAT_IPv4Adress"},
+    {SettingsKey::CAT_Port, "CAT_Port"},
+    {SettingsKey::CW_Keyer_selected, "CW_Keyer_selected"},
+    {SettingsKey::CW_WinKeyer_Settings, "CW_WinKeyer_Settings"},
+    {SettingsKey::CW_Messages_List, "CW_Messages_List"},
+    {SettingsKey::WinKeyer_AutoEnable, "WinKeyer_AutoEnable"},
+    {SettingsKey::ColourBandList, "ColourBandList"},
+    {SettingsKey::LogServerURL, "LogServerURL"},
+    {SettingsKey::CallListURL, "CallListURL"},
+    {SettingsKey::VersionSourceURL, "VersionSourceURL"},
+    {SettingsKey::RepositoryURL, "RepositoryURL"},
+    {SettingsKey::HandbookURL, "HandbookURL"},
+    {SettingsKey::ContestInfoURL, "ContestInfoURL"},
+};
+} // namespace
+
+QString keyName(SettingsKey key)
+{
+    for (const KeyEntry &e : keyTable)
+        if (e.key == key)
+            return QLatin1String(e.name);
+    Q_UNREACHABLE();
+    return QString();
+}
+
+QList<SettingsKey> allKeys()
+{
+    QList<SettingsKey> keys;
+    for (const KeyEntry &e : keyTable)
+        keys.append(e.key);
+    return keys;
+}
+
+QVariant value(const QSettings &settings, SettingsKey key, const QVariant &defaultValue)
+{
+    return settings.value(keyName(key), defaultValue);
+}
+
+void setValue(QSettings &settings, SettingsKey key, const QVariant &value)
+{
+    settings.setValue(keyName(key), value);
+}
+
+bool contains(const QSettings &settings, SettingsKey key)
+{
+    return settings.contains(keyName(key));
+}
+
 ServerAddresses ServerAddresses::defaults()
 {
     ServerAddresses a;
@@ -25,12 +89,12 @@ ServerAddresses ServerAddresses::read(QSettings &s)
 {
     const ServerAddresses d = defaults();
     ServerAddresses a;
-    a.logServerURL = s.value(QStringLiteral("LogServerURL"), d.logServerURL).toString();
-    a.callListURL = s.value(QStringLiteral("CallListURL"), d.callListURL).toString();
-    a.versionSourceURL = s.value(QStringLiteral("VersionSourceURL"), d.versionSourceURL).toString();
-    a.repositoryURL = s.value(QStringLiteral("RepositoryURL"), d.repositoryURL).toString();
-    a.handbookURL = s.value(QStringLiteral("HandbookURL"), d.handbookURL).toString();
-    a.contestInfoURL = s.value(QStringLiteral("ContestInfoURL"), d.contestInfoURL).toString();
+    a.logServerURL = value(s, SettingsKey::LogServerURL, d.logServerURL).toString();
+    a.callListURL = value(s, SettingsKey::CallListURL, d.callListURL).toString();
+    a.versionSourceURL = value(s, SettingsKey::VersionSourceURL, d.versionSourceURL).toString();
+    a.repositoryURL = value(s, SettingsKey::RepositoryURL, d.repositoryURL).toString();
+    a.handbookURL = value(s, SettingsKey::HandbookURL, d.handbookURL).toString();
+    a.contestInfoURL = value(s, SettingsKey::ContestInfoURL, d.contestInfoURL).toString();
     return a;
 }
 
@@ -98,21 +162,21 @@ static QStringList stringListValue(const QVariant &v)
 Preferences Preferences::read(QSettings &s, const QString &appdir)
 {
     Preferences p;
-    p.geometry = s.value(QStringLiteral("geometry")).toByteArray();
-    p.windowState = s.value(QStringLiteral("windowState")).toByteArray();
-    p.lastAutosaveFile = s.value(QStringLiteral("lastAutosaveFile"), QString()).toString();
+    p.geometry = ZefaSettings::value(s, SettingsKey::geometry).toByteArray();
+    p.windowState = ZefaSettings::value(s, SettingsKey::windowState).toByteArray();
+    p.lastAutosaveFile = ZefaSettings::value(s, SettingsKey::lastAutosaveFile, QString()).toString();
 
-    const QString folder = s.value(QStringLiteral("defaultSavefolder"), QString()).toString();
+    const QString folder = ZefaSettings::value(s, SettingsKey::defaultSavefolder, QString()).toString();
     p.defaultSavefolder = (!folder.isEmpty() && QFileInfo(folder).isDir()) ? withTrailingSeparator(folder)
                                                                            : withTrailingSeparator(appdir);
 
-    const QString font = s.value(QStringLiteral("appFontsize"), QStringLiteral("5")).toString();
+    const QString font = ZefaSettings::value(s, SettingsKey::appFontsize, QStringLiteral("5")).toString();
     p.appFontsize = (font == QLatin1String("4") || font == QLatin1String("5") || font == QLatin1String("6")
                      || font == QLatin1String("7"))
                         ? font
                         : QStringLiteral("5");
 
-    for (const QString &w : stringListValue(s.value(QStringLiteral("QsoTreeviewHeaderWidthlist")))) {
+    for (const QString &w : stringListValue(ZefaSettings::value(s, SettingsKey::QsoTreeviewHeaderWidthlist))) {
         bool ok = false;
         const int width = w.toInt(&ok);
         if (!ok) {
@@ -123,27 +187,27 @@ Preferences Preferences::read(QSettings &s, const QString &appdir)
     }
 
     bool ok = false;
-    const int cols = s.value(QStringLiteral("statstableexchcolumns"), 10).toInt(&ok);
+    const int cols = ZefaSettings::value(s, SettingsKey::statstableexchcolumns, 10).toInt(&ok);
     p.statstableexchcolumns = (ok && cols > 0) ? cols : 10;
 
-    p.RST_directentry = s.value(QStringLiteral("RST_directentry"), QStringLiteral("0")).toString();
-    p.CAT_AutoEnable = s.value(QStringLiteral("CAT_AutoEnable"), 0).toInt();
-    p.CAT_IPv4Adress = s.value(QStringLiteral("CAT_IPv4Adress"), QStringLiteral("127.0.0.1")).toString();
-    p.CAT_Port = s.value(QStringLiteral("CAT_Port"), QStringLiteral("12345")).toString();
-    p.CW_Keyer_selected = s.value(QStringLiteral("CW_Keyer_selected"), QStringLiteral("flRig")).toString();
+    p.RST_directentry = ZefaSettings::value(s, SettingsKey::RST_directentry, QStringLiteral("0")).toString();
+    p.CAT_AutoEnable = ZefaSettings::value(s, SettingsKey::CAT_AutoEnable, 0).toInt();
+    p.CAT_IPv4Adress = ZefaSettings::value(s, SettingsKey::CAT_IPv4Adress, QStringLiteral("127.0.0.1")).toString();
+    p.CAT_Port = ZefaSettings::value(s, SettingsKey::CAT_Port, QStringLiteral("12345")).toString();
+    p.CW_Keyer_selected = ZefaSettings::value(s, SettingsKey::CW_Keyer_selected, QStringLiteral("flRig")).toString();
 
-    p.CW_WinKeyer_Settings = stringListValue(s.value(QStringLiteral("CW_WinKeyer_Settings")));
+    p.CW_WinKeyer_Settings = stringListValue(ZefaSettings::value(s, SettingsKey::CW_WinKeyer_Settings));
     if (p.CW_WinKeyer_Settings.size() != 6)
         p.CW_WinKeyer_Settings = ZefaSettings::defaultWinKeyerSettings();
 
-    const QVariant msgs = s.value(QStringLiteral("CW_Messages_List"));
+    const QVariant msgs = ZefaSettings::value(s, SettingsKey::CW_Messages_List);
     p.CW_Messages_List = msgs.isValid() ? stringListValue(msgs) : ZefaSettings::defaultCwMessages();
     while (p.CW_Messages_List.size() < 15)
         p.CW_Messages_List.append(QString());
 
-    p.WinKeyer_AutoEnable = s.value(QStringLiteral("WinKeyer_AutoEnable"), 0).toInt();
+    p.WinKeyer_AutoEnable = ZefaSettings::value(s, SettingsKey::WinKeyer_AutoEnable, 0).toInt();
 
-    p.ColourBandList = stringListValue(s.value(QStringLiteral("ColourBandList")));
+    p.ColourBandList = stringListValue(ZefaSettings::value(s, SettingsKey::ColourBandList));
     if (p.ColourBandList.size() != 5)
         p.ColourBandList = ZefaSettings::defaultColourBandList();
     return p;

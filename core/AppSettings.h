@@ -5,12 +5,50 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QSettings;
+
+// The keys of the settings store. Every read and write names its key through this table,
+// so each key is spelled in one place only (AppSettings.cpp).
+enum class SettingsKey {
+    // view and device preferences, in the order they are read at start
+    geometry,
+    windowState,
+    lastAutosaveFile,
+    defaultSavefolder,
+    appFontsize,
+    QsoTreeviewHeaderWidthlist,
+    statstableexchcolumns,
+    RST_directentry,
+    CAT_AutoEnable,
+    CAT_IPv4Adress,
+    CAT_Port,
+    CW_Keyer_selected,
+    CW_WinKeyer_Settings,
+    CW_Messages_List,
+    WinKeyer_AutoEnable,
+    ColourBandList,
+    // server addresses
+    LogServerURL,
+    CallListURL,
+    VersionSourceURL,
+    RepositoryURL,
+    HandbookURL,
+    ContestInfoURL,
+};
 
 namespace ZefaSettings {
 QString organisation();
 QString application();
+
+// The name a key is stored under.
+QString keyName(SettingsKey key);
+// All keys, in the table's order.
+QList<SettingsKey> allKeys();
+QVariant value(const QSettings &settings, SettingsKey key, const QVariant &defaultValue = QVariant());
+void setValue(QSettings &settings, SettingsKey key, const QVariant &value);
+bool contains(const QSettings &settings, SettingsKey key);
 
 // Server addresses. Each is a key of the settings store with a default.
 struct ServerAddresses {

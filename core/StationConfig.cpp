@@ -9,27 +9,98 @@
 
 namespace StationConfig {
 
+namespace {
+struct KeyEntry {
+    ConfigKey key;
+    const char *name;
+};
+// The one place where the names of the file's keys are spelled.
+constexpr KeyEntry keyTable[] = {
+    {ConfigKey::Stationcall, "Stationcall"},
+    {ConfigKey::Contestdate, "Contestdate"},
+    {ConfigKey::QTH, "QTH"},
+    {ConfigKey::Power, "Power"},
+    {ConfigKey::Gender, "Gender"},
+    {ConfigKey::OffgridTrue, "OffgridTrue"},
+    {ConfigKey::ChecklogTrue, "ChecklogTrue"},
+    {ConfigKey::UploadLog, "UploadLog"},
+    {ConfigKey::Mydistrict, "Mydistrict"},
+    {ConfigKey::Category, "Category"},
+    {ConfigKey::Licencedate, "Licencedate"},
+    {ConfigKey::Operatorlist, "Operatorlist"},
+    {ConfigKey::Stationdescription, "Stationdescription"},
+    {ConfigKey::Contestdefinitionfile, "Contestdefinitionfile"},
+    {ConfigKey::Name, "Name"},
+    {ConfigKey::Adresse, "Adresse"},
+    {ConfigKey::Email, "Email"},
+    {ConfigKey::Phone, "Phone"},
+    {ConfigKey::LogUpload, "LogUpload"},
+    {ConfigKey::LastUsedBand, "LastUsedBand"},
+    {ConfigKey::LastUsedMode, "LastUsedMode"},
+};
+} // namespace
+
+const char *keyName(ConfigKey key)
+{
+    for (const KeyEntry &e : keyTable)
+        if (e.key == key)
+            return e.name;
+    Q_UNREACHABLE();
+    return "";
+}
+
+QVector<ConfigKey> allKeys()
+{
+    QVector<ConfigKey> keys;
+    for (const KeyEntry &e : keyTable)
+        keys.append(e.key);
+    return keys;
+}
+
+QString text(const ordered_json &config, ConfigKey key)
+{
+    if (!config.is_object())
+        return QString();
+    auto it = config.find(keyName(key));
+    if (it == config.end() || !it->is_string())
+        return QString();
+    return JsonText::fromStd(it->get<std::string>());
+}
+
+void setText(ordered_json &config, ConfigKey key, const QString &value)
+{
+    if (!config.is_object())
+        config = ordered_json::object();
+    config[keyName(key)] = JsonText::toStd(value);
+}
+
+bool contains(const ordered_json &config, ConfigKey key)
+{
+    return config.is_object() && config.contains(keyName(key));
+}
+
 ordered_json newConfiguration()
 {
     ordered_json c = ordered_json::object();
-    c["Stationcall"] = "OE";
-    c["Contestdate"] = "2020-05-01";
-    c["QTH"] = "JN00AA";
-    c["Power"] = "Low-Power bis 100 W";
-    c["Gender"] = "OM";
-    c["OffgridTrue"] = "False";
-    c["ChecklogTrue"] = "False";
-    c["UploadLog"] = "True";
-    c["Mydistrict"] = "AM";
-    c["Category"] = "SSB";
-    c["Licencedate"] = "2023-01-01";
-    c["Operatorlist"] = ordered_json::array();
-    c["Stationdescription"] = "";
-    c["Contestdefinitionfile"] = "ZEFA_40m_80m.contest";
-    c["Name"] = "";
-    c["Adresse"] = "";
-    c["Email"] = "";
-    c["Phone"] = "";
+    auto set = [&c](ConfigKey key, const char *value) { c[keyName(key)] = value; };
+    set(ConfigKey::Stationcall, "OE");
+    set(ConfigKey::Contestdate, "2020-05-01");
+    set(ConfigKey::QTH, "JN00AA");
+    set(ConfigKey::Power, "Low-Power bis 100 W");
+    set(ConfigKey::Gender, "OM");
+    set(ConfigKey::OffgridTrue, "False");
+    set(ConfigKey::ChecklogTrue, "False");
+    set(ConfigKey::UploadLog, "True");
+    set(ConfigKey::Mydistrict, "AM");
+    set(ConfigKey::Category, "SSB");
+    set(ConfigKey::Licencedate, "2023-01-01");
+    c[keyName(ConfigKey::Operatorlist)] = ordered_json::array();
+    set(ConfigKey::Stationdescription, "");
+    set(ConfigKey::Contestdefinitionfile, "ZEFA_40m_80m.contest");
+    set(ConfigKey::Name, "");
+    set(ConfigKey::Adresse, "");
+    set(ConfigKey::Email, "");
+    set(ConfigKey::Phone, "");
     return c;
 }
 
@@ -41,8 +112,8 @@ ReadResult parse(const QByteArray &content)
         ordered_json obj = JsonText::parse(content);
         if (!obj.is_object())
             throw std::runtime_error("the content is not a JSON object");
-        JsonText::text(obj, "Contestdefinitionfile");
-        JsonText::text(obj, "Stationcall");
+        JsonText::text(obj, keyName(ConfigKey::Contestdefinitionfile));
+        JsonText::text(obj, keyName(ConfigKey::Stationcall));
         r.config = std::move(obj);
         r.status = ReadResult::Ok;
     } catch (const std::exception &e) {
@@ -214,28 +285,28 @@ void applyDialogValues(ordered_json &c, const DialogValues &v)
 {
     if (!c.is_object())
         c = ordered_json::object();
-    auto set = [&c](const char *key, const QString &value) { c[key] = JsonText::toStd(value); };
+    auto set = [&c](ConfigKey key, const QString &value) { setText(c, key, value); };
     auto yesNo = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
 
-    set("Mydistrict", v.ownExchangeFree ? v.myExchange.trimmed() : codeOfEntry(v.myExchange));
+    set(ConfigKey::Mydistrict, v.ownExchangeFree ? v.myExchange.trimmed() : codeOfEntry(v.myExchange));
     const QString call = callsignStored(v.stationcall);
-    set("Stationcall", call);
-    set("QTH", locatorStored(v.locator));
-    set("Power", v.power);
-    set("Gender", codeOfEntry(v.genderEntry));
-    set("Category", v.category);
-    set("Licencedate", dateText(v.licenceDate));
-    set("Stationdescription", withoutQuotes(v.stationDescription));
-    set("OffgridTrue", yesNo(v.offgrid));
-    set("ChecklogTrue", yesNo(v.checklog));
+    set(ConfigKey::Stationcall, call);
+    set(ConfigKey::QTH, locatorStored(v.locator));
+    set(ConfigKey::Power, v.power);
+    set(ConfigKey::Gender, codeOfEntry(v.genderEntry));
+    set(ConfigKey::Category, v.category);
+    set(ConfigKey::Licencedate, dateText(v.licenceDate));
+    set(ConfigKey::Stationdescription, withoutQuotes(v.stationDescription));
+    set(ConfigKey::OffgridTrue, yesNo(v.offgrid));
+    set(ConfigKey::ChecklogTrue, yesNo(v.checklog));
     ordered_json ops = ordered_json::array();
     for (const QString &o : operatorListOrDefault(v.operators, call))
         ops.push_back(JsonText::toStd(o));
-    c["Operatorlist"] = ops;
-    set("Name", withoutQuotes(v.name));
-    set("Email", withoutQuotes(v.email));
-    set("Phone", withoutQuotes(v.phone));
-    set("Adresse", addressStored(v.address));
+    c[keyName(ConfigKey::Operatorlist)] = ops;
+    set(ConfigKey::Name, withoutQuotes(v.name));
+    set(ConfigKey::Email, withoutQuotes(v.email));
+    set(ConfigKey::Phone, withoutQuotes(v.phone));
+    set(ConfigKey::Adresse, addressStored(v.address));
 }
 
 } // namespace StationConfig

@@ -13,7 +13,44 @@
 #include <QVector>
 #include <functional>
 
+// The keys of the station configuration ("config.json"): those of a new configuration in
+// their order, then the keys that are set later. Every read and write names its key through
+// this table, so each key is spelled in one place only (StationConfig.cpp).
+enum class ConfigKey {
+    Stationcall,
+    Contestdate,
+    QTH,
+    Power,
+    Gender,
+    OffgridTrue,
+    ChecklogTrue,
+    UploadLog,
+    Mydistrict,
+    Category,
+    Licencedate,
+    Operatorlist,
+    Stationdescription,
+    Contestdefinitionfile,
+    Name,
+    Adresse,
+    Email,
+    Phone,
+    LogUpload,
+    LastUsedBand,
+    LastUsedMode,
+};
+
 namespace StationConfig {
+
+// The name a key has in the file.
+const char *keyName(ConfigKey key);
+// All keys, in the table's order.
+QVector<ConfigKey> allKeys();
+// The text stored under `key`, "" when the key is missing or holds no text.
+QString text(const ordered_json &config, ConfigKey key);
+// Stores `value` under `key` (an object is made of anything else first).
+void setText(ordered_json &config, ConfigKey key, const QString &value);
+bool contains(const ordered_json &config, ConfigKey key);
 
 inline QString fileName() { return QStringLiteral("config.json"); }
 // The working folder ends with a separator; the file name is appended to it.

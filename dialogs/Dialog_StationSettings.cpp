@@ -38,9 +38,9 @@ W *named(W *widget, const char *objectName)
 }
 
 // The text under `key`; throws with a readable message when it is missing or not a text.
-QString textOf(const ordered_json &config, const char *key)
+QString textOf(const ordered_json &config, ConfigKey key)
 {
-    return JsonText::text(config, key);
+    return JsonText::text(config, StationConfig::keyName(key));
 }
 } // namespace
 
@@ -174,10 +174,8 @@ void Dialog_StationSettings::fill(const ordered_json &config, const StationDialo
     };
 
     // 1. call sign, locator, caption of the own exchange
-    LineEdit_stationcallsign->setText(config.contains("Stationcall") && config["Stationcall"].is_string()
-                                          ? JsonText::fromStd(config["Stationcall"].get<std::string>())
-                                          : QString());
-    step("QTH", [&] { LineEdit_QTHlocator->setText(textOf(config, "QTH")); });
+    LineEdit_stationcallsign->setText(StationConfig::text(config, ConfigKey::Stationcall));
+    step("QTH", [&] { LineEdit_QTHlocator->setText(textOf(config, ConfigKey::QTH)); });
     label_myexchange->setText(contest.execname);
 
     // 2. own exchange
@@ -185,21 +183,21 @@ void Dialog_StationSettings::fill(const ordered_json &config, const StationDialo
     if (m_ownExchangeFree) {
         ComboBox_ExchangeList->hide();
         LineEdit_MyExchange->show();
-        step("Mydistrict", [&] { LineEdit_MyExchange->setText(textOf(config, "Mydistrict")); });
+        step("Mydistrict", [&] { LineEdit_MyExchange->setText(textOf(config, ConfigKey::Mydistrict)); });
     } else {
         LineEdit_MyExchange->hide();
         ComboBox_ExchangeList->show();
         ComboBox_ExchangeList->clear();
         ComboBox_ExchangeList->addItems(contest.exchangeEntries);
         step("Mydistrict", [&] {
-            const QString code = textOf(config, "Mydistrict");
+            const QString code = textOf(config, ConfigKey::Mydistrict);
             select(ComboBox_ExchangeList, StationConfig::entryIndexForCode(contest.exchangeEntries, code), code);
         });
     }
 
     // 3. licence date
     step("Licencedate", [&] {
-        const QString t = textOf(config, "Licencedate");
+        const QString t = textOf(config, ConfigKey::Licencedate);
         const QDate d = StationConfig::dateFromText(t);
         if (!d.isValid())
             throw std::runtime_error("not a date: " + t.toStdString());
@@ -210,42 +208,46 @@ void Dialog_StationSettings::fill(const ordered_json &config, const StationDialo
     ComboBox_ContestCategory->clear();
     ComboBox_ContestCategory->addItems(contest.contestmodes);
     step("Category", [&] {
-        const QString c = textOf(config, "Category");
+        const QString c = textOf(config, ConfigKey::Category);
         select(ComboBox_ContestCategory, ComboBox_ContestCategory->findText(c), c);
     });
     ComboBox_ContestPower->clear();
     ComboBox_ContestPower->addItems(contest.powercategories);
     step("Power", [&] {
-        const QString p = textOf(config, "Power");
+        const QString p = textOf(config, ConfigKey::Power);
         select(ComboBox_ContestPower, ComboBox_ContestPower->findText(p), p);
     });
 
     // 6.-7. operators
     operator_list->clear();
-    step("Operatorlist", [&] { operator_list->addItems(JsonText::textList(config, "Operatorlist")); });
+    step("Operatorlist", [&] {
+        operator_list->addItems(JsonText::textList(config, StationConfig::keyName(ConfigKey::Operatorlist)));
+    });
     active_operators = activeOperators;
 
     // 8.-9. check boxes and description
-    step("OffgridTrue", [&] { checkBox_Offgrid->setChecked(textOf(config, "OffgridTrue") == QLatin1String("True")); });
-    step("ChecklogTrue", [&] { checkBox_Checklog->setChecked(textOf(config, "ChecklogTrue") == QLatin1String("True")); });
+    step("OffgridTrue",
+         [&] { checkBox_Offgrid->setChecked(textOf(config, ConfigKey::OffgridTrue) == QLatin1String("True")); });
+    step("ChecklogTrue",
+         [&] { checkBox_Checklog->setChecked(textOf(config, ConfigKey::ChecklogTrue) == QLatin1String("True")); });
     step("Stationdescription",
-         [&] { textEdit_Stationdescription->setPlainText(textOf(config, "Stationdescription")); });
+         [&] { textEdit_Stationdescription->setPlainText(textOf(config, ConfigKey::Stationdescription)); });
 
     // 10. gender
     const QStringList genders = StationConfig::genderEntries();
     ComboBox_Gender->clear();
     ComboBox_Gender->addItems(genders);
     step("Gender", [&] {
-        const QString g = textOf(config, "Gender");
+        const QString g = textOf(config, ConfigKey::Gender);
         select(ComboBox_Gender, StationConfig::entryIndexForCode(genders, g), g);
     });
 
     // 11. contact data; a missing key ends the step
     try {
-        const std::pair<const char *, QLineEdit *> fields[] = {{"Name", LineEdit_username},
-                                                               {"Adresse", LineEdit_useradress},
-                                                               {"Email", LineEdit_useremail},
-                                                               {"Phone", LineEdit_userphone}};
+        const std::pair<ConfigKey, QLineEdit *> fields[] = {{ConfigKey::Name, LineEdit_username},
+                                                            {ConfigKey::Adresse, LineEdit_useradress},
+                                                            {ConfigKey::Email, LineEdit_useremail},
+                                                            {ConfigKey::Phone, LineEdit_userphone}};
         for (const auto &f : fields) {
             const QString t = textOf(config, f.first);
             if (!t.isEmpty())

@@ -11,42 +11,42 @@ QString countdownAmount(double seconds)
     return QString::number(qint64(std::trunc(seconds / 60.0)) + 1) + QStringLiteral(" min");
 }
 
-std::optional<QTime> segmentTime(const QString &hhmm)
-{
-    if (hhmm.size() != 4)
-        return std::nullopt;
-    for (const QChar c : hhmm)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    const QTime t(hhmm.leftRef(2).toInt(), hhmm.midRef(2).toInt());
-    if (!t.isValid())
-        return std::nullopt;
-    return t;
-}
-
 Walk walkSegments(const QTime &now, const QVector<TimeSegment> &segments, const QString &contestname,
                   const QSet<int> &endActionsDone)
 {
     Walk walk;
+    const qint64 nowMs = now.msecsSinceStartOfDay();
+    // A segment that ends at 2400 ends at the start of the next day: its actions fall due
+    // in the first minutes after midnight, whatever the walk below finds.
     for (int i = 0; i < segments.size(); ++i) {
-        const std::optional<QTime> start = segmentTime(segments[i].start);
-        const std::optional<QTime> stop = segmentTime(segments[i].stop);
-        if (!start || !stop) {
+        const int start = segmentMinutes(segments[i].start);
+        if (start >= 0 && segmentMinutes(segments[i].stop) == 24 * 60) {
+            const double elapsed = nowMs / 1000.0;
+            if (elapsed >= endActionsFrom && elapsed <= endActionsUntil && !endActionsDone.contains(i))
+                walk.endActions.append(i);
+        }
+    }
+    for (int i = 0; i < segments.size(); ++i) {
+        const int startMin = segmentMinutes(segments[i].start);
+        const int stopMin = segmentMinutes(segments[i].stop);
+        if (startMin < 0 || stopMin < 0) {
             walk.error = QStringLiteral("time segment %1 (%2 - %3) is not of the form HHMM")
                              .arg(i + 1)
                              .arg(segments[i].start, segments[i].stop);
             return walk;
         }
-        if (now < *start) {
-            walk.label = startsInText() + countdownAmount(now.msecsTo(*start) / 1000.0);
+        const qint64 start = qint64(startMin) * 60000;
+        const qint64 stop = qint64(stopMin) * 60000;
+        if (nowMs < start) {
+            walk.label = startsInText() + countdownAmount((start - nowMs) / 1000.0);
             return walk;
         }
-        if (*start < now && now < *stop) {
+        if (start < nowMs && nowMs < stop) {
             walk.running = true;
-            walk.label = remainingText() + countdownAmount(now.msecsTo(*stop) / 1000.0);
+            walk.label = remainingText() + countdownAmount((stop - nowMs) / 1000.0);
             return walk;
         }
-        const double elapsed = stop->msecsTo(now) / 1000.0;
+        const double elapsed = (nowMs - stop) / 1000.0;
         if (elapsed >= endActionsFrom && elapsed <= endActionsUntil && !endActionsDone.contains(i))
             walk.endActions.append(i);
         else

@@ -28,10 +28,6 @@ constexpr double endActionsUntil = 120.0;
 // (59.9 -> "59 sek"), else the whole minutes plus one and " min" (60 and 119 -> "2 min").
 QString countdownAmount(double seconds);
 
-// A segment bound "HHMM" as a time of day; nullopt unless it is four digits forming a
-// valid 24-hour time.
-std::optional<QTime> segmentTime(const QString &hhmm);
-
 // What the walk over the segments leaves for one tick.
 struct Walk {
     std::optional<QString> label; // the countdown label's new text; nullopt leaves it as it is

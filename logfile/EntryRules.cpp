@@ -1,4 +1,5 @@
 #include "logfile/EntryRules.h"
+#include "logfile/ListRules.h"
 
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
@@ -249,6 +250,11 @@ QVector<CellMark> ErrorMarker::marks(const QStringList &rowTexts) const
     if (dupe == QLatin1String("TRUE") || dupe == dupeFlagText())
         out.append({QsoField::Dupe, markOrange(), QString()});
     return out;
+}
+
+bool contactWillBeLogged(const QString &call, const QString &exchange)
+{
+    return LogEntry::accepts(call, exchange); // the rule QSO_Add_new_contact follows
 }
 
 } // namespace EntryRules

@@ -1,7 +1,9 @@
 #include "logfile/LogUploader.h"
 
+#include "contest/ReferenceLists.h"
 #include "core/FileSaver.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -54,6 +56,13 @@ void OECalllist_Update::run()
     }
     if (body.size() <= minimumBodySize)
         return;
+    const QString problem = callListBodyProblem(body);
+    if (!problem.isEmpty()) {
+        // A portal or proxy page may answer 200; the stored list stays.
+        qWarning().noquote() << "Downloaded call list from" << m_url << "not used:" << problem;
+        emit signal(QStringLiteral("Namensliste nicht übernommen - %1").arg(problem));
+        return;
+    }
     const FileSaver::Result saved = FileSaver::writeAtomically(m_workingFolder + QStringLiteral("OeCallList.tmp"), body);
     if (!saved.ok) {
         emit signal(QStringLiteral("Namensliste konnte nicht gespeichert werden - %1").arg(saved.error));

@@ -402,8 +402,8 @@ bool daysSinceContest(const QString &contestdate, const QDateTime &nowLocal, qin
     const QDate d = QDate::fromString(contestdate, QStringLiteral("yyyy-MM-dd"));
     if (!d.isValid())
         return false;
-    const qint64 secs = QDateTime(d, QTime(0, 0), nowLocal.timeSpec()).secsTo(nowLocal);
-    *days = qint64(std::floor(double(secs) / 86400.0));
+    // Calendar days: across a change of daylight saving time a day is not 24 hours.
+    *days = d.daysTo(nowLocal.date());
     return true;
 }
 

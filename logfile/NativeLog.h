@@ -45,8 +45,8 @@ QString keepAutosaveFile(const QString &workingFolder, const QDateTime &utc, QSt
 // Appends ".ZEFA" unless the name already ends with it.
 QString withZefaExtension(const QString &path);
 
-// Whole days from the exercise date (at 00:00) to `nowLocal`, rounded down; false when the
-// date is not of the form YYYY-MM-DD.
+// Calendar days from the exercise date to the local date of `nowLocal`; false when the date
+// is not of the form YYYY-MM-DD.
 bool daysSinceContest(const QString &contestdate, const QDateTime &nowLocal, qint64 *days);
 
 // Adds every incoming contact that no record of `current` (as it was before) equals in all

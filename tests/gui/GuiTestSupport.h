@@ -1,6 +1,8 @@
 #pragma once
 // Support for tests of the main window: a private settings store, data folder and working
 // folder per test, and a way to answer modal dialogs the way an operator would.
+#include "core/AppSettings.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QApplication>
@@ -79,11 +81,11 @@ struct Environment {
         QDir::setCurrent(appdir);
         QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
         s.clear();
-        for (const char *key : {"LogServerURL", "CallListURL", "VersionSourceURL", "RepositoryURL", "HandbookURL",
-                                "ContestInfoURL"})
-            s.setValue(QLatin1String(key), QStringLiteral("http://127.0.0.1:9/"));
+        for (SettingsKey key : {SettingsKey::LogServerURL, SettingsKey::CallListURL, SettingsKey::VersionSourceURL,
+                                SettingsKey::RepositoryURL, SettingsKey::HandbookURL, SettingsKey::ContestInfoURL})
+            ZefaSettings::setValue(s, key, QStringLiteral("http://127.0.0.1:9/"));
         if (storeWorkingFolder)
-            s.setValue(QStringLiteral("defaultSavefolder"), workdir);
+            ZefaSettings::setValue(s, SettingsKey::defaultSavefolder, workdir);
         s.sync();
         if (withConfig)
             writeFile((storeWorkingFolder ? workdir : appdir) + "config.json", stationConfig());

@@ -136,7 +136,7 @@ private slots:
     {
         start();
         w->ui->actionSubmitLogbyEndofContest->setChecked(true);
-        w->setConfigText("Contestdate", QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"));
+        w->setConfigText(ConfigKey::Contestdate, QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"));
         const QDate day(2024, 5, 4);
         const int before = filesInAutosaveFolder();
 

@@ -36,7 +36,7 @@ class TestEditing : public QObject
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
         w->contest.contesttimes = {{"0000", "2359"}};
-        today = w->configText("Contestdate");
+        today = w->configText(ConfigKey::Contestdate);
     }
     void restart()
     {
@@ -444,7 +444,7 @@ private slots:
         u().action_UseSystemtimeforQSO->trigger();
         QVERIFY(!u().action_UseSystemtimeforQSO->isChecked());
         QVERIFY(u().timeQSO->isEnabled());
-        QCOMPARE(w->configText("Contestdate"), day.toString(Qt::ISODate));
+        QCOMPARE(w->configText(ConfigKey::Contestdate), day.toString(Qt::ISODate));
 
         u().timeQSO->setTime(QTime(23, 59, 30));
         for (const QString &call : {"OE1ABC", "OE1ABD"}) {

@@ -137,9 +137,9 @@ private slots:
         // Opening the second station's log replaces the log and makes it the current file.
         w->menu_openlogfile(env->workdir + "second.ZEFA");
         QCOMPARE(w->QSOdict.size(), 2);
-        QCOMPARE(w->configText("Stationcall"), QString("OE0TWO"));
+        QCOMPARE(w->configText(ConfigKey::Stationcall), QString("OE0TWO"));
         QCOMPARE(w->prefs.lastAutosaveFile, env->workdir + "second.ZEFA");
-        QCOMPARE(QSettings("BrisolvaneZEFA", "BrisolvaneZEFA").value("lastAutosaveFile").toString(), env->workdir + "second.ZEFA");
+        QCOMPARE(ZefaSettings::value(QSettings("BrisolvaneZEFA", "BrisolvaneZEFA"), SettingsKey::lastAutosaveFile).toString(), env->workdir + "second.ZEFA");
         QSOStore autosave;
         QVERIFY(NativeLog::readAutosave(env->workdir + "autosave.json", autosave, nullptr));
         QCOMPARE(autosave.size(), 2);
@@ -199,7 +199,7 @@ private slots:
         open();
         QVERIFY(dialogShown);
         QCOMPARE(w->QSOdict.size(), 0);
-        QCOMPARE(w->configText("Contestdate"), QString("2000-01-01"));
+        QCOMPARE(w->configText(ConfigKey::Contestdate), QString("2000-01-01"));
         // The old contacts are kept in a copy before anything can overwrite them.
         const QStringList kept = QDir(env->workdir + "autosave").entryList({"*-autosave.json"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(QFileInfo::exists(proposed));
         QVERIFY(w->ui->actionSubmitLogbyEndofContest->isChecked());
         QVERIFY(w->ui->actionOnline_Backup->isChecked());
-        QCOMPARE(w->configText("LogUpload"), QString("True"));
+        QCOMPARE(w->configText(ConfigKey::LogUpload), QString("True"));
 
         // The same name again: the dialog offers to open the existing log instead.
         logContact("OE0NEW");

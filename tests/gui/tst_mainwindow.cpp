@@ -43,7 +43,7 @@ private slots:
     {
         start(false);
         const Ui_MainWindow &u = *w->ui;
-        QCOMPARE(w->windowTitle(), QString("BrisolvaneZEFA (Version: 1.20) | "));
+        QCOMPARE(w->windowTitle(), QString("BrisolvaneZEFA (Version: " ZEFA_VERSION ") | "));
         QVERIFY(!u.actionSave->isEnabled());
         QCOMPARE(w->prefs.defaultSavefolder, env->appdir); // the data folder, writable here
         QCOMPARE(w->appdir, env->appdir);
@@ -88,19 +88,19 @@ private slots:
             QStringList twelve;
             for (int i = 0; i < 12; ++i)
                 twelve << QString("M%1;x").arg(i);
-            s.setValue("CW_Messages_List", twelve);
-            s.setValue("lastAutosaveFile", env->workdir + "gone.ZEFA");
-            s.setValue("defaultSavefolder", env->root.path() + "/deleted/");
-            s.setValue("WinKeyer_AutoEnable", 1);
-            s.setValue("RST_directentry", "1");
-            s.setValue("QsoTreeviewHeaderWidthlist", QStringList({"10", "20", "30"}));
+            ZefaSettings::setValue(s, SettingsKey::CW_Messages_List, twelve);
+            ZefaSettings::setValue(s, SettingsKey::lastAutosaveFile, env->workdir + "gone.ZEFA");
+            ZefaSettings::setValue(s, SettingsKey::defaultSavefolder, env->root.path() + "/deleted/");
+            ZefaSettings::setValue(s, SettingsKey::WinKeyer_AutoEnable, 1);
+            ZefaSettings::setValue(s, SettingsKey::RST_directentry, "1");
+            ZefaSettings::setValue(s, SettingsKey::QsoTreeviewHeaderWidthlist, QStringList({"10", "20", "30"}));
         }
         w = std::make_unique<BrisolvaneZEFA>();
         QCOMPARE(w->prefs.CW_Messages_List.size(), 15);
         QCOMPARE(w->prefs.CW_Messages_List.at(11), QString("M11;x"));
         QCOMPARE(w->prefs.CW_Messages_List.at(12), QString());
         QCOMPARE(w->prefs.defaultSavefolder, env->appdir);
-        QCOMPARE(w->windowTitle(), "BrisolvaneZEFA (Version: 1.20) | " + env->workdir + "gone.ZEFA");
+        QCOMPARE(w->windowTitle(), "BrisolvaneZEFA (Version: " ZEFA_VERSION ") | " + env->workdir + "gone.ZEFA");
         QVERIFY(!w->ui->actionSave->isEnabled());
         QVERIFY(w->ui->actionRST_directentry->isChecked());
         QCOMPARE(w->ui->treeWidget->columnWidth(2), 30);
@@ -127,13 +127,13 @@ private slots:
         QVERIFY(QDateTime::fromString(r.at(QsoField::Time), "yyyy-MM-dd HHmmss").isValid());
         QCOMPARE(u.treeWidget->topLevelItemCount(), 1);
         QCOMPARE(u.treeWidget->topLevelItem(0)->text(2), QString("OE0AAA"));
-        QCOMPARE(u.treeWidget->topLevelItem(0)->text(1), QsoText::displayForm(r, w->configText("Contestdate")).at(1));
+        QCOMPARE(u.treeWidget->topLevelItem(0)->text(1), QsoText::displayForm(r, w->configText(ConfigKey::Contestdate)).at(1));
         // The form is ready for the next contact.
         QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
         QCOMPARE(u.lineEdit_districtdirect->text(), QString());
         QCOMPARE(u.label_qsodist->text(), QString("Bezirk"));
         QCOMPARE(QApplication::focusWidget(), u.lineEdit_Othercall);
-        QCOMPARE(w->configText("LastUsedBand"), QString("80"));
+        QCOMPARE(w->configText(ConfigKey::LastUsedBand), QString("80"));
         QVERIFY(w->last_logged_QSO_time.isValid());
 
         // Typed again on the same band and mode, the call is a duplicate.
@@ -184,7 +184,7 @@ private slots:
     void closeAsksFirst()
     {
         start();
-        w->setConfigText("Contestdate", "2024-01-01");
+        w->setConfigText(ConfigKey::Contestdate, "2024-01-01");
         QString title, checkText;
         QStringList buttons;
         bool checked = true;
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(w->isVisible());
 
         // On the exercise day the upload box comes checked.
-        w->setConfigText("Contestdate", QDate::currentDate().toString("yyyy-MM-dd"));
+        w->setConfigText(ConfigKey::Contestdate, QDate::currentDate().toString("yyyy-MM-dd"));
         GuiTest::onNextModal([&](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
             checked = box->checkBox()->isChecked();
@@ -218,8 +218,8 @@ private slots:
         QVERIFY(checked);
         QVERIFY(!w->isVisible());
         QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
-        QCOMPARE(s.value("defaultSavefolder").toString(), env->workdir);
-        QVERIFY(!s.contains("geometry")); // "Beenden" does not save the view
+        QCOMPARE(ZefaSettings::value(s, SettingsKey::defaultSavefolder).toString(), env->workdir);
+        QVERIFY(!ZefaSettings::contains(s, SettingsKey::geometry)); // "Beenden" does not save the view
     }
 
     void exchangeViewer()
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(bands, QStringList({"2m", "70cm"}));
         QCOMPARE(w->ui->label_contestname->text(), QString("ZEFA QO-100 VHF UHF"));
         QCOMPARE(w->ui->label_qsodist->text(), w->contest.execname + " erhalten");
-        QCOMPARE(w->configText("Contestdefinitionfile"), QString("ZEFA_VHF_UHF.contest"));
+        QCOMPARE(w->configText(ConfigKey::Contestdefinitionfile), QString("ZEFA_VHF_UHF.contest"));
         // A name with a folder in it is refused and changes nothing.
         QVERIFY(!w->menu_set_contesttype("../ZEFA_40m_80m.contest"));
         QCOMPARE(w->contest.contestname, QString("ZEFA QO-100 VHF UHF"));

@@ -185,7 +185,7 @@ private slots:
             expected[1] = "#12AB34";
         QCOMPARE(w->colourlist, expected);
         QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
-        QCOMPARE(s.value("ColourBandList").toStringList(), accept ? expected : QStringList());
+        QCOMPARE(ZefaSettings::value(s, SettingsKey::ColourBandList).toStringList(), accept ? expected : QStringList());
     }
 
     void saveMapFromMenu_data()

@@ -189,7 +189,7 @@ private slots:
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
 
-        QCOMPARE(w->configText("Stationcall"), QString("QQ1XYZ/P"));
+        QCOMPARE(w->configText(ConfigKey::Stationcall), QString("QQ1XYZ/P"));
         QCOMPARE(w->ui->groupBox->title(), QString("Stationcall: QQ1XYZ/P"));
         QCOMPARE(w->ui->label_my_exec->text(), QString("AM"));
         QCOMPARE(w->ui->comboBox_operator->count(), 1);
@@ -268,7 +268,7 @@ private slots:
     void operatorsAddAndRemove()
     {
         start();
-        w->configdict["Operatorlist"] = {"OE1ABC", "OE3XYZ"};
+        w->configdict[StationConfig::keyName(ConfigKey::Operatorlist)] = {"OE1ABC", "OE3XYZ"};
         QSOrecord qso;
         for (int i = 0; i < QsoField::Count; ++i)
             qso.append(QString());
@@ -312,7 +312,7 @@ private slots:
             QCOMPARE(operatorEntries(d), QStringList({"OE1ABC", "OE5NEW"}));
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
-        QCOMPARE(JsonText::textList(w->configdict, "Operatorlist"), QStringList({"OE1ABC", "OE5NEW"}));
+        QCOMPARE(JsonText::textList(w->configdict, StationConfig::keyName(ConfigKey::Operatorlist)), QStringList({"OE1ABC", "OE5NEW"}));
         QCOMPARE(w->ui->comboBox_operator->count(), 2);
         QCOMPARE(w->ui->comboBox_operator->itemText(1), QString("OE5NEW"));
         QVERIFY(fileBytes(configPath).contains("\"Operatorlist\": [\n    \"OE1ABC\",\n    \"OE5NEW\"\n  ],"));
@@ -336,10 +336,10 @@ private slots:
             retype(d->LineEdit_MyExchange, " jn47ab ");
             QTest::mouseClick(d->okButton(), Qt::LeftButton);
         });
-        QCOMPARE(w->configText("Mydistrict"), QString("jn47ab"));
+        QCOMPARE(w->configText(ConfigKey::Mydistrict), QString("jn47ab"));
         QCOMPARE(w->ui->label_my_exec->text(), QString("jn47ab"));
-        QCOMPARE(w->configText("Category"), QString("Einzelstation"));
-        QCOMPARE(w->configText("Contestdefinitionfile"), QString("TIVOR_Locator.contest"));
+        QCOMPARE(w->configText(ConfigKey::Category), QString("Einzelstation"));
+        QCOMPARE(w->configText(ConfigKey::Contestdefinitionfile), QString("TIVOR_Locator.contest"));
     }
 
     void brokenConfigGivesWelcomeAndNewConfiguration_data()
@@ -446,8 +446,8 @@ private slots:
         QCOMPARE(watch.seen, QStringList());
         QCOMPARE(w->contest.contestname, QString("ZEFA 80/40m"));
         QCOMPARE(w->contest.contestfilename, QString("ZEFA_40m_80m.contest"));
-        QCOMPARE(w->configText("Contestdefinitionfile"), QString("ZEFA_40m_80m.contest"));
-        QCOMPARE(w->configText("Stationcall"), QString("OE2KEEP"));
+        QCOMPARE(w->configText(ConfigKey::Contestdefinitionfile), QString("ZEFA_40m_80m.contest"));
+        QCOMPARE(w->configText(ConfigKey::Stationcall), QString("OE2KEEP"));
         QCOMPARE(w->ui->groupBox->title(), QString("Stationcall: OE2KEEP"));
         QVERIFY(!w->ui->tableWidget_stats->isHidden());
         QVERIFY(QDir(env->workdir).entryList({"config.json.broken-*"}).isEmpty());

@@ -72,7 +72,7 @@ class TestStatsDock : public QObject
         QTest::qWait(250); // the deferred start-up has run
         settleCallList();
         w->ui->action_UseSystemtimeforQSO->setChecked(false);
-        w->setConfigText("Contestdate", "2024-10-26");
+        w->setConfigText(ConfigKey::Contestdate, "2024-10-26");
     }
 
     // The call-list download of the start and of the first contact reloads the lists and
@@ -105,8 +105,8 @@ private slots:
     void scoreAndTablesAfterLogging()
     {
         start();
-        w->setConfigText("Category", "MIX");
-        w->setConfigText("OffgridTrue", "True");
+        w->setConfigText(ConfigKey::Category, "MIX");
+        w->setConfigText(ConfigKey::OffgridTrue, "True");
         logContact("OE1AAA", "80", "CW", "AM", "0600");
         logContact("OE1AAA", "80", "CW", "AM", "0601"); // dupe: not scored again
         logContact("OE2BBB", "40", "SSB", "AM", "0610");
@@ -227,7 +227,7 @@ private slots:
     void contestWithoutPoints()
     {
         start();
-        w->setConfigText("Category", "SSB");
+        w->setConfigText(ConfigKey::Category, "SSB");
         logContact("OE1AAA", "80", "SSB", "AM", "0600");
         QCOMPARE(w->claimed_score, 1 * (2 + 1));
         QVERIFY(u().progressBar_CW_QSO->isHidden());

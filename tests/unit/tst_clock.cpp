@@ -90,7 +90,10 @@ private slots:
                                                          << "Zeit bis Beginn: 1199 min" << false << none << false;
         QTest::newRow("bad second segment") << "0500-0800,5:00-1700" << QTime(10, 0, 0) << "ZEFA 80/40m beendet" << false
                                             << none << true;
-        QTest::newRow("hour 24") << "2400-0100" << QTime(10, 0, 0) << unchanged << false << none << true;
+        QTest::newRow("ends at 2400, running") << "1700-2400" << QTime(23, 59, 30) << "Zeit verbleibend: 30 sek" << true
+                                               << none << false;
+        QTest::newRow("hour 25") << "2500-0100" << QTime(10, 0, 0) << unchanged << false << none << true;
+        QTest::newRow("2401") << "0500-2401" << QTime(10, 0, 0) << unchanged << false << none << true;
         QTest::newRow("letters") << "05a0-0800" << QTime(10, 0, 0) << unchanged << false << none << true;
     }
     void walk()
@@ -150,6 +153,15 @@ private slots:
             const QVector<int> expected = fired[i] == "-" ? QVector<int>{} : QVector<int>{fired[i].toInt()};
             QVERIFY2(w.endActions == expected, qPrintable(ticks[i]));
         }
+    }
+
+    void segmentEndingAt2400FiresAfterMidnight()
+    {
+        ContestClock clock;
+        const QVector<TimeSegment> list = segments("1700-2400");
+        QVERIFY(clock.tick(utc("2024-05-04 23:59:59.000"), list, contestName).endActions.isEmpty());
+        QCOMPARE(clock.tick(utc("2024-05-05 00:01:00.500"), list, contestName).endActions, QVector<int>{0});
+        QVERIFY(clock.tick(utc("2024-05-05 00:01:01.500"), list, contestName).endActions.isEmpty());
     }
 
     void equalSegmentsShareOneEnd()

@@ -80,6 +80,35 @@ private slots:
         QCOMPARE(checkQsoInTimesegment(time, segs), segment);
     }
 
+    void segmentBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("midnight") << "0000" << 0;
+        QTest::newRow("last minute") << "2359" << 1439;
+        QTest::newRow("end of day") << "2400" << 1440;
+        QTest::newRow("past end of day") << "2401" << -1;
+        QTest::newRow("hour 25") << "2500" << -1;
+        QTest::newRow("minute 60") << "0760" << -1;
+        QTest::newRow("three digits") << "800" << -1;
+        QTest::newRow("colon") << "8:00" << -1;
+        QTest::newRow("sign") << "+800" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+    void segmentBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, minutes);
+        QCOMPARE(segmentMinutes(text), minutes);
+    }
+
+    void segmentEndingAt2400HoldsTheLastMinute()
+    {
+        const QVector<TimeSegment> evening = {{"1700", "2400"}};
+        QCOMPARE(checkQsoInTimesegment("2024-05-01 235959", evening), QString("1"));
+        QCOMPARE(checkQsoInTimesegment("2024-05-01 165959", evening), QString("0"));
+    }
+
     void laterSegmentWinsAndMidnightCrossingMatchesNothing()
     {
         const QVector<TimeSegment> overlapping = {{"0500", "0800"}, {"0700", "0900"}};

@@ -30,6 +30,21 @@ class TestDownload : public QObject
         return out;
     }
 
+    // A call list of `size` bytes: rows "OE1AAA;Name ..." (Windows-1252), the last padded.
+    static QByteArray callListBody(int size)
+    {
+        QByteArray body;
+        for (int i = 0; body.size() < size; ++i)
+            body += QStringLiteral("OE%1A%2%3;Funkamateur Nr. %4\r\n")
+                        .arg(i % 10)
+                        .arg(QChar('A' + i % 26))
+                        .arg(QChar('A' + (i / 26) % 26))
+                        .arg(i)
+                        .toLatin1();
+        body.truncate(size);
+        return body;
+    }
+
     static QByteArray read(const QString &path)
     {
         QFile f(path);
@@ -43,11 +58,17 @@ private slots:
         QTest::addColumn<int>("bodySize");
         QTest::addColumn<bool>("replaced");
         QTest::addColumn<QString>("report"); // "" for no report; else its beginning
-        QTest::newRow("long body is taken") << 200 << 1001 << true << "Aktuelle Namensliste als .tmp ins Benutzerverzeichnis geladen";
-        QTest::newRow("exactly 1000 bytes is not") << 200 << 1000 << false << "";
-        QTest::newRow("short body is not") << 200 << 800 << false << "";
-        QTest::newRow("error page is not") << 404 << 5000 << false << "Unbekannter Verbindungsfehler -";
-        QTest::newRow("server error is not") << 500 << 5000 << false << "Unbekannter Verbindungsfehler -";
+        QTest::addColumn<QByteArray>("kind"); // "calls": a call list; else the body is this text repeated
+        const QByteArray portal = "<html><head><title>Anmeldung</title></head><body>Bitte anmelden</body></html>\n";
+        const QByteArray prose = "Willkommen; hier gibt es nichts zu sehen\n";
+        QTest::newRow("long call list is taken")
+            << 200 << 1001 << true << "Aktuelle Namensliste als .tmp ins Benutzerverzeichnis geladen" << QByteArray("calls");
+        QTest::newRow("exactly 1000 bytes is not") << 200 << 1000 << false << "" << QByteArray("calls");
+        QTest::newRow("short body is not") << 200 << 800 << false << "" << QByteArray("calls");
+        QTest::newRow("error page is not") << 404 << 5000 << false << "Unbekannter Verbindungsfehler -" << QByteArray("calls");
+        QTest::newRow("server error is not") << 500 << 5000 << false << "Unbekannter Verbindungsfehler -" << QByteArray("calls");
+        QTest::newRow("portal page with 200 is not") << 200 << 5000 << false << "Namensliste nicht übernommen - " << portal;
+        QTest::newRow("two-field prose with 200 is not") << 200 << 5000 << false << "Namensliste nicht übernommen - " << prose;
     }
     void cases()
     {
@@ -55,6 +76,7 @@ private slots:
         QFETCH(int, bodySize);
         QFETCH(bool, replaced);
         QFETCH(QString, report);
+        QFETCH(QByteArray, kind);
         QTemporaryDir dir;
         const QString folder = dir.path() + "/";
         {
@@ -64,7 +86,12 @@ private slots:
         }
         LocalHttpServer server;
         server.status = status;
-        server.body = QByteArray(bodySize, 'x');
+        if (kind == "calls") {
+            server.body = callListBody(bodySize);
+        } else {
+            while (server.body.size() < bodySize)
+                server.body += kind;
+        }
         const QStringList reports = run(folder, server.url());
         QCOMPARE(server.requests, 1);
         QCOMPARE(read(folder + "OeCallList.tmp"), replaced ? server.body : QByteArray("OE0OLD;Old list\n"));
@@ -108,7 +135,7 @@ private slots:
     void unwritableFolderIsReported()
     {
         LocalHttpServer server;
-        server.body = QByteArray(2000, 'y');
+        server.body = callListBody(2000);
         const QStringList reports = run("/proc/zefa-no-such-folder/", server.url());
         QCOMPARE(reports.size(), 1);
         QVERIFY2(reports.first().startsWith("Namensliste konnte nicht gespeichert werden"), qPrintable(reports.first()));

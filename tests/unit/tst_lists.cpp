@@ -49,16 +49,19 @@ private slots:
         QTest::newRow("only the header") << QByteArray("Nr;CODE;Name;Region\n") << true << QStringList() << "";
         QTest::newRow("umlauts in UTF-8")
             << QByteArray("Nr;CODE;Name;Region\n1;VB;V\xc3\xb6" "cklabruck;OE 5\n") << true << QStringList({"VB"}) << "";
-        QTest::newRow("truncated row keeps rows before")
-            << QByteArray("Nr;CODE;Name;Region\n1;AM;Amstetten;OE 3\n2;BN;Ba") << false
-            << QStringList({"CODE", "AM"}) << "AMSTETTEN|OE 3";
-        QTest::newRow("empty line stops, header stays")
-            << QByteArray("1;AM;Amstetten;OE 3\n\nNr;CODE;Name;Region\n") << false << QStringList({"AM"})
+        QTest::newRow("truncated last row is skipped")
+            << QByteArray("Nr;CODE;Name;Region\n1;AM;Amstetten;OE 3\n2;BN;Ba") << false << QStringList({"AM"})
             << "AMSTETTEN|OE 3";
+        QTest::newRow("blank lines are skipped")
+            << QByteArray("1;AM;Amstetten;OE 3\n\n  \r\nNr;CODE;Name;Region\n\n2;WI;Wien;OE 1\n") << true
+            << QStringList({"AM", "WI"}) << "AMSTETTEN|OE 3";
+        QTest::newRow("short row in the middle: reading goes on")
+            << QByteArray("Nr;CODE;Name;Region\n1;AM;Amstetten;OE 3\n2;BN\n3;WI;Wien;OE 1\n") << false
+            << QStringList({"AM", "WI"}) << "AMSTETTEN|OE 3";
         QTest::newRow("no header row") << QByteArray("1;AM;Amstetten;OE 3\n") << false << QStringList({"AM"})
                                         << "AMSTETTEN|OE 3";
-        QTest::newRow("header before failure stays")
-            << QByteArray("Nr;CODE;Name;Region\n1;AM;Amstetten\n") << false << QStringList({"CODE"}) << "";
+        QTest::newRow("header never becomes a code")
+            << QByteArray("Nr;CODE;Name;Region\n1;AM;Amstetten\n") << false << QStringList() << "";
     }
     void exchangeList()
     {
@@ -73,8 +76,20 @@ private slots:
         QCOMPARE(r.ok, ok);
         QCOMPARE(r.error.isEmpty(), ok);
         QCOMPARE(list.codes(), codes);
+        QVERIFY(!list.contains("CODE"));
         if (!amValue.isEmpty())
             QCOMPARE(list.find("AM")->name + "|" + list.find("AM")->region, amValue);
+    }
+
+    void exchangeListProblemsNameFileAndLine()
+    {
+        QTemporaryDir dir;
+        ExchangeList list;
+        const QString path = writeFile(dir, "ex.csv", "Nr;CODE;Name;Region\n1;AM;Amstetten;OE 3\n2;BN\n\n5;WI\n");
+        const ListReadResult r = readExchangeList(path, list);
+        QCOMPARE(r.problems.size(), 2);
+        QVERIFY2(r.problems.at(0).startsWith(path + ": line 3 "), qPrintable(r.problems.at(0)));
+        QVERIFY2(r.problems.at(1).startsWith(path + ": line 5 "), qPrintable(r.problems.at(1)));
     }
 
     void exchangeListMissingFile()
@@ -167,6 +182,10 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(calls.knownoecalls.size() > 10);
         QVERIFY(!calls.multicalls.isEmpty());
+        // The shipped list is what a download must look like to be taken.
+        QFile shipped(data + "OeCallList.txt");
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QCOMPARE(callListBodyProblem(shipped.readAll()), QString());
     }
 };
 

@@ -2,6 +2,7 @@
 #include "logfile/NativeLog.h"
 
 #include <QtTest>
+#include <ctime>
 
 namespace {
 QSOrecord rec(const QString &id, const QString &call = "OE0AAA", const QString &comment = QString())
@@ -150,6 +151,26 @@ private slots:
         QCOMPARE(days < 31, reload);
         QVERIFY(!NativeLog::daysSinceContest("15.12.2026", now, &days));
         QVERIFY(!NativeLog::daysSinceContest("", now, &days));
+    }
+
+    // A day across a change of daylight saving time has 23 or 25 hours; the rule counts dates.
+    void daysAcrossDaylightSaving()
+    {
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Vienna");
+        tzset();
+        qint64 days = 0;
+        // Autumn: 30 dates after 1 October, but 31 days and half an hour of clock time.
+        QVERIFY(NativeLog::daysSinceContest("2026-10-01", QDateTime(QDate(2026, 10, 31), QTime(23, 30)), &days));
+        QCOMPARE(days, qint64(30));
+        // Spring: 30 dates after 1 March, but half an hour short of 30 days of clock time.
+        QVERIFY(NativeLog::daysSinceContest("2026-03-01", QDateTime(QDate(2026, 3, 31), QTime(0, 30)), &days));
+        QCOMPARE(days, qint64(30));
+        if (oldTz.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldTz);
+        tzset();
     }
 
     void merge()

@@ -46,6 +46,32 @@ private slots:
             QVERIFY2(it.key() == "Operatorlist" || it->is_string(), it.key().c_str());
     }
 
+    // The names in the file are part of its format: files of earlier versions must stay readable.
+    void keyNamesInTheFile()
+    {
+        QStringList names;
+        for (ConfigKey key : allKeys())
+            names.append(QLatin1String(keyName(key)));
+        QCOMPARE(names, QStringList({"Stationcall", "Contestdate", "QTH", "Power", "Gender", "OffgridTrue",
+                                     "ChecklogTrue", "UploadLog", "Mydistrict", "Category", "Licencedate",
+                                     "Operatorlist", "Stationdescription", "Contestdefinitionfile", "Name",
+                                     "Adresse", "Email", "Phone", "LogUpload", "LastUsedBand", "LastUsedMode"}));
+    }
+
+    void textAccessByKey()
+    {
+        ordered_json c = ordered_json::array(); // not an object: setText makes one
+        QCOMPARE(text(c, ConfigKey::Stationcall), QString());
+        QVERIFY(!contains(c, ConfigKey::Stationcall));
+        setText(c, ConfigKey::Stationcall, QStringLiteral("OE1ÄBC"));
+        setText(c, ConfigKey::LastUsedBand, QStringLiteral("40"));
+        QCOMPARE(keysOf(c), QStringList({"Stationcall", "LastUsedBand"}));
+        QCOMPARE(text(c, ConfigKey::Stationcall), QStringLiteral("OE1ÄBC"));
+        QVERIFY(contains(c, ConfigKey::LastUsedBand));
+        c["Operatorlist"] = {"OE1ABC"};
+        QCOMPARE(text(c, ConfigKey::Operatorlist), QString()); // not a text
+    }
+
     // The file as written, byte for byte: two-space indentation, key order, lower-case escapes.
     void writtenFileIsExact()
     {
