@@ -13,7 +13,7 @@
 #include "evaluation/Score.h"
 #include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
-#include "ui/window.h"
+#include "ui/MainWindowForm.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -9,7 +9,7 @@
 namespace {
 QString localDateText()
 {
-    return Now::localDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return StationConfig::dateText(Now::localDate());
 }
 } // namespace
 

@@ -213,7 +213,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
 
     statusBar()->showMessage(QStringLiteral("Loaded %1 entries").arg(QSOdict.size()), 5000);
     QSO_Update_DUPE_state();
-    ui->groupBox->setTitle(QStringLiteral("Stationcall: ") + configText(ConfigKey::Stationcall));
+    ui->groupBox->setTitle(StationConfig::stationTitle(configText(ConfigKey::Stationcall)));
     rebuildQsoList();
     applyConfigToForm(QStringLiteral("Load_config Setting Operators failed"));
 

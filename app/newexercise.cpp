@@ -70,7 +70,7 @@ bool BrisolvaneZEFA::startNewExercise()
 
     const QString definition = dialog.ComboBox_ContestList->currentText() + QStringLiteral(".contest");
     writeAutosaveCopy();
-    setConfigText(ConfigKey::Contestdate, dialog.Contest_date_picker->date().toString(QStringLiteral("yyyy-MM-dd")));
+    setConfigText(ConfigKey::Contestdate, StationConfig::dateText(dialog.Contest_date_picker->date()));
     save_config();
 
     if (dialog.open_file_instead) {

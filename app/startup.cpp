@@ -70,6 +70,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 {
     // 1. layout
     ui->setupUi(this);
+    finishMainWindowForm(*ui);
 
     // 2. data folder
     appdir = determineAppdir();
@@ -353,7 +354,7 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
     if (ui->actionSave->isEnabled())
         box.setText(QStringLiteral("\nSpeichere ZEFA unter \n \n ") + prefs.lastAutosaveFile);
     auto *upload = new QCheckBox(QStringLiteral("Aktuelles Log jetzt hochladen?"));
-    upload->setChecked(Now::localDate().toString(QStringLiteral("yyyy-MM-dd")) == configText(ConfigKey::Contestdate));
+    upload->setChecked(StationConfig::dateText(Now::localDate()) == configText(ConfigKey::Contestdate));
     box.setCheckBox(upload);
     QPushButton *quit = box.addButton(QStringLiteral("Beenden"), QMessageBox::AcceptRole);
     QPushButton *quitAndSave = box.addButton(QStringLiteral("Beenden und \n Log speichern"), QMessageBox::YesRole);

@@ -106,7 +106,7 @@ int main(int argc, char *argv[])
         writeCallList(env.workdir + "OeCallList.tmp", rng);
         ExchangeList codesList;
         readExchangeList(env.appdir + "contestsettings/ZEFA_40_80.csv", codesList);
-        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        const QString today = Now::localDate().toString("yyyy-MM-dd");
         const QSOStore log = makeLog(n, codesList.codes(), today, rng);
         NativeLog::writeAutosave(env.workdir, log);
 

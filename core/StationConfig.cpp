@@ -1,7 +1,5 @@
 #include "core/StationConfig.h"
 
-#include "contest/UtilParameters.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -256,11 +254,12 @@ QString codeOfEntry(const QString &entry)
     return entry.section(QLatin1Char('-'), 0, 0);
 }
 
-QStringList genderEntries()
+QStringList codeEntries(const QVector<QPair<QString, QString>> &codesAndLabels)
 {
     QStringList out;
-    for (const auto &g : genders())
-        out.append(g.first + QLatin1Char('-') + g.second);
+    out.reserve(codesAndLabels.size());
+    for (const auto &c : codesAndLabels)
+        out.append(c.first + QLatin1Char('-') + c.second);
     return out;
 }
 

@@ -128,7 +128,8 @@ QString operatorToAdd(const QStringList &operators, const QString &answer);
 
 // --- combo box entries "CODE-label" ---
 QString codeOfEntry(const QString &entry); // part before the first "-"
-QStringList genderEntries();
+// One entry per (code, label) pair, e.g. the gender table.
+QStringList codeEntries(const QVector<QPair<QString, QString>> &codesAndLabels);
 QStringList exchangeEntries(const QStringList &codes, const std::function<QString(const QString &)> &nameOf);
 // Index of the entry whose code is `code`, -1 when none.
 int entryIndexForCode(const QStringList &entries, const QString &code);

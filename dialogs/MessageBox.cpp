@@ -49,6 +49,7 @@ MessageBox::Button standardRun(QMessageBox::Icon icon, QWidget *parent, const QS
 struct FileState {
     QQueue<QString> answers;
     bool guard = false;
+    QStringList shown;
     QStringList unexpected;
 };
 FileState &fileState()
@@ -58,9 +59,11 @@ FileState &fileState()
 }
 
 // A queued or guarded answer; false when the real dialog is to be shown.
-bool testAnswer(const QString &caption, QString &path)
+bool testAnswer(const QString &caption, const QString &filter, QString &path)
 {
     FileState &s = fileState();
+    if (!s.answers.isEmpty() || s.guard)
+        s.shown << caption + QStringLiteral(" | ") + filter;
     if (!s.answers.isEmpty()) {
         path = s.answers.dequeue();
         return true;
@@ -145,6 +148,13 @@ QStringList unexpected()
     return boxState().unexpected;
 }
 
+int dropUnusedAnswers()
+{
+    const int n = boxState().answers.size();
+    boxState().answers.clear();
+    return n;
+}
+
 void clearRecord()
 {
     BoxState &s = boxState();
@@ -159,7 +169,7 @@ QString getOpenFileName(QWidget *parent, const QString &caption, const QString &
                         QFileDialog::Options options)
 {
     QString path;
-    if (testAnswer(caption, path))
+    if (testAnswer(caption, filter, path))
         return path;
     return QFileDialog::getOpenFileName(parent, caption, dir, filter, nullptr, options);
 }
@@ -168,7 +178,7 @@ QString getSaveFileName(QWidget *parent, const QString &caption, const QString &
                         QFileDialog::Options options)
 {
     QString path;
-    if (testAnswer(caption, path))
+    if (testAnswer(caption, filter, path))
         return path;
     return QFileDialog::getSaveFileName(parent, caption, dir, filter, nullptr, options);
 }
@@ -177,7 +187,7 @@ QString getExistingDirectory(QWidget *parent, const QString &caption, const QStr
                              QFileDialog::Options options)
 {
     QString path;
-    if (testAnswer(caption, path))
+    if (testAnswer(caption, QString(), path))
         return path;
     return QFileDialog::getExistingDirectory(parent, caption, dir, options);
 }
@@ -192,15 +202,28 @@ void setTestGuard(bool on)
     fileState().guard = on;
 }
 
+QStringList shown()
+{
+    return fileState().shown;
+}
+
 QStringList unexpected()
 {
     return fileState().unexpected;
+}
+
+int dropUnusedAnswers()
+{
+    const int n = fileState().answers.size();
+    fileState().answers.clear();
+    return n;
 }
 
 void clearRecord()
 {
     FileState &s = fileState();
     s.answers.clear();
+    s.shown.clear();
     s.unexpected.clear();
 }
 } // namespace FileDialog

@@ -38,6 +38,8 @@ void setTestGuard(bool on);
 // Boxes answered so far, as "title | text", oldest first; and those that nobody expected.
 QStringList shown();
 QStringList unexpected();
+// Drops the answers that no box has taken yet and returns how many there were.
+int dropUnusedAnswers();
 void clearRecord();
 } // namespace MessageBox
 
@@ -55,6 +57,10 @@ void setNextFileName(const QString &path);
 // With the guard on, a file dialog without a queued answer is not shown but recorded and
 // answered as cancelled.
 void setTestGuard(bool on);
+// Dialogs answered so far, as "caption | filter", oldest first; and those that nobody expected.
+QStringList shown();
 QStringList unexpected();
+// Drops the answers that no dialog has taken yet and returns how many there were.
+int dropUnusedAnswers();
 void clearRecord();
 } // namespace FileDialog

@@ -67,11 +67,6 @@ std::optional<int> Result::total() const
     return scoring * (regions + *districts + offgrid + multiStations);
 }
 
-QString dupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment)
-{
-    return call + mode + band + segment;
-}
-
 Result compute(const QVector<QSOrecord> &records, const ExchangeList &exchanges, const QStringList &multicalls,
                const Inputs &in, BandTable &bands)
 {

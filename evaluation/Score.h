@@ -65,8 +65,8 @@ struct Result {
     std::optional<int> total() const;
 };
 
-// The score key of one contact.
-QString dupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment);
+// The score key of one contact (a rule of the log, QsoText::dupeKey).
+using QsoText::dupeKey;
 
 // Walks the log in its order. Frequency records get their band from `bands`.
 Result compute(const QVector<QSOrecord> &records, const ExchangeList &exchanges, const QStringList &multicalls,

@@ -14,16 +14,6 @@ QString bandGroup(const QString &band)
     return QString();
 }
 
-QString recordBand(const QString &bandField, BandTable &bands)
-{
-    if (!bandField.startsWith(QLatin1Char('f')))
-        return bandField;
-    double hertz = 0;
-    if (!QsoText::frequencyOfField(bandField, &hertz))
-        return outOfBandText();
-    return bands.frequencyToBand(hertz);
-}
-
 QString baseCall(const QString &call)
 {
     return call.section(QLatin1Char('/'), 0, 0).toUpper();

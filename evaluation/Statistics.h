@@ -22,10 +22,8 @@ inline QString group40() { return QStringLiteral("40"); }
 // The group of a band name, or an empty text for a band in neither group.
 QString bandGroup(const QString &band);
 
-// The band of a record's band field. A frequency ("f" + hertz) goes through the band table,
-// which also remembers it as that band's last frequency; a frequency that cannot be read
-// counts as out of band.
-QString recordBand(const QString &bandField, BandTable &bands);
+// The band of a record's band field (a rule of the log, QsoText::recordBand).
+using QsoText::recordBand;
 
 // The other call up to its first "/", in capitals.
 QString baseCall(const QString &call);

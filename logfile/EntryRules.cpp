@@ -1,9 +1,6 @@
 #include "logfile/EntryRules.h"
 #include "logfile/ListRules.h"
 
-#include "evaluation/Score.h"
-#include "evaluation/Statistics.h"
-
 #include <algorithm>
 #include <functional>
 
@@ -54,7 +51,7 @@ QString baseCall(const QString &call)
 
 QString liveDupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment)
 {
-    return Score::dupeKey(call, mode.toUpper(), band, segment);
+    return QsoText::dupeKey(call, mode.toUpper(), band, segment);
 }
 
 std::optional<QString> exchangeFromLog(const QVector<QSOrecord> &records, const QString &call)
@@ -161,7 +158,7 @@ QString dupeStateKey(const QSOrecord &record, const QVector<TimeSegment> &segmen
 {
     const auto field = [&](int i) { return i < record.size() ? record.at(i) : QString(); };
     return field(QsoField::Callsign) + QStringLiteral("__") + checkQsoInTimesegment(field(QsoField::Time), segments)
-           + Statistics::recordBand(field(QsoField::Band), bands) + field(QsoField::Mode);
+           + QsoText::recordBand(field(QsoField::Band), bands) + field(QsoField::Mode);
 }
 
 QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands)

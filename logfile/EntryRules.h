@@ -54,7 +54,7 @@ CallInput cleanCallInput(const QString &fieldText, int cursor);
 // The call up to its first "/" (the whole call when there is none).
 QString baseCall(const QString &call);
 
-// The key of the call being typed, looked up among the score keys (Score::dupeKey) with the
+// The key of the call being typed, looked up among the score keys (QsoText::dupeKey) with the
 // mode in upper case: OE3XYZ in CW on 80 in segment 1 gives OE3XYZCW801.
 QString liveDupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment);
 

@@ -88,6 +88,21 @@ QString frequencyField(double hertz)
     return QStringLiteral("f") + text;
 }
 
+QString recordBand(const QString &bandField, BandTable &bands)
+{
+    if (!bandField.startsWith(QLatin1Char('f')))
+        return bandField;
+    double hertz = 0;
+    if (!frequencyOfField(bandField, &hertz))
+        return outOfBandText();
+    return bands.frequencyToBand(hertz);
+}
+
+QString dupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment)
+{
+    return call + mode + band + segment;
+}
+
 bool frequencyOfField(const QString &bandField, double *hertz)
 {
     if (!bandField.startsWith(QLatin1Char('f')))

@@ -1,5 +1,7 @@
 #pragma once
 // The record of one contact and the log store.
+#include "contest/UtilParameters.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QString>
@@ -71,6 +73,16 @@ bool frequencyOfField(const QString &bandField, double *hertz);
 
 // The comment as stored: every double and single quote removed.
 QString cleanComment(const QString &comment);
+
+// The band of a record's band field. A frequency ("f" + hertz) goes through the band table,
+// which also remembers it as that band's last frequency; a frequency that cannot be read
+// counts as out of band.
+QString recordBand(const QString &bandField, BandTable &bands);
+
+// The key that makes a contact a duplicate of another: call, mode, band and contest time
+// segment ("OE3XYZ" "CW" "80" "1" -> "OE3XYZCW801"). The score counts one contact per key;
+// the entry form looks the typed call up among them.
+QString dupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment);
 
 // The record as shown in the list: the time without seconds (without the date on the
 // exercise date), a frequency as kilohertz with two decimals and " kHz".

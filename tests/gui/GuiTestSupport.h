@@ -2,15 +2,21 @@
 // Support for tests of the main window: a private settings store, data folder and working
 // folder per test, and a way to answer modal dialogs the way an operator would.
 #include "core/AppSettings.h"
+#include "core/Now.h"
+#include "dialogs/MessageBox.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QApplication>
 #include <QDate>
+#include <QDialog>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,16 +42,174 @@ inline bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
+// --- modal dialogs ---
+// Message boxes and file dialogs go through dialogs/MessageBox.h: a test queues its answers
+// (MessageBox::setNextAnswer/setNextHandler, FileDialog::setNextFileName) and the guard
+// answers any other one at once and records it. Real dialogs (QDialog subclasses, input and
+// colour dialogs) are answered through onNextModal; one that no test waits for is closed
+// by the modal guard below. Whatever the harness had to answer or close, or an expected
+// dialog that never came, fails the test when its Environment ends.
+
+struct ModalExpectation {
+    QString what;        // for the failure message
+    bool handled = false;
+    bool timedOut = false;
+};
+
+struct ModalState {
+    QList<std::shared_ptr<ModalExpectation>> expectations;
+    QStringList failures; // dialogs the guard had to close, reported when the test ends
+};
+
+inline ModalState &modalState()
+{
+    static ModalState s;
+    return s;
+}
+
+inline bool waitingForModal()
+{
+    for (const auto &e : modalState().expectations)
+        if (!e->handled && !e->timedOut)
+            return true;
+    return false;
+}
+
+// Waits (every 20 ms, at most `timeoutMs`) until `find` returns a widget, then calls `act`
+// with it. When none came within the bound the test fails, naming `what`.
+inline void onNext(std::function<QWidget *()> find, std::function<void(QWidget *)> act, int timeoutMs,
+                   const QString &what)
+{
+    auto expectation = std::make_shared<ModalExpectation>();
+    expectation->what = what;
+    modalState().expectations.append(expectation);
+    auto *timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, find, act, timeoutMs, expectation] {
+        if (expectation->handled || expectation->timedOut) { // the test ended meanwhile
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        if (QWidget *widget = find()) {
+            timer->stop();
+            timer->deleteLater();
+            expectation->handled = true;
+            act(widget);
+        } else if (clock->elapsed() > timeoutMs) {
+            timer->stop();
+            timer->deleteLater();
+            expectation->timedOut = true;
+            const QString message = QStringLiteral("%1 was expected but none appeared within %2 ms")
+                                        .arg(expectation->what)
+                                        .arg(timeoutMs);
+            QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        }
+    });
+    timer->start(20);
+}
+
+// Calls `act` with the next modal dialog that shows up. Use it before the call that opens
+// the dialog; for message boxes and file dialogs queue an answer instead.
+inline void onNextModal(std::function<void(QWidget *)> act, int timeoutMs = 10000,
+                        const QString &what = QStringLiteral("a modal dialog"))
+{
+    onNext(
+        [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            return modal && modal->isVisible() ? modal : nullptr;
+        },
+        std::move(act), timeoutMs, what);
+}
+
+// Calls `act` with the next popup menu that shows up (a context menu runs its own loop).
+inline void onNextPopup(std::function<void(QMenu *)> act, int timeoutMs = 10000,
+                        const QString &what = QStringLiteral("a popup menu"))
+{
+    onNext([]() -> QWidget * { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); },
+           [act](QWidget *menu) { act(static_cast<QMenu *>(menu)); }, timeoutMs, what);
+}
+
+// Closes a real modal dialog or a popup menu that no test waits for, once it has been up for `graceMs`
+// (so a test that is about to answer it is not overtaken), and records it. Without this a
+// dialog nobody expected would block the test until the CTest time-out.
+class ModalGuard
+{
+public:
+    explicit ModalGuard(int graceMs = 3000) : m_graceMs(graceMs)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { check(); });
+        m_timer.start(50);
+    }
+
+private:
+    void check()
+    {
+        QWidget *modal = QApplication::activePopupWidget();
+        if (!modal)
+            modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || waitingForModal()) {
+            m_seen = nullptr;
+            return;
+        }
+        if (modal != m_seen) {
+            m_seen = modal;
+            m_since.start();
+            return;
+        }
+        if (m_since.elapsed() < m_graceMs)
+            return;
+        const QString message = QStringLiteral("a dialog or menu that the test did not expect was closed by the harness: \"%1\" (%2)")
+                                    .arg(modal->windowTitle(), QLatin1String(modal->metaObject()->className()));
+        modalState().failures.append(message);
+        qWarning().noquote() << message;
+        m_seen = nullptr;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    QTimer m_timer;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_since;
+    int m_graceMs;
+};
+
+// Fails the running test when answers it queued were never taken: the box or file dialog
+// it expected did not come. The answers are dropped so that they cannot answer another box.
+inline void checkAnswersUsed()
+{
+    const int boxes = MessageBox::dropUnusedAnswers();
+    const int files = FileDialog::dropUnusedAnswers();
+    if (boxes > 0 || files > 0)
+        QTest::qFail(qPrintable(QStringLiteral("%1 queued message box answer(s) and %2 file dialog answer(s) were "
+                                               "never used: the box or dialog the test expected did not come")
+                                    .arg(boxes)
+                                    .arg(files)),
+                     __FILE__, __LINE__);
+}
+
+// The clock of a GUI test: a fixed day and time of day that runs on in real time, so no
+// test depends on when it is run.
+inline QDateTime testClockStart()
+{
+    return QDateTime(QDate(2024, 6, 12), QTime(10, 30), Qt::UTC);
+}
+
 // A fresh world for one main window: settings store, data folder (the current directory)
 // and working folder, all inside one temporary folder. Network addresses point at a
-// closed loopback port.
+// closed loopback port. Message boxes and dialogs are guarded (see above); when the world
+// ends, every box or dialog that the test did not expect fails it.
 struct Environment {
     QTemporaryDir root;
     QString appdir;  // ends with "/"
     QString workdir; // ends with "/"
+    std::unique_ptr<ModalGuard> guard;
 
     // A station configuration as a first start leaves it, with today as the exercise date.
-    static QByteArray stationConfig(const QString &contestdate = QDate::currentDate().toString("yyyy-MM-dd"))
+    static QByteArray stationConfig(const QString &contestdate = Now::localDate().toString("yyyy-MM-dd"))
     {
         return QStringLiteral("{\n  \"Stationcall\": \"OE0TST\",\n  \"Contestdate\": \"%1\",\n"
                               "  \"QTH\": \"JN78AA\",\n  \"Power\": \"Low-Power bis 100 W\",\n"
@@ -69,6 +233,18 @@ struct Environment {
     // comes up without the welcome dialog.
     explicit Environment(bool storeWorkingFolder = true, bool withConfig = true)
     {
+        const QDateTime start = testClockStart();
+        auto running = std::make_shared<QElapsedTimer>();
+        running->start();
+        Now::setSource([start, running] { return start.addMSecs(running->elapsed()); });
+
+        MessageBox::clearRecord();
+        FileDialog::clearRecord();
+        MessageBox::setTestGuard(true);
+        FileDialog::setTestGuard(true);
+        modalState() = ModalState();
+        guard = std::make_unique<ModalGuard>();
+
         appdir = root.path() + "/app/";
         workdir = root.path() + "/working/";
         copyTree(QStringLiteral(ZEFA_SOURCE_DATA_DIR), appdir);
@@ -90,30 +266,34 @@ struct Environment {
         if (withConfig)
             writeFile((storeWorkingFolder ? workdir : appdir) + "config.json", stationConfig());
     }
-};
 
-// Calls `act` with the next modal widget that shows up (checked every 20 ms, for at most
-// `timeoutMs`). Use it before the call that opens the dialog.
-inline void onNextModal(std::function<void(QWidget *)> act, int timeoutMs = 10000)
-{
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act, timeoutMs] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            act(modal);
-        } else if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-        }
-    });
-    timer->start(20);
-}
+    Environment(const Environment &) = delete;
+    Environment &operator=(const Environment &) = delete;
+
+    // Fails the running test for every box or dialog it did not expect, and for every
+    // expected dialog that did not come.
+    ~Environment()
+    {
+        checkAnswersUsed();
+        guard.reset();
+        QStringList faults = modalState().failures;
+        for (const QString &box : MessageBox::unexpected())
+            faults << QStringLiteral("a message box that the test did not expect: \"%1\" (answered with its escape button)").arg(box);
+        for (const QString &caption : FileDialog::unexpected())
+            faults << QStringLiteral("a file dialog that the test did not expect: \"%1\" (answered as cancelled)").arg(caption);
+        for (const auto &e : modalState().expectations)
+            if (!e->handled && !e->timedOut) {
+                e->timedOut = true; // its timer stops at its next tick
+                faults << QStringLiteral("GuiTest::onNextModal: %1 was expected but none appeared before the test ended").arg(e->what);
+            }
+        modalState() = ModalState();
+        MessageBox::clearRecord();
+        FileDialog::clearRecord();
+        Now::reset();
+        if (!faults.isEmpty())
+            QTest::qFail(qPrintable(faults.join(QStringLiteral("\n"))), __FILE__, __LINE__);
+    }
+};
 
 // The button of a dialog whose text is `text` (nullptr when there is none).
 inline QAbstractButton *buttonWithText(QWidget *dialog, const QString &text)
@@ -135,18 +315,20 @@ inline bool showActive(QWidget *window)
 // Closes a main window through its close box: "Beenden", with the upload unticked.
 inline void quitWindow(QWidget *window)
 {
-    onNextModal([](QWidget *box) {
-        if (auto *upload = box->findChild<QCheckBox *>())
+    MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
+        if (QCheckBox *upload = box.checkBox())
             upload->setChecked(false);
-        buttonWithText(box, QStringLiteral("Beenden"))->click();
+        return buttonWithText(&box, QStringLiteral("Beenden"));
     });
     window->close();
 }
 
-// Ends one test's window and world: quits a visible window, then drops both.
+// Ends one test's window and world: checks that every queued answer was used, quits a
+// visible window, then drops both.
 template <class Window, class World>
 void finish(std::unique_ptr<Window> &window, std::unique_ptr<World> &world)
 {
+    checkAnswersUsed();
     if (window && window->isVisible())
         quitWindow(window.get());
     window.reset();

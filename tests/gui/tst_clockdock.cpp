@@ -69,15 +69,7 @@ private slots:
     void cleanup()
     {
         Now::reset();
-        if (w && w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) {
-                qobject_cast<QMessageBox *>(box)->checkBox()->setChecked(false); // no upload
-                GuiTest::buttonWithText(box, "Beenden")->click();
-            });
-            w->close();
-        }
-        w.reset();
-        env.reset();
+        GuiTest::finish(w, env);
     }
 
     void labels_data()
@@ -136,8 +128,8 @@ private slots:
     {
         start();
         w->ui->actionSubmitLogbyEndofContest->setChecked(true);
-        w->setConfigText(ConfigKey::Contestdate, QDate::currentDate().addDays(-1).toString("yyyy-MM-dd"));
         const QDate day(2024, 5, 4);
+        w->setConfigText(ConfigKey::Contestdate, day.addDays(-1).toString("yyyy-MM-dd"));
         const int before = filesInAutosaveFolder();
 
         tickAt(utc(day, QTime(8, 0, 59, 900)));

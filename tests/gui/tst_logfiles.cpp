@@ -16,7 +16,7 @@
 namespace {
 QSOrecord rec(const QString &id, const QString &call)
 {
-    return {id, QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HHmmss"), call, "40", "CW", "599", "599", "AM", "", "", "", ""};
+    return {id, Now::utc().toString("yyyy-MM-dd HHmmss"), call, "40", "CW", "599", "599", "AM", "", "", "", ""};
 }
 } // namespace
 
@@ -48,32 +48,9 @@ class TestLogFiles : public QObject
         w.reset();
     }
 
-    // Answers a file dialog with a file name.
-    static void answerFileDialog(const QString &path)
-    {
-        GuiTest::onNextModal([path](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            QVERIFY(dialog);
-            // Typed into the name field, as an operator would; selectFile() leaves a
-            // focused name field alone.
-            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
-            QVERIFY(name);
-            name->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-            if (dialog->isVisible())
-                dialog->reject();
-        });
-    }
-
 private slots:
     void init() { env = std::make_unique<GuiTest::Environment>(); }
-    void cleanup()
-    {
-        if (w && w->isVisible())
-            quit();
-        w.reset();
-        env.reset();
-    }
+    void cleanup() { GuiTest::finish(w, env); }
 
     void restartFindsContacts()
     {
@@ -96,7 +73,7 @@ private slots:
         logContact("OE0SAA");
         logContact("OE0SBB");
         // Save As without extension writes the name with ".ZEFA".
-        answerFileDialog(env->workdir + "Fieldday");
+        FileDialog::setNextFileName(env->workdir + "Fieldday");
         w->ui->actionSave_as->trigger();
         const QString file = env->workdir + "Fieldday.ZEFA";
         QVERIFY(QFileInfo::exists(file));
@@ -113,8 +90,7 @@ private slots:
 
         // Importing a copy of the current log adds nothing.
         QString status;
-        GuiTest::onNextModal([&](QWidget *box) { GuiTest::buttonWithText(box, "&Yes") ? GuiTest::buttonWithText(box, "&Yes")->click()
-                                                                                     : qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         w->menu_import_qso_from_logfile(file);
         QCOMPARE(w->QSOdict.size(), 3);
         QCOMPARE(w->statusBar()->currentMessage(), QString("Importieren von 0 aus 3 QSO erfolgt"));
@@ -127,7 +103,7 @@ private slots:
         otherConfig["Contestdefinitionfile"] = "ZEFA_40m_80m.contest";
         otherConfig["Stationcall"] = "OE0TWO";
         QVERIFY(NativeLog::writeLogFile(env->workdir + "second.ZEFA", otherConfig, other).ok);
-        GuiTest::onNextModal([&](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Yes)->click(); });
+        MessageBox::setNextAnswer(QMessageBox::Yes);
         w->menu_import_qso_from_logfile(env->workdir + "second.ZEFA");
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2", "3", "4"}));
         QCOMPARE(w->QSOdict.value("4").at(QsoField::Callsign), QString("OE0XBB"));
@@ -165,15 +141,14 @@ private slots:
         const QByteArray autosaveBefore = autosaveFile.readAll();
         autosaveFile.close();
         for (int round = 0; round < 2; ++round) {
-            QString text;
-            GuiTest::onNextModal([&](QWidget *box) {
-                text = qobject_cast<QMessageBox *>(box)->text();
-                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-            });
+            const int boxesBefore = MessageBox::shown().size();
+            MessageBox::setNextAnswer(QMessageBox::Ok);
             if (round == 0)
                 w->menu_openlogfile(bad);
             else
                 w->menu_import_qso_from_logfile(bad);
+            QCOMPARE(MessageBox::shown().size(), boxesBefore + 1);
+            const QString text = MessageBox::shown().last();
             QVERIFY2(text.contains(bad), qPrintable(text));
             QCOMPARE(w->QSOdict.size(), 1);
             QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 1);
@@ -187,7 +162,7 @@ private slots:
     {
         // Exercise 31 days ago, with contacts in the autosave file.
         GuiTest::Environment::writeFile(env->workdir + "config.json",
-                                        GuiTest::Environment::stationConfig(QDate::currentDate().addDays(-31).toString("yyyy-MM-dd")));
+                                        GuiTest::Environment::stationConfig(Now::localDate().addDays(-31).toString("yyyy-MM-dd")));
         QSOStore old;
         old.insert("0", rec("0", "OE0OLD"));
         QVERIFY(NativeLog::writeAutosave(env->workdir, old).ok);
@@ -241,13 +216,12 @@ private slots:
 
         // The same name again: the dialog offers to open the existing log instead.
         logContact("OE0NEW");
-        GuiTest::onNextModal([&](QWidget *box) { qobject_cast<QMessageBox *>(box)->button(QMessageBox::Cancel)->click(); });
-        QTimer::singleShot(200, [&] {
-            GuiTest::onNextModal([&](QWidget *modal) {
-                auto *d = qobject_cast<Start_new_contest_dialog *>(modal);
-                okText = d ? d->okButton()->text() : QString("no dialog");
+        MessageBox::setNextAnswer(QMessageBox::Cancel);
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<Start_new_contest_dialog *>(modal);
+            okText = d ? d->okButton()->text() : QString("no dialog");
+            if (d)
                 d->okButton()->click();
-            });
         });
         w->ui->actionNewContest->trigger();
         QCOMPARE(okText, QString("OK (Log öffnen)"));
@@ -260,13 +234,12 @@ private slots:
         open();
         // With contacts in the log the folder stays.
         logContact("OE0WAA");
-        QString warning;
-        GuiTest::onNextModal([&](QWidget *box) {
-            warning = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-        });
+        const int boxesBefore = MessageBox::shown().size();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         w->ui->actionSetContestfolder->trigger();
-        QVERIFY(warning.startsWith("ACHTUNG! Ein Wechseln des Speicherordners"));
+        QCOMPARE(MessageBox::shown().size(), boxesBefore + 1);
+        const QString warning = MessageBox::shown().last().section(" | ", 1);
+        QVERIFY2(warning.startsWith("ACHTUNG! Ein Wechseln des Speicherordners"), qPrintable(warning));
         QCOMPARE(w->prefs.defaultSavefolder, env->workdir);
 
         // An empty log may move to a folder that holds another exercise.
@@ -279,21 +252,13 @@ private slots:
         QString folderMessage;
         there.insert("0", rec("0", "OE0THERE"));
         QVERIFY(NativeLog::writeAutosave(other, there).ok);
-        GuiTest::onNextModal([&](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            QVERIFY(dialog);
-            dialog->setDirectory(other);
-            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(other);
-            static_cast<QDialog *>(dialog)->accept();
-            if (dialog->isVisible())
-                dialog->reject();
-            // Then the delete-all dialog names the new folder; cancelling it changes nothing.
-            GuiTest::onNextModal([&](QWidget *next) {
-                auto *confirm = qobject_cast<UserDeleteAllDialog *>(next);
-                QVERIFY(confirm);
-                folderMessage = confirm->usermessage->text();
-                confirm->reject();
-            });
+        FileDialog::setNextFileName(other);
+        // Then the delete-all dialog names the new folder; cancelling it changes nothing.
+        GuiTest::onNextModal([&](QWidget *next) {
+            auto *confirm = qobject_cast<UserDeleteAllDialog *>(next);
+            QVERIFY(confirm);
+            folderMessage = confirm->usermessage->text();
+            confirm->reject();
         });
         w->ui->actionSetContestfolder->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!folderMessage.isEmpty(), 5000);
@@ -328,16 +293,13 @@ private slots:
         // A working folder below a plain file cannot be written.
         GuiTest::Environment::writeFile(env->workdir + "plainfile", "x");
         w->prefs.defaultSavefolder = env->workdir + "plainfile/";
-        int boxes = 0;
-        GuiTest::onNextModal([&](QWidget *box) {
-            ++boxes;
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-        });
+        const int boxesBefore = MessageBox::shown().size();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         logContact("OE0FAA");
-        QCOMPARE(boxes, 1);
+        QCOMPARE(MessageBox::shown().size(), boxesBefore + 1);
         QVERIFY2(w->statusBar()->currentMessage().startsWith("Speichern fehlgeschlagen"), qPrintable(w->statusBar()->currentMessage()));
         logContact("OE0FBB"); // no second box while writes keep failing
-        QCOMPARE(boxes, 1);
+        QCOMPARE(MessageBox::shown().size(), boxesBefore + 1);
         QCOMPARE(w->QSOdict.size(), 3);
         // Once the folder is usable again the next write holds everything.
         w->prefs.defaultSavefolder = env->workdir;

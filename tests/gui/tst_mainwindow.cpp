@@ -188,15 +188,13 @@ private slots:
         QString title, checkText;
         QStringList buttons;
         bool checked = true;
-        GuiTest::onNextModal([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            QVERIFY(box);
-            title = box->windowTitle();
-            for (QAbstractButton *b : box->buttons())
+        MessageBox::setNextHandler([&](QMessageBox &box) {
+            title = box.windowTitle();
+            for (QAbstractButton *b : box.buttons())
                 buttons << b->text();
-            checkText = box->checkBox()->text();
-            checked = box->checkBox()->isChecked();
-            GuiTest::buttonWithText(box, "Abbrechen")->click();
+            checkText = box.checkBox() ? box.checkBox()->text() : QString();
+            checked = box.checkBox() && box.checkBox()->isChecked();
+            return GuiTest::buttonWithText(&box, "Abbrechen");
         });
         w->close();
         QCOMPARE(title, QString("BrisolvaneZEFA wirklich beenden?"));
@@ -207,12 +205,12 @@ private slots:
         QVERIFY(w->isVisible());
 
         // On the exercise day the upload box comes checked.
-        w->setConfigText(ConfigKey::Contestdate, QDate::currentDate().toString("yyyy-MM-dd"));
-        GuiTest::onNextModal([&](QWidget *modal) {
-            auto *box = qobject_cast<QMessageBox *>(modal);
-            checked = box->checkBox()->isChecked();
-            box->checkBox()->setChecked(false);
-            GuiTest::buttonWithText(box, "Beenden")->click();
+        w->setConfigText(ConfigKey::Contestdate, Now::localDate().toString("yyyy-MM-dd"));
+        MessageBox::setNextHandler([&](QMessageBox &box) {
+            checked = box.checkBox() && box.checkBox()->isChecked();
+            if (box.checkBox())
+                box.checkBox()->setChecked(false);
+            return GuiTest::buttonWithText(&box, "Beenden");
         });
         w->close();
         QVERIFY(checked);

@@ -74,18 +74,7 @@ class TestMapDock : public QObject
 
 private slots:
     void init() { env = std::make_unique<GuiTest::Environment>(); }
-    void cleanup()
-    {
-        if (w && w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) {
-                qobject_cast<QMessageBox *>(box)->checkBox()->setChecked(false);
-                GuiTest::buttonWithText(box, "Beenden")->click();
-            });
-            w->close();
-        }
-        w.reset();
-        env.reset();
-    }
+    void cleanup() { GuiTest::finish(w, env); }
 
     void mapFollowsLoggedContacts()
     {
@@ -206,25 +195,9 @@ private slots:
         QTRY_VERIFY(!w->UI_update_lock_map);
 
         const QString path = env->workdir + chosen;
-        QString title;
-        QStringList filters;
-        GuiTest::onNextModal([&](QWidget *modal) {
-            auto *dialog = qobject_cast<QFileDialog *>(modal);
-            if (!dialog) {
-                modal->close();
-                return;
-            }
-            title = dialog->windowTitle();
-            filters = dialog->nameFilters();
-            // typed like a user does; selectFile() leaves a focused name field alone
-            dialog->findChild<QLineEdit *>("fileNameEdit")->setText(path);
-            static_cast<QDialog *>(dialog)->accept();
-            if (dialog->isVisible())
-                dialog->reject();
-        });
+        FileDialog::setNextFileName(path);
         w->ui->actionSaveMapImage->trigger();
-        QCOMPARE(title, QString("Karte abspeichern"));
-        QCOMPARE(filters, QStringList({"Kartengrafik (*.svg)", "Kartengrafik (*.png)"}));
+        QCOMPARE(FileDialog::shown(), QStringList({"Karte abspeichern | Kartengrafik (*.svg);;Kartengrafik (*.png)"}));
 
         const QString target = env->workdir + written;
         QTRY_VERIFY(QFile::exists(target));

@@ -64,26 +64,6 @@ QStringList operatorEntries(Dialog_StationSettings *d)
     return out;
 }
 
-// Notes and closes every modal widget that shows up while it lives.
-struct ModalWatch {
-    QTimer timer;
-    QStringList seen;
-    ModalWatch()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
-                seen.append(modal->windowTitle());
-                if (auto *d = qobject_cast<QDialog *>(modal))
-                    d->reject();
-                else
-                    modal->close();
-            }
-        });
-        timer.start(20);
-    }
-};
-
 // Answers the next text input dialog with `answer` and OK.
 void answerInput(const QString &answer)
 {
@@ -112,39 +92,28 @@ class TestStationDialog : public QObject
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
         // Let the start-up reload of the configuration run first.
-        QTest::qWait(300);
+        QTRY_VERIFY(w->autosaveReloaded);
     }
 
-    void finish()
-    {
-        if (!w)
-            return;
-        if (w->isVisible()) {
-            GuiTest::onNextModal([](QWidget *box) {
-                if (QAbstractButton *b = GuiTest::buttonWithText(box, "Beenden"))
-                    b->click();
-            });
-            w->close();
-        }
-        w.reset();
-        env.reset();
-    }
+    void finish() { GuiTest::finish(w, env); }
 
     // Opens the station dialog through the main window; `act` works it like an operator.
     void runDialog(std::function<void(Dialog_StationSettings *)> act)
     {
         bool seen = false;
-        GuiTest::onNextModal([&seen, act](QWidget *modal) {
-            auto *d = qobject_cast<Dialog_StationSettings *>(modal);
-            if (!d) {
-                modal->close();
-                return;
-            }
-            seen = true;
-            act(d);
-            if (d->isVisible())
-                d->reject();
-        });
+        GuiTest::onNextModal(
+            [&seen, act](QWidget *modal) {
+                auto *d = qobject_cast<Dialog_StationSettings *>(modal);
+                if (!d) {
+                    modal->close();
+                    return;
+                }
+                seen = true;
+                act(d);
+                if (d->isVisible())
+                    d->reject();
+            },
+            10000, "the station dialog");
         w->UI_Helper_StationSettingsDialog();
         QVERIFY(seen);
     }
@@ -155,7 +124,7 @@ private slots:
     void userFillsTheDialog()
     {
         start();
-        const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+        const QString today = Now::localDate().toString("yyyy-MM-dd");
         runDialog([](Dialog_StationSettings *d) {
             QCOMPARE(d->windowTitle(), QString("BrisolvaneZEFA - Einstellungen"));
             QCOMPARE(d->LineEdit_stationcallsign->text(), QString("OE0TST"));
@@ -243,7 +212,7 @@ private slots:
             QTest::keyClicks(d->LineEdit_QTHlocator, "8ab");
             QCOMPARE(d->LineEdit_QTHlocator->styleSheet(), QString());
 
-            const QDate today = QDate::currentDate();
+            const QDate today = Now::localDate();
             d->Newcomer_LicenceDate->setDate(today);
             d->ComboBox_ContestCategory->setCurrentText("Newcomer");
             QVERIFY(d->okButton()->isEnabled());
@@ -281,20 +250,13 @@ private slots:
             QCOMPARE(operatorEntries(d), QStringList({"OE1ABC", "OE3XYZ"}));
 
             // An operator with a logged contact stays, with a message.
-            QString title, text;
-            GuiTest::onNextModal([&title, &text](QWidget *box) {
-                title = box->windowTitle();
-                if (auto *mb = qobject_cast<QMessageBox *>(box))
-                    text = mb->text();
-                if (QAbstractButton *ok = GuiTest::buttonWithText(box, "OK"))
-                    ok->click();
-                else
-                    box->close();
-            });
+            const int boxes = MessageBox::shown().size();
+            MessageBox::setNextAnswer(QMessageBox::Ok);
             operatorItem(d, "OE1ABC")->setSelected(true);
             QTest::mouseClick(d->operator_del, Qt::LeftButton);
-            QCOMPARE(title, QString("Operator löschen nicht möglich"));
-            QCOMPARE(text, QString("Operator OE1ABC hat bereits QSO gelogged. Löschen nicht möglich!"));
+            QCOMPARE(MessageBox::shown().size(), boxes + 1);
+            QCOMPARE(MessageBox::shown().last(),
+                     QString("Operator löschen nicht möglich | Operator OE1ABC hat bereits QSO gelogged. Löschen nicht möglich!"));
             QCOMPARE(operatorEntries(d), QStringList({"OE1ABC", "OE3XYZ"}));
 
             // One without can go.
@@ -356,14 +318,12 @@ private slots:
         start();
         GuiTest::Environment::writeFile(configPath, content);
 
-        QString title, text;
         bool dialogSeen = false;
         QString shownCall;
-        GuiTest::onNextModal([&](QWidget *box) {
-            title = box->windowTitle();
-            if (auto *mb = qobject_cast<QMessageBox *>(box))
-                text = mb->text();
-            GuiTest::onNextModal([&](QWidget *modal) {
+        const int boxes = MessageBox::shown().size();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        GuiTest::onNextModal(
+            [&](QWidget *modal) {
                 auto *d = qobject_cast<Dialog_StationSettings *>(modal);
                 if (!d) {
                     modal->close();
@@ -373,17 +333,14 @@ private slots:
                 shownCall = d->LineEdit_stationcallsign->text();
                 retype(d->LineEdit_stationcallsign, "oe9new");
                 QTest::mouseClick(d->okButton(), Qt::LeftButton);
-            });
-            if (QAbstractButton *ok = GuiTest::buttonWithText(box, "OK"))
-                ok->click();
-            else
-                box->close();
-        });
+            },
+            10000, "the station dialog after the welcome box");
         w->load_config();
 
-        QCOMPARE(title, QString("Stationskonfiguration wird geladen"));
-        QCOMPARE(text, QString("Willkommen zum Programm BrisolvaneZEFA. Eine neue Stationkonfiguration wird erstellt. "
-                               "Weiter mit OK"));
+        QCOMPARE(MessageBox::shown().size(), boxes + 1);
+        QCOMPARE(MessageBox::shown().last(),
+                 QString("Stationskonfiguration wird geladen | Willkommen zum Programm BrisolvaneZEFA. Eine neue "
+                         "Stationkonfiguration wird erstellt. Weiter mit OK"));
         QVERIFY(dialogSeen);
         QCOMPARE(shownCall, QString("OE"));
 
@@ -407,14 +364,16 @@ private slots:
         start();
         QVERIFY(QFile::remove(configPath));
         bool dialogSeen = false;
-        GuiTest::onNextModal([&](QWidget *box) {
-            GuiTest::onNextModal([&](QWidget *modal) {
+        const int boxes = MessageBox::shown().size();
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the welcome box
+        GuiTest::onNextModal(
+            [&](QWidget *modal) {
                 dialogSeen = qobject_cast<Dialog_StationSettings *>(modal) != nullptr;
                 modal->close();
-            });
-            box->close();
-        });
+            },
+            10000, "the station dialog after the welcome box");
         w->load_config();
+        QCOMPARE(MessageBox::shown().size(), boxes + 1);
         QVERIFY(dialogSeen);
         QCOMPARE(w->configdict, StationConfig::newConfiguration());
         QVERIFY(!QFileInfo::exists(configPath));
@@ -441,9 +400,9 @@ private slots:
         GuiTest::Environment::writeFile(configPath, content);
 
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no contest type definition - change to standard"));
-        ModalWatch watch;
+        const int boxes = MessageBox::shown().size();
         w->load_config();
-        QCOMPARE(watch.seen, QStringList());
+        QCOMPARE(MessageBox::shown().size(), boxes); // no welcome box, no dialog (the harness would fail on one)
         QCOMPARE(w->contest.contestname, QString("ZEFA 80/40m"));
         QCOMPARE(w->contest.contestfilename, QString("ZEFA_40m_80m.contest"));
         QCOMPARE(w->configText(ConfigKey::Contestdefinitionfile), QString("ZEFA_40m_80m.contest"));
@@ -465,9 +424,9 @@ private slots:
         c["Stationcall"] = "OE1ABC/P";
         QVERIFY(StationConfig::write(configPath, c).ok);
         w->ui->actionSubmitLogbyEndofContest->setChecked(false);
-        ModalWatch watch;
+        const int boxes = MessageBox::shown().size();
         w->load_config();
-        QCOMPARE(watch.seen, QStringList());
+        QCOMPARE(MessageBox::shown().size(), boxes);
         QCOMPARE(w->configdict, c);
         QCOMPARE(w->ui->groupBox->title(), QString("Stationcall: OE1ABC/P"));
         QCOMPARE(w->ui->label_my_exec->text(), QString("W"));
@@ -498,12 +457,11 @@ private slots:
         QVERIFY(QFile::remove(configPath));
         QVERIFY(QDir().mkpath(configPath)); // a folder where the file belongs
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("Writing .*config.json failed"));
-        QString boxText;
-        GuiTest::onNextModal([&](QWidget *box) {
-            boxText = qobject_cast<QMessageBox *>(box)->text();
-            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
-        });
+        const int boxes = MessageBox::shown().size();
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         w->save_config();
+        QCOMPARE(MessageBox::shown().size(), boxes + 1);
+        const QString boxText = MessageBox::shown().last();
         QVERIFY2(boxText.contains(configPath), qPrintable(boxText));
         QVERIFY2(w->statusBar()->currentMessage().contains(configPath), qPrintable(w->statusBar()->currentMessage()));
         QVERIFY(w->statusBar()->currentMessage().startsWith("Speichern fehlgeschlagen"));

@@ -26,25 +26,6 @@ QColor background(QTableWidgetItem *item)
     return item ? item->background().color() : QColor();
 }
 
-// Calls `act` with the next popup menu that shows up.
-void onNextPopup(std::function<void(QMenu *)> act)
-{
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, act] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (menu || clock->elapsed() > 10000) {
-            timer->stop();
-            timer->deleteLater();
-            delete clock;
-            if (menu)
-                act(menu);
-        }
-    });
-    timer->start(20);
-}
-
 void chooseEntry(QMenu *menu, const QString &text)
 {
     for (QAction *a : menu->actions())
@@ -69,7 +50,7 @@ class TestStatsDock : public QObject
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTest::qWait(250); // the deferred start-up has run
+        QTRY_VERIFY(w->autosaveReloaded); // the deferred start-up has run
         settleCallList();
         w->ui->action_UseSystemtimeforQSO->setChecked(false);
         w->setConfigText(ConfigKey::Contestdate, "2024-10-26");
@@ -173,7 +154,7 @@ private slots:
         logContact("OE1AAA", "40", "SSB", "AM", "0600");
         int preset = 0, minimum = 0, maximum = 0;
         QString title, label;
-        onNextPopup([](QMenu *menu) { chooseEntry(menu, "Setze Anzahl Spalten"); });
+        GuiTest::onNextPopup([](QMenu *menu) { chooseEntry(menu, "Setze Anzahl Spalten"); });
         GuiTest::onNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<QInputDialog *>(modal);
             QVERIFY(dialog);
@@ -211,7 +192,7 @@ private slots:
         start();
         logContact("OE1AAA", "80", "SSB", "AM", "0600");
         w->statstable_exch_columns = 1000;
-        onNextPopup([](QMenu *menu) { chooseEntry(menu, "Automatisch Anpassen"); });
+        GuiTest::onNextPopup([](QMenu *menu) { chooseEntry(menu, "Automatisch Anpassen"); });
         w->UI_Contextmenu_Stats_table(QPoint(5, 5));
         const int columns = w->statstable_exch_columns;
         QVERIFY(columns >= 1);

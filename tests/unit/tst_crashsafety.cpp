@@ -1,5 +1,6 @@
-// Kills a process that is writing the log, many times at random moments, and checks that
-// both files on disk are complete logs holding every acknowledged contact.
+// Kills a process that is writing the log, many times, each time after a random number of
+// contacts it has acknowledged, and checks that both files on disk are complete logs
+// holding every acknowledged contact.
 #include "logfile/NativeLog.h"
 
 #include <QtTest>
@@ -14,21 +15,31 @@ private slots:
         const QString helper = QCoreApplication::applicationDirPath() + "/zefa_savekill";
         QVERIFY(QFileInfo(helper).isExecutable());
         QRandomGenerator rng(20240501);
-        int killedMidWay = 0;
         for (int round = 0; round < 40; ++round) {
             QTemporaryDir dir;
             QProcess p;
             p.start(helper, {dir.path(), "100000"});
             QVERIFY(p.waitForStarted());
-            QTest::qWait(int(rng.bounded(30, 250)));
+            // Kill it while it writes the contact after the `target`-th acknowledgement.
+            const int target = int(rng.bounded(1, 40));
+            QByteArray out;
+            QElapsedTimer bound;
+            bound.start();
+            while (out.count('\n') < target && p.state() == QProcess::Running && bound.elapsed() < 30000) {
+                if (p.waitForReadyRead(1000))
+                    out += p.readAllStandardOutput();
+            }
+            QVERIFY2(out.count('\n') >= target,
+                     qPrintable(QString("the helper acknowledged %1 of %2 contacts within %3 ms")
+                                    .arg(out.count('\n'))
+                                    .arg(target)
+                                    .arg(bound.elapsed())));
             ::kill(pid_t(p.processId()), SIGKILL);
             QVERIFY(p.waitForFinished(5000));
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-            const QStringList acks = QString::fromLatin1(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-            const int acked = acks.isEmpty() ? 0 : acks.last().mid(4).toInt() + 1;
-            if (acked == 0)
-                continue;
-            ++killedMidWay;
+            out += p.readAllStandardOutput();
+            const QStringList acks = QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts);
+            const int acked = acks.last().mid(4).toInt() + 1;
 
             QSOStore autosave;
             QString error;
@@ -45,8 +56,6 @@ private slots:
             QCOMPARE(QString::fromStdString(log.config["Stationdescription"].get<std::string>()),
                      QString::fromUtf8("Funkgerät mit Netzteil"));
         }
-        // The rounds must really have cut writes short, not only killed idle processes.
-        QVERIFY(killedMidWay >= 30);
     }
 };
 

@@ -12,15 +12,13 @@ class TestDownload : public QObject
     {
         OECalllist_Update worker(folder, url);
         QSignalSpy spy(&worker, &OECalllist_Update::signal);
+        QSignalSpy finished(&worker, &QThread::finished);
         QElapsedTimer clock;
         clock.start();
         worker.start();
-        QElapsedTimer guard;
-        guard.start();
-        while (!worker.isFinished() && guard.elapsed() < 15000)
-            QTest::qWait(10);
-        if (!worker.isFinished())
+        if (!finished.wait(15000) && !worker.isFinished())
             return {QStringLiteral("<download never finished>")};
+        worker.wait();
         QCoreApplication::processEvents();
         if (elapsedMs)
             *elapsedMs = int(clock.elapsed());

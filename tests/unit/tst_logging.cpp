@@ -1,4 +1,5 @@
 #include "core/Logging.h"
+#include "core/Now.h"
 
 #include <QtTest>
 
@@ -6,6 +7,8 @@ class TestLogging : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { Now::reset(); }
+
     void formats()
     {
         const QDateTime t(QDate(2024, 5, 1), QTime(7, 8, 9, 42));
@@ -26,8 +29,10 @@ private slots:
     void fileOutput()
     {
         QTemporaryDir dir;
+        // Just before midnight UTC: the name follows the program's clock.
+        Now::setFixed(QDateTime(QDate(2024, 5, 1), QTime(23, 59, 59, 900), Qt::UTC));
         const QString path = ZefaLog::install(dir.path());
-        QCOMPARE(QFileInfo(path).fileName(), ZefaLog::dailyFileName(QDateTime::currentDateTimeUtc().date()));
+        QCOMPARE(QFileInfo(path).fileName(), QString("2024-05-01 BrisolvaneZEFA.error"));
         qDebug() << "debug-line";
         qInfo() << "info-line";
         qWarning() << "warning-line";

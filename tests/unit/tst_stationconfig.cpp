@@ -1,3 +1,4 @@
+#include "contest/UtilParameters.h"
 #include "core/StationConfig.h"
 
 #include <QtTest>
@@ -387,7 +388,7 @@ private slots:
 
     void comboEntries()
     {
-        const QStringList g = genderEntries();
+        const QStringList g = codeEntries(genders());
         QCOMPARE(g.size(), 6);
         QCOMPARE(g.first(), QString("OM-männlich"));
         QCOMPARE(g.last(), QString("KA-keine Angabe"));
