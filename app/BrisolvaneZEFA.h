@@ -37,6 +37,10 @@ class flRigConnection;
 class ReadfromflRig;
 class WinkeyerConnection;
 class QImage;
+class QKeyEvent;
+class QDockWidget;
+class QAction;
+class QTreeWidgetItem;
 
 class BrisolvaneZEFA : public QMainWindow
 {
@@ -141,6 +145,11 @@ public:
     void UI_Helper_Toggle_next_Band();
     void UI_Helper_Toggle_next_Mode();
     void menu_help_shortcuts();
+    void connectLogKeys(); // Return and keypad Enter log on the key press
+    QList<QObject *> watchedObjects() const;
+    bool isEntryField(QObject *o) const;
+    bool isInnermostWatched(QObject *watched) const;
+    void watchedKeyPress(QObject *watched, QKeyEvent *key);
 
     // --- view ---
     void menu_showmap();
@@ -158,6 +167,8 @@ public:
     void UI_Helper_dockwind_status();
     void menu_showhelp();
     void menu_aboutbox();
+    void Utils_Check_LinuxWindowComposer();
+    void toggleDock(QDockWidget *dock, QAction *action);
 
     // --- station ---
     void load_config();
@@ -205,20 +216,30 @@ public:
     void markErrorsOfRows(const QList<QTreeWidgetItem *> &rows);
 
     // --- editing ---
-    void menu_clearallqso();
-    void menu_clearallqso_noakn();
-    void QSO_Edit_Item();
+    bool menu_clearallqso(const QString &message = QString());
+    bool menu_clearallqso_noakn();
+    void QSO_Edit_Item(QTreeWidgetItem *item);
+    void QSO_Del_Item(QTreeWidgetItem *QSOitem);
     void UI_Context_QSOItem_menu(const QPoint &pos);
+    QTreeWidgetItem *edititemselected = nullptr;
+    // After a change of the record `changedId` (edited or deleted): the search again, or
+    // the whole list as a rebuild shows it, sorted.
+    void refreshListAfterChange(const QString &changedId);
+    QTreeWidgetItem *rowOfId(const QString &id) const;
 
     // --- list view ---
     void UI_Action_QSO_Filter();
     void UI_Action_QSO_Filter_clear();
     void UI_Helper_QSO_Filter();
     void UI_Context_QSOListHeader(const QPoint &pos);
+    void UI_Context_QSOlist_hide_column(int column = -1);
     void UI_update_calllistdock();
+    void sizeUnsavedColumns(); // columns without a saved width fit their contents
+    bool columnsSized = false;
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
+    QDate manualEntryDate; // the date of the next manual contact; carried on past midnight
 
     // --- exports, submission, update ---
     void menu_export_adif(bool submitlognow = false);

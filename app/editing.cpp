@@ -1,14 +1,250 @@
 // Editing and deleting contacts.
 #include "BrisolvaneZEFA.h"
+#include "dialogs/Edit_QSO.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/UserDeleteAllDialog.h"
+#include "logfile/ListRules.h"
 
-void BrisolvaneZEFA::menu_clearallqso() {}
+#include <QDebug>
+#include <QMenu>
+#include <QHash>
 
-void BrisolvaneZEFA::menu_clearallqso_noakn()
+#include <algorithm>
+
+namespace {
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd HHmmss");
+}
+
+bool BrisolvaneZEFA::menu_clearallqso(const QString &message)
+{
+    UserDeleteAllDialog dialog(message.isEmpty() ? QStringLiteral("Wirklich alle QSO löschen?") : message, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.safetycode->text() != QLatin1String("OK"))
+        return false;
+    qWarning() << "User confirmed delete QOS with OK";
+    writeAutosaveCopy();
+    QSOdict.clear();
+    ui->treeWidget->clear();
+    ui->treeWidget->scrollToBottom();
+    UI_Update_Statstable();
+    return true;
+}
+
+bool BrisolvaneZEFA::menu_clearallqso_noakn()
 {
     QSOdict.clear();
     ui->treeWidget->clear();
     ui->treeWidget->scrollToBottom();
+    return true;
 }
 
-void BrisolvaneZEFA::QSO_Edit_Item() {}
-void BrisolvaneZEFA::UI_Context_QSOItem_menu(const QPoint &) {}
+QTreeWidgetItem *BrisolvaneZEFA::rowOfId(const QString &id) const
+{
+    QTreeWidget *tree = ui->treeWidget;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (tree->topLevelItem(i)->text(QsoField::Id) == id)
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
+{
+    edititemselected = nullptr;
+    if (ui->actionQSO_Filter->isChecked()) {
+        UI_Action_QSO_Filter();
+        return;
+    }
+    // The list a rebuild from the whole log gives (log order, then sorted stably by the
+    // shown time), but existing rows are brought up to date instead of built anew: building
+    // ten thousand rows takes far longer than comparing their texts.
+    QTreeWidget *tree = ui->treeWidget;
+    tree->setUpdatesEnabled(false);
+    QHash<QString, int> position;
+    const QVector<QSOrecord> &records = QSOdict.records();
+    position.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i)
+        position.insert(records.at(i).value(QsoField::Id), i);
+
+    QList<QTreeWidgetItem *> taken = tree->invisibleRootItem()->takeChildren();
+    QVector<QTreeWidgetItem *> byPosition(records.size(), nullptr);
+    for (QTreeWidgetItem *item : taken) {
+        const auto it = position.constFind(item->text(QsoField::Id));
+        if (it == position.constEnd() || byPosition.at(*it)) {
+            delete item;
+            continue;
+        }
+        byPosition[*it] = item;
+    }
+    // Only the changed record shows new texts; elsewhere a change can only move dupe flags.
+    QVector<QPair<QString, QTreeWidgetItem *>> rows;
+    rows.reserve(records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        const QSOrecord &record = records.at(i);
+        QTreeWidgetItem *item = byPosition.at(i);
+        if (!item) {
+            item = new QTreeWidgetItem(UI_Helper_QSO_timeformat(record));
+        } else if (record.value(QsoField::Id) == changedId) {
+            const QSOrecord shown = UI_Helper_QSO_timeformat(record);
+            for (int c = 0; c < shown.size() && c < tree->columnCount(); ++c) {
+                if (item->text(c) != shown.at(c))
+                    item->setText(c, shown.at(c));
+            }
+        } else if (item->text(QsoField::Dupe) != record.value(QsoField::Dupe)) {
+            item->setText(QsoField::Dupe, record.value(QsoField::Dupe));
+        }
+        rows.append(qMakePair(item->text(QsoField::Time), item));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const QPair<QString, QTreeWidgetItem *> &a,
+                                                   const QPair<QString, QTreeWidgetItem *> &b) {
+        return QString::compare(a.first, b.first) < 0;
+    });
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(rows.size());
+    for (const auto &r : qAsConst(rows))
+        sorted.append(r.second);
+    tree->addTopLevelItems(sorted);
+    tree->setUpdatesEnabled(true);
+    tree->scrollToBottom();
+}
+
+void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
+{
+    if (!item)
+        return;
+    const QString id = item->text(QsoField::Id);
+    const QSOrecord *stored = QSOdict.find(id);
+    if (!stored)
+        return;
+    QSOrecord old = *stored;
+    while (old.size() < QsoField::Count)
+        old << QString();
+
+    Edit_QSO dialog(this);
+    dialog.exchangedict = oedistrictsdict;
+    edititemselected = item;
+
+    const QString band = old.at(QsoField::Band);
+    const bool frequency = band.startsWith(QLatin1Char('f'));
+    dialog.setFrequencyMode(frequency);
+    if (frequency) {
+        dialog.linedit_frequency->setText(EditRules::khzTextOfField(band));
+        dialog.frequency_changed();
+    } else {
+        dialog.combobox_band->addItems(EditRules::choicesWith(contest.bands, band));
+        dialog.combobox_band->setCurrentText(band);
+    }
+    const QDateTime when = QDateTime::fromString(old.at(QsoField::Time), kTimeFormat);
+    const QDateTime shown(when.date(), when.time(), Qt::UTC);
+    if (when.isValid())
+        dialog.datetimepicker->setDateTime(shown);
+    dialog.linedit_othercall->setText(old.at(QsoField::Callsign));
+    dialog.combobox_modes->addItems(EditRules::choicesWith(contest.modes, old.at(QsoField::Mode)));
+    dialog.combobox_modes->setCurrentText(old.at(QsoField::Mode));
+    dialog.linedit_RST_S->setText(old.at(QsoField::RstSent));
+    dialog.linedit_RST_R->setText(old.at(QsoField::RstReceived));
+    dialog.label_exchange->setText(contest.execname);
+    dialog.linedit_exchange->setText(old.at(QsoField::Exchange));
+    dialog.linedit_comment->setText(old.at(QsoField::Comment));
+    QStringList operators;
+    auto ops = configdict.find(StationConfig::keyName(ConfigKey::Operatorlist));
+    if (ops != configdict.end() && ops->is_array()) {
+        for (const auto &op : *ops) {
+            if (op.is_string())
+                operators << QString::fromStdString(op.get<std::string>());
+        }
+    }
+    dialog.combobox_operator->addItems(EditRules::choicesWith(operators, old.at(QsoField::Operator)));
+    dialog.combobox_operator->setCurrentText(old.at(QsoField::Operator));
+    dialog.checkbox_PSEQSL->setChecked(old.at(QsoField::Qsl) == QLatin1String("True") ||
+                                       old.at(QsoField::Qsl) == QLatin1String("PLS"));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    if (dialog.deleteQSO_checkbox->isChecked()) {
+        QSOdict.remove(id);
+    } else {
+        QSOrecord record;
+        // A time stamp the editor cannot show is kept unless the operator set a new time.
+        const QDateTime picked = dialog.datetimepicker->dateTime();
+        const QString time = (!when.isValid() && picked == QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC))
+                                 ? old.at(QsoField::Time)
+                                 : QsoText::timeStamp(picked.toUTC());
+        record << id << time << dialog.linedit_othercall->text()
+               << (frequency ? EditRules::fieldOfKhzText(dialog.linedit_frequency->text())
+                             : dialog.combobox_band->currentText())
+               << dialog.combobox_modes->currentText() << dialog.linedit_RST_S->text() << dialog.linedit_RST_R->text()
+               << dialog.linedit_exchange->text() << QsoText::cleanComment(dialog.linedit_comment->text())
+               << dialog.combobox_operator->currentText() << old.at(QsoField::Dupe)
+               << (dialog.checkbox_PSEQSL->isChecked() ? QStringLiteral("PLS") : QString());
+        QSOdict.insert(id, record);
+    }
+
+    QSO_Update_DUPE_state();
+    autosavenow();
+    if (!prefs.lastAutosaveFile.isEmpty())
+        menu_savelogstofile(prefs.lastAutosaveFile);
+    refreshListAfterChange(id);
+    if (QTreeWidgetItem *row = rowOfId(id)) {
+        ui->treeWidget->setCurrentItem(row);
+        ui->treeWidget->scrollToItem(row);
+    } else {
+        ui->treeWidget->scrollToBottom();
+    }
+    UI_Update_Statstable();
+}
+
+void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
+{
+    if (!QSOitem)
+        return;
+    const QString id = QSOitem->text(QsoField::Id);
+    const auto answer = MessageBox::question(this, QStringLiteral("QSO löschen?"),
+                                             QStringLiteral("Wirklich das QSO löschen?"),
+                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer == QMessageBox::Ok) {
+        QSOdict.remove(id);
+        delete QSOitem;
+        edititemselected = nullptr;
+    }
+    exchangeautoset = false;
+    // The flags are renewed before the files are written, so the files hold the current ones.
+    QSO_Update_DUPE_state();
+    autosavenow();
+    if (!prefs.lastAutosaveFile.isEmpty())
+        menu_savelogstofile(prefs.lastAutosaveFile);
+    refreshListAfterChange(id);
+
+    QHash<QString, QTreeWidgetItem *> rows;
+    QTreeWidget *tree = ui->treeWidget;
+    rows.reserve(tree->topLevelItemCount());
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        rows.insert(tree->topLevelItem(i)->text(QsoField::Id), tree->topLevelItem(i));
+    bool ok = false;
+    const int number = id.toInt(&ok);
+    for (int k = ok ? number : 0; k >= 1; --k) {
+        if (QTreeWidgetItem *row = rows.value(QString::number(k))) {
+            ui->treeWidget->setCurrentItem(row);
+            ui->treeWidget->scrollToItem(row);
+            break;
+        }
+    }
+   
+    UI_Update_Statstable();
+}
+
+void BrisolvaneZEFA::UI_Context_QSOItem_menu(const QPoint &pos)
+{
+    QTreeWidgetItem *item = ui->treeWidget->itemAt(pos);
+    if (!item)
+        return;
+    const QString call = item->text(QsoField::Callsign);
+    QMenu menu(this);
+    QAction *edit = menu.addAction(QStringLiteral("QSO mit %1 bearbeiten (Strg + Enter)").arg(call));
+    QAction *del = menu.addAction(QStringLiteral("QSO mit %1 löschen (Entf.)").arg(call));
+    QAction *chosen = menu.exec(ui->treeWidget->viewport()->mapToGlobal(pos));
+    if (chosen == edit)
+        QSO_Edit_Item(item);
+    else if (chosen == del)
+        QSO_Del_Item(item);
+}

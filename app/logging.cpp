@@ -1,6 +1,7 @@
 // Logging a contact from the entry form, clearing the form.
 #include "BrisolvaneZEFA.h"
 #include "core/Now.h"
+#include "logfile/ListRules.h"
 
 #include <QDebug>
 #include <QScrollBar>
@@ -34,16 +35,18 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     if (QSOdict.isEmpty())
         Ui_HelperUpdateCalllist();
 
-    if (call.size() >= 4 && exchange.size() < 2) {
+    switch (LogEntry::decide(call, exchange)) {
+    case LogEntry::Decision::FocusExchange:
         ui->lineEdit_districtdirect->setFocus();
         return;
-    }
-    if (call.contains(QLatin1Char('?'))) {
+    case LogEntry::Decision::FocusCall:
         ui->lineEdit_Othercall->setFocus();
         return;
-    }
-    if (call.size() < 4)
+    case LogEntry::Decision::Ignore:
         return;
+    case LogEntry::Decision::Log:
+        break;
+    }
 
     QSOrecord record;
     const QString id = QSOdict.nextId();
@@ -51,9 +54,20 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     if (ui->action_UseSystemtimeforQSO->isChecked()) {
         time = QsoText::timeStamp(Now::utc());
     } else {
+        // The date runs on with the time past midnight, so a paper log keeps its order.
+        QDate date = manualEntryDate;
+        if (!date.isValid())
+            date = QDate::fromString(configText(ConfigKey::Contestdate), Qt::ISODate);
         const QTime t = ui->timeQSO->time();
-        time = configText(ConfigKey::Contestdate) + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
-        ui->timeQSO->setTime(t.addSecs(Manual_Logentry_Seconds_Increment));
+        if (date.isValid()) {
+            const LogEntry::ManualStamp stamp = LogEntry::manualStamp(date, t, Manual_Logentry_Seconds_Increment);
+            time = stamp.timeStamp;
+            manualEntryDate = stamp.nextDate;
+            ui->timeQSO->setTime(stamp.nextTime);
+        } else {
+            time = configText(ConfigKey::Contestdate) + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
+            ui->timeQSO->setTime(t.addSecs(Manual_Logentry_Seconds_Increment));
+        }
     }
 
     QString band = ui->comboBox_QSOband->currentText();

@@ -32,7 +32,8 @@ void BrisolvaneZEFA::menu_contest_set_logfolder()
     prefs.lastAutosaveFile.clear();
     ui->actionSave->setEnabled(false);
     setWindowTitle(windowTitleFor(prefs.defaultSavefolder));
-    menu_clearallqso_noakn();
+    // The log is empty here; whatever the answer, the new folder is loaded.
+    menu_clearallqso(QStringLiteral("Wechsel in Ordner ") + prefs.defaultSavefolder);
     load_autosave();
 }
 

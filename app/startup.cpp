@@ -167,6 +167,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     // 24.-27.
     ui->lineEdit_Othercall->setFocus();
     ui->treeWidget->hideColumn(0);
+    ui->treeWidget->setUniformRowHeights(true); // one line per row: no per-row size hints
     UI_Helper_Set_OE_Prefix();
     setStyleSheet(QStringLiteral(".QDockWidget > QWidget { border: 1px solid lightgrey;}"));
     defaultstylesheet = styleSheet();
@@ -237,7 +238,11 @@ void BrisolvaneZEFA::applyColumnWidths()
             qWarning() << "Setting QSO list columnswidth failed";
             return;
         }
-        tree->setColumnWidth(i, widths.at(i));
+        // A column saved with width 0 was hidden by the operator and stays hidden.
+        if (widths.at(i) == 0)
+            tree->hideColumn(i);
+        else
+            tree->setColumnWidth(i, widths.at(i));
     }
 }
 
@@ -251,12 +256,8 @@ void BrisolvaneZEFA::connectEntryForm()
             &BrisolvaneZEFA::UI_Helper_CurrentBandChanged);
     connect(ui->comboBox_operator, &QComboBox::currentTextChanged, this, &BrisolvaneZEFA::UI_Helper_OperatorcomboboxResize);
     connect(ui->pushButton_logQSO, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Add_new_contact);
-    connect(ui->pushButton_Enter_hidden, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Add_new_contact);
     ui->pushButton_Enter_hidden->hide();
-    // A hidden button's shortcut is never delivered, so the keypad Enter gets a
-    // window-wide shortcut of its own that clicks it.
-    auto *keypadEnter = new QShortcut(ui->pushButton_Enter_hidden->shortcut(), this);
-    connect(keypadEnter, &QShortcut::activated, ui->pushButton_Enter_hidden, &QPushButton::click);
+    connectLogKeys();
     connect(ui->pushButton_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Wipe_QSO_fields);
     connect(ui->pushButton_QSO_Filter_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Action_QSO_Filter_clear);
     connect(ui->lineEdit_QSO_Filter, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Action_QSO_Filter);
@@ -282,7 +283,7 @@ void BrisolvaneZEFA::connectActions()
     connect(u.actionOpen, &QAction::triggered, this, [this] { menu_openlogfile(QString()); });
     on(u.actionSave, &BrisolvaneZEFA::menu_save_now);
     connect(u.actionSave_as, &QAction::triggered, this, [this] { menu_savelogstofile(QString()); });
-    on(u.actionClear_all_QSO, &BrisolvaneZEFA::menu_clearallqso);
+    connect(u.actionClear_all_QSO, &QAction::triggered, this, [this] { menu_clearallqso(QString()); });
     connect(u.actionSave_and_exit, &QAction::triggered, this, &QWidget::close);
     connect(u.actionADIF, &QAction::triggered, this, [this] { menu_export_adif(false); });
     connect(u.actionCambrillo, &QAction::triggered, this, [this] { menu_export_cabrillo(false); });
@@ -321,6 +322,11 @@ void BrisolvaneZEFA::connectActions()
     on(u.actionShowSubmittedLogs, &BrisolvaneZEFA::menu_open_submittedlog);
 
     connect(u.treeWidget, &QTreeWidget::itemActivated, this, &BrisolvaneZEFA::QSO_Edit_Item);
+    // Columns without a saved width fit their contents once the first rows are there.
+    connect(u.treeWidget->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!columnsSized)
+            QTimer::singleShot(0, this, &BrisolvaneZEFA::sizeUnsavedColumns);
+    });
     u.treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     // Every row is one line of the same font: the view need not measure each row, which
     // keeps appending and scrolling to a new row independent of the log's size.

@@ -27,6 +27,7 @@ QString updateProgram(const QString &programFolder)
 
 void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck()
 {
+    Utils_Check_LinuxWindowComposer();
     auto hide = [this] {
         ui->action_MenuAutoupdate->setVisible(false);
         ui->menuUPDATE_VERFUEGBAR->setTitle(QString());

@@ -2,6 +2,8 @@
 // end to end, start-up with a full autosave file, and the map render and export.
 // Usage: zefa_bench [sizes...]   (default 1000 10000 50000; runs offscreen)
 #include "BrisolvaneZEFA.h"
+#include "dialogs/Edit_QSO.h"
+#include "dialogs/MessageBox.h"
 #include "evaluation/MapUpdater.h"
 #include "gui/GuiTestSupport.h"
 #include "core/FileSaver.h"
@@ -190,6 +192,43 @@ int main(int argc, char *argv[])
             QTest::qWait(50);
         }
 
+        // A change of the search text: the list rebuilt from the matching records.
+        Stats search;
+        const QStringList searches = {"OE3", "OE1A", "40 SSB", "OE", "", "07:1", "KHZ", "AM", ""};
+        for (int i = 0; i < 18; ++i) {
+            QElapsedTimer t;
+            t.start();
+            w->ui->lineEdit_QSO_Filter->setText(searches.at(i % searches.size()) + (i >= 9 ? " " : ""));
+            search.ms << msSince(t);
+        }
+        w->ui->lineEdit_QSO_Filter->clear();
+
+        // Deleting one contact (confirmed) and saving an edit, durable writes and refresh included.
+        Stats deletion, editing;
+        for (int i = 0; i < 10; ++i) {
+            const QString id = w->QSOdict.ids().at(rng.bounded(w->QSOdict.size()));
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            QElapsedTimer t;
+            t.start();
+            w->QSO_Del_Item(w->rowOfId(id));
+            deletion.ms << msSince(t);
+        }
+        for (int i = 0; i < 10; ++i) {
+            const QString id = w->QSOdict.ids().at(rng.bounded(w->QSOdict.size()));
+            QElapsedTimer t;
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<Edit_QSO *>(QApplication::activeModalWidget());
+                if (!dialog)
+                    return;
+                dialog->linedit_comment->setText(QStringLiteral("edited %1").arg(i));
+                t.start();
+                dialog->saveButton()->click();
+            });
+            w->QSO_Edit_Item(w->rowOfId(id));
+            if (t.isValid())
+                editing.ms << msSince(t);
+        }
+
         // Map render at dock size, off the GUI thread, and a PNG export.
         Stats parse, render, png;
         const QSize size = MapUpdater::imageSize(500, 300, w->contest.aspectratio);
@@ -216,7 +255,10 @@ int main(int argc, char *argv[])
 
         Stats ratio;
         ratio.ms << (floor.median() > 0 ? logging.median() / floor.median() : 0);
-        row("keystroke in the call-sign field", n, keys, "2 ms");
+        row("keystroke incl. partial-call dock", n, keys, "2 ms");
+        row("search-bar change", n, search, "50 ms");
+        row("delete one contact (confirmed)", n, deletion, "100 ms");
+        row("edit-save one contact", n, editing, "100 ms");
         row("floor: write autosave.json durably", n, floor);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");
         std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),

@@ -184,6 +184,7 @@ ListReadResult readCallList(const QString &path, CallList &out)
 {
     ListReadResult r;
     out.knownoecalls.clear();
+    out.calls.clear();
     out.multicalls.clear();
     QString text;
     int invalidAt = -1;
@@ -201,6 +202,8 @@ ListReadResult readCallList(const QString &path, CallList &out)
         if (row.size() < 2)
             return fail(QStringLiteral("line %1 has %2 fields, 2 expected").arg(csv.lineNumber()).arg(row.size()));
         const QString call = row.at(0).toUpper();
+        if (!out.knownoecalls.contains(call))
+            out.calls.append(call);
         out.knownoecalls.insert(call, row.at(1));
         if (isMultiplierName(row.at(1)))
             out.multicalls.append(call);

@@ -60,6 +60,7 @@ ListReadResult readExchangeList(const QString &path, ExchangeList &out);
 
 struct CallList {
     QHash<QString, QString> knownoecalls; // call sign (upper case) -> name as written
+    QStringList calls;                    // the call signs in file order, each once
     QStringList multicalls;               // calls marked "(MULTI)", in file order
 };
 

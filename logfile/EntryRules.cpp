@@ -1,4 +1,5 @@
 #include "logfile/EntryRules.h"
+#include "logfile/ListRules.h"
 
 
 #include <algorithm>
@@ -238,7 +239,7 @@ QVector<CellMark> ErrorMarker::marks(const QStringList &rowTexts) const
 
 bool contactWillBeLogged(const QString &call, const QString &exchange)
 {
-    return call.size() >= 4 && !call.contains(QLatin1Char('?')) && exchange.size() >= 2;
+    return LogEntry::accepts(call, exchange); // the rule QSO_Add_new_contact follows
 }
 
 } // namespace EntryRules

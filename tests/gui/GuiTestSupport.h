@@ -252,6 +252,8 @@ struct Environment {
         qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
         qputenv("XDG_DATA_HOME", (root.path() + "/data").toUtf8());
         qputenv("HOME", (root.path() + "/home").toUtf8());
+        // The window-system warning appears only where a test asks for it.
+        qputenv("XDG_SESSION_TYPE", "x11");
         QDir::setCurrent(appdir);
         QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
         s.clear();

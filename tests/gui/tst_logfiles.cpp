@@ -1,6 +1,7 @@
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Start_new_contest_dialog.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
 #include "logfile/NativeLog.h"
 
@@ -343,10 +344,20 @@ private slots:
         QDir().mkpath(other);
         GuiTest::Environment::writeFile(other + "config.json", GuiTest::Environment::stationConfig());
         QSOStore there;
+        QString folderMessage;
         there.insert("0", rec("0", "OE0THERE"));
         QVERIFY(NativeLog::writeAutosave(other, there).ok);
         FileDialog::setNextFileName(other);
+        // Then the delete-all dialog names the new folder; cancelling it changes nothing.
+        GuiTest::onNextModal([&](QWidget *next) {
+            auto *confirm = qobject_cast<UserDeleteAllDialog *>(next);
+            QVERIFY(confirm);
+            folderMessage = confirm->usermessage->text();
+            confirm->reject();
+        });
         w->ui->actionSetContestfolder->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!folderMessage.isEmpty(), 5000);
+        QCOMPARE(folderMessage, "Wechsel in Ordner " + w->prefs.defaultSavefolder);
         QCOMPARE(QDir(w->prefs.defaultSavefolder).absolutePath(), QDir(other).absolutePath());
         QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE0THERE"));
         // The old folder's log file no longer receives contacts.

@@ -1,0 +1,136 @@
+#pragma once
+// Rules of the QSO list and its helpers: whether the entry form can be logged, the search
+// bar, the partial-call lines, the checks of the QSO edit dialog and the time stamps of
+// manual log entry. Plain functions; the main window and the dialogs read and write their
+// widgets around them.
+#include "contest/ReferenceLists.h"
+#include "contest/UtilParameters.h"
+#include "logfile/QSOrecord.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+namespace LogEntry {
+
+// What logging does with the entry form's call sign and exchange.
+enum class Decision {
+    Log,           // the contact is logged
+    FocusExchange, // the exchange is missing: the exchange field takes the focus
+    FocusCall,     // the call still holds a "?": the call-sign field takes the focus
+    Ignore         // the call is too short: nothing happens
+};
+
+// Call of at least four characters without "?", exchange of at least two.
+Decision decide(const QString &call, const QString &exchange);
+inline bool accepts(const QString &call, const QString &exchange)
+{
+    return decide(call, exchange) == Decision::Log;
+}
+
+// Manual (after-the-fact) entry: the stamp of one contact and where the time goes next.
+struct ManualStamp {
+    QString timeStamp; // "YYYY-MM-DD HHMMSS"
+    QDate nextDate;    // the date of the next contact: one day on when the time wrapped
+    QTime nextTime;
+};
+
+// The contact on `date` at `time`; the next one `increment` seconds later. A time that
+// passes midnight carries the date to the next day, so contacts keep their order.
+ManualStamp manualStamp(const QDate &date, const QTime &time, int incrementSeconds);
+
+} // namespace LogEntry
+
+namespace ListRules {
+
+// --- search bar ---
+
+// The search text in upper case, split at every single blank (two blanks in a row give an
+// empty term, which matches everything).
+QStringList searchTerms(const QString &text);
+
+// Whether every term is contained in the row's texts joined without separator (upper case).
+bool matchesSearch(const QStringList &displayTexts, const QStringList &terms);
+
+// --- partial-call dock ---
+
+// "WORKED: OE3ABC [AM 07:15 auf 80m SSB]" for one record; a short or odd record gives
+// empty parts instead of failing.
+QString workedLine(const QSOrecord &record, BandTable &bands);
+
+// Matches call signs against a typed call in which every "?" stands for one character and
+// every other character for itself (case ignored), found anywhere in the call sign.
+class PartialCallPattern
+{
+public:
+    explicit PartialCallPattern(const QString &typed);
+    bool matches(const QString &call) const;
+
+private:
+    QString m_typed; // upper case
+    bool m_wild = false;
+};
+
+struct PartialCallLines {
+    QStringList worked; // in log order
+    QStringList known;  // in call-list order
+};
+
+// The dock's lines for the call-sign field's text: nothing with two characters or fewer.
+PartialCallLines partialCallLines(const QString &typed, const QVector<QSOrecord> &records,
+                                  const QStringList &knownCalls, BandTable &bands);
+
+} // namespace ListRules
+
+namespace EditRules {
+
+// --- call sign ---
+
+struct CleanText {
+    QString text;
+    int cursor = 0;
+};
+
+// Upper case, "-" becomes "/", only the characters of a call sign (and "?") stay; the
+// cursor keeps its place among the characters that stay.
+CleanText cleanCall(const QString &text, int cursor);
+
+enum class CallState { Plain, Empty, Doubtful, Unfinished };
+
+// Plain when a call-sign pattern occurs in it, Empty for an empty text, Unfinished while it
+// holds a "?" (a logged call never does), else Doubtful (orange, can be saved).
+CallState callState(const QString &call);
+
+// --- frequency (kHz) ---
+
+// "," becomes "."; only digits and "." stay.
+CleanText cleanFrequency(const QString &text, int cursor);
+
+enum class FrequencyState { InBand, OutOfBand, NoNumber };
+FrequencyState frequencyState(const QString &khzText, const BandTable &bands);
+inline QString outOfBandToolTip() { return QStringLiteral("Außerhalb der AFU Bänder"); }
+
+// The kHz text shown for a band field "f<hertz>": the shortest decimal with a digit after
+// the point (f7060000.0 -> "7060.0"); empty for a band name.
+QString khzTextOfField(const QString &bandField);
+
+// The band field stored for a kHz text: "f" + kHz * 1000, unrounded, shortest form.
+QString fieldOfKhzText(const QString &khzText);
+
+// --- exchange ---
+
+struct ExchangeState {
+    QString nameLabel;
+    enum Colour { Plain, Unchanged, Orange } colour = Unchanged;
+};
+ExchangeState exchangeState(const QString &text, const ExchangeList &exchanges);
+
+// --- comboboxes ---
+
+// The entries offered for a value: the list, with the value added at the end when the list
+// does not hold it (so Save keeps the record's own value).
+QStringList choicesWith(const QStringList &list, const QString &value);
+
+} // namespace EditRules

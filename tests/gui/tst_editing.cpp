@@ -1,0 +1,472 @@
+// Editing and deleting contacts, the list's search and column menu, the partial-call dock
+// and manual log entry, driven as the operator does it.
+#include "BrisolvaneZEFA.h"
+#include "dialogs/Dialog_Init_Customdateentry.h"
+#include "dialogs/Edit_QSO.h"
+#include "dialogs/MessageBox.h"
+#include "dialogs/UserDeleteAllDialog.h"
+#include "gui/GuiTestSupport.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QtTest>
+#include <memory>
+
+namespace {
+QSOrecord rec(const QString &id, const QString &time, const QString &call, const QString &band = "80",
+              const QString &exchange = "WI", const QString &mode = "SSB", const QString &op = "")
+{
+    return {id, time, call, band, mode, "59", "59", exchange, "", op, "", ""};
+}
+} // namespace
+
+class TestEditing : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<GuiTest::Environment> env;
+    std::unique_ptr<BrisolvaneZEFA> w;
+    QString today;
+
+    void start(bool freshWorld = true)
+    {
+        if (freshWorld)
+            env = std::make_unique<GuiTest::Environment>();
+        w = std::make_unique<BrisolvaneZEFA>();
+        QVERIFY(GuiTest::showActive(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        w->contest.contesttimes = {{"0000", "2359"}};
+        today = w->configText(ConfigKey::Contestdate);
+    }
+    void restart()
+    {
+        GuiTest::quitWindow(w.get());
+        w.reset();
+        start(false);
+    }
+    Ui_MainWindow &u() { return *w->ui; }
+
+    // Puts records into the log as a loaded file would, then shows them.
+    void load(const QVector<QSOrecord> &records)
+    {
+        for (const QSOrecord &r : records)
+            w->QSOdict.insert(r.at(0), r);
+        w->rebuildQsoList();
+        w->UI_Update_Statstable();
+    }
+    QStringList column(int c)
+    {
+        QStringList l;
+        for (int i = 0; i < u().treeWidget->topLevelItemCount(); ++i)
+            l << u().treeWidget->topLevelItem(i)->text(c);
+        return l;
+    }
+    // Opens the edit dialog for the row of `id` and hands it to `act` while it is shown.
+    void edit(const QString &id, std::function<void(Edit_QSO *)> act)
+    {
+        bool reached = false;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *dialog = qobject_cast<Edit_QSO *>(modal);
+            QVERIFY(dialog);
+            reached = true;
+            act(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        w->QSO_Edit_Item(w->rowOfId(id));
+        QVERIFY(reached);
+        QVERIFY(GuiTest::showActive(w.get())); // the operator is back in the main window
+    }
+    // Answers the next popup menu with the entry whose text is `text` (none: closes it).
+    void onNextPopup(const QString &text, QStringList *entries)
+    {
+        QTimer::singleShot(0, [text, entries] {
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget(), 5000);
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QAction *pick = nullptr;
+            for (QAction *a : menu->actions()) {
+                *entries << a->text();
+                if (a->text() == text)
+                    pick = a;
+            }
+            if (pick)
+                menu->setActiveAction(pick), QTest::keyClick(menu, Qt::Key_Return);
+            else
+                menu->close();
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Away from UTC, so that a time shifted by the local offset shows.
+        qputenv("TZ", "Europe/Vienna");
+        tzset();
+    }
+    void init() { MessageBox::clearRecord(); }
+    void cleanup() { GuiTest::finish(w, env); }
+
+    void editChangesTheRecordAndTheStatistics()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE1ABC", "80", "WI"), rec("1", today + " 072000", "OE3XYZ", "40", "HA")});
+        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"WI"}));
+        const QString salzburg = w->oedistrictsdict.find("SA")->name;
+        edit("0", [&](Edit_QSO *d) {
+            QCOMPARE(d->windowTitle(), QString("QSO bearbeiten"));
+            QVERIFY(!d->combobox_band->isHidden());
+            QVERIFY(d->linedit_frequency->isHidden());
+            QCOMPARE(d->datetimepicker->dateTime().toUTC().time(), QTime(7, 15));
+            d->linedit_othercall->clear();
+            QTest::keyClicks(d->linedit_othercall, "oe1abd-p");
+            QCOMPARE(d->linedit_othercall->text(), QString("OE1ABD/P"));
+            d->linedit_exchange->clear();
+            QTest::keyClicks(d->linedit_exchange, "sa");
+            QCOMPARE(d->linedit_exchange->text(), QString("SA"));
+            QCOMPARE(d->label_exchange_name->text(), salzburg);
+            d->linedit_comment->setText("it's \"fine\"");
+            d->checkbox_PSEQSL->setChecked(true);
+            d->saveButton()->click();
+        });
+        const QSOrecord r = w->QSOdict.value("0");
+        // The time stays as it was: the editor works in UTC.
+        QCOMPARE(r, QSOrecord({"0", today + " 071500", "OE1ABD/P", "80", "SSB", "59", "59", "SA", "its fine", "", "",
+                               "PLS"}));
+        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"SA"}));
+        QCOMPARE(u().treeWidget->currentItem()->text(0), QString("0"));
+        // Saved at once.
+        QFile autosave(env->workdir + "autosave.json");
+        QVERIFY(autosave.open(QIODevice::ReadOnly));
+        QVERIFY(autosave.readAll().contains("OE1ABD/P"));
+    }
+
+    void editKeepsWhatTheListsDoNotHold()
+    {
+        start();
+        load({rec("0", "2023-12-31 235959", "OE1ABC", "20", "WI", "RTTY", "OE9OP"),
+              rec("1", today + " 080000", "OE1XYZ", "f7060000.0", "WI", "CW")});
+        edit("0", [](Edit_QSO *d) { d->saveButton()->click(); });
+        QCOMPARE(w->QSOdict.value("0"),
+                 rec("0", "2023-12-31 235959", "OE1ABC", "20", "WI", "RTTY", "OE9OP"));
+
+        // A frequency contact shows kHz and stores hertz, unrounded.
+        edit("1", [](Edit_QSO *d) {
+            QVERIFY(d->combobox_band->isHidden());
+            QCOMPARE(d->linedit_frequency->text(), QString("7060.0"));
+            d->saveButton()->click();
+        });
+        QCOMPARE(w->QSOdict.value("1").at(QsoField::Band), QString("f7060000.0"));
+        edit("1", [](Edit_QSO *d) {
+            d->linedit_frequency->setText("7012,5");
+            QCOMPARE(d->linedit_frequency->text(), QString("7012.5"));
+            d->saveButton()->click();
+        });
+        QCOMPARE(w->QSOdict.value("1").at(QsoField::Band), QString("f7012500.0"));
+    }
+
+    void editRefusesWhatCannotBeStored()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE1ABC", "f3650000.0")});
+        const QSOrecord before = w->QSOdict.value("0");
+        edit("0", [](Edit_QSO *d) {
+            d->linedit_frequency->setText("145.500");
+            QCOMPARE(d->linedit_frequency->styleSheet(), QString("QLineEdit{background : red;}"));
+            QCOMPARE(d->linedit_frequency->toolTip(), QString("Außerhalb der AFU Bänder"));
+            d->saveButton()->click();
+            QVERIFY(d->isVisible());
+            QVERIFY(d->label_message->isVisible());
+            d->linedit_frequency->setText("3.650.0");
+            d->saveButton()->click();
+            QVERIFY(d->isVisible());
+
+            d->linedit_frequency->setText("3650");
+            QCOMPARE(d->linedit_frequency->styleSheet(), QString("QLineEdit{background : ;}"));
+            d->linedit_othercall->setText("OE1?BC");
+            QVERIFY(!d->saveButton()->isEnabled());
+            d->linedit_othercall->clear();
+            QVERIFY(d->saveButton()->isHidden());
+            d->linedit_othercall->setText("-");
+            QCOMPARE(d->linedit_othercall->text(), QString("/"));
+            QCOMPARE(d->linedit_othercall->styleSheet(), QString("QLineEdit{background : orange;}"));
+            d->linedit_exchange->setText("WX");
+            QCOMPARE(d->label_exchange_name->text(), QString("Unbekannt"));
+            QCOMPARE(d->linedit_exchange->styleSheet(), QString("QLineEdit{background : orange;}"));
+            d->buttonBox->button(QDialogButtonBox::Abort)->click();
+        });
+        QCOMPARE(w->QSOdict.value("0"), before);
+    }
+
+    void deleteMarkAndNearestRow()
+    {
+        start();
+        load({rec("5", today + " 070500", "OE1AAA"), rec("6", today + " 070600", "OE1BBB"),
+              rec("7", today + " 070700", "OE1CCC"), rec("9", today + " 070900", "OE1DDD")});
+        edit("9", [](Edit_QSO *d) {
+            d->deleteQSO_checkbox->setChecked(true);
+            QCOMPARE(d->saveButton()->text(), QString("QSO LÖSCHEN"));
+            d->deleteQSO_checkbox->setChecked(false);
+            QCOMPARE(d->saveButton()->text(), QString("Speichern"));
+            d->deleteQSO_checkbox->setChecked(true);
+            d->saveButton()->click();
+        });
+        QCOMPARE(w->QSOdict.ids(), QStringList({"5", "6", "7"}));
+
+        // Cancel keeps the contact.
+        MessageBox::setNextAnswer(QMessageBox::Cancel);
+        w->QSO_Del_Item(w->rowOfId("7"));
+        QCOMPARE(w->QSOdict.size(), 3);
+        QCOMPARE(MessageBox::shown(), QStringList({"QSO löschen? | Wirklich das QSO löschen?"}));
+
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        w->QSO_Del_Item(w->rowOfId("7"));
+        QCOMPARE(w->QSOdict.ids(), QStringList({"5", "6"}));
+        QCOMPARE(column(0), QStringList({"5", "6"}));
+        QCOMPARE(u().treeWidget->currentItem()->text(0), QString("6"));
+    }
+
+    void deleteKeyInTheListAndAfterRestart()
+    {
+        start();
+        load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
+        // Nothing selected: nothing happens.
+        u().treeWidget->clearSelection();
+        u().treeWidget->setFocus();
+        QTest::keyClick(u().treeWidget, Qt::Key_Delete);
+        QVERIFY(MessageBox::shown().isEmpty());
+        QCOMPARE(w->QSOdict.size(), 2);
+
+        u().treeWidget->setCurrentItem(w->rowOfId("1"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        QTest::keyClick(u().treeWidget, Qt::Key_Delete);
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
+        restart();
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
+        QCOMPARE(column(2), QStringList({"OE1AAA"}));
+    }
+
+    void contextMenu()
+    {
+        start();
+        load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
+        QTreeWidget *tree = u().treeWidget;
+        // Below the last row: no menu (the call returns at once).
+        w->UI_Context_QSOItem_menu(QPoint(5, tree->viewport()->height() - 2));
+        QVERIFY(!QApplication::activePopupWidget());
+
+        QStringList entries;
+        onNextPopup("QSO mit OE1BBB löschen (Entf.)", &entries);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        w->UI_Context_QSOItem_menu(tree->visualItemRect(w->rowOfId("1")).center());
+        QCOMPARE(entries, QStringList({"QSO mit OE1BBB bearbeiten (Strg + Enter)", "QSO mit OE1BBB löschen (Entf.)"}));
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
+    }
+
+    void deleteAllNeedsExactlyOK()
+    {
+        start();
+        load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
+        QStringList refused;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<UserDeleteAllDialog *>(modal);
+            QVERIFY(d);
+            QCOMPARE(d->windowTitle(), QString("ACHTUNG: Wirklich alle QSO löschen ?"));
+            QCOMPARE(d->usermessage->text(), QString("Wirklich alle QSO löschen?"));
+            for (const QString &typed : {"ok", "OK ", "O", " OK", "OKK"}) {
+                d->safetycode->setText(typed);
+                if (!d->button_ok->isEnabled())
+                    refused << typed;
+            }
+            QCOMPARE(d->safetycode->styleSheet(), QString("QLineEdit{background : lightyellow;}"));
+            d->safetycode->setText("OK");
+            QVERIFY(d->button_ok->isEnabled());
+            QCOMPARE(d->safetycode->styleSheet(), QString("QLineEdit{background : lightgreen;}"));
+            d->button_cancel->click();
+        });
+        QVERIFY(!w->menu_clearallqso());
+        QCOMPARE(refused, QStringList({"ok", "OK ", "O", " OK", "OKK"}));
+        QCOMPARE(w->QSOdict.size(), 2);
+
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<UserDeleteAllDialog *>(modal);
+            QTest::keyClicks(d->safetycode, "OK");
+            d->button_ok->click();
+        });
+        u().actionClear_all_QSO->trigger();
+        QCOMPARE(w->QSOdict.size(), 0);
+        QCOMPARE(u().treeWidget->topLevelItemCount(), 0);
+        QVERIFY(w->workeddistrictsdict.value("80").isEmpty());
+        // A copy of the log was kept.
+        QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty());
+        // The next contact starts again at id 0.
+        u().lineEdit_Othercall->setText("OE1ABC");
+        u().lineEdit_districtdirect->setText("WI");
+        w->QSO_Add_new_contact();
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
+    }
+
+    void searchBar()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE3ABC", "80", "AM"), rec("1", today + " 071000", "OE1AMX", "40", "WI"),
+              rec("2", today + " 072500", "OE3XYZ", "f3650000.0", "AM"), rec("3", today + " 071900", "OE5QQQ")});
+        QCOMPARE(column(0), QStringList({"1", "0", "3", "2"}));
+
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!u().groupBox_QSO_Filter->isHidden());
+        QVERIFY(u().actionQSO_Filter->isChecked());
+        QCOMPARE(QApplication::focusWidget(), u().lineEdit_QSO_Filter);
+
+        QTest::keyClicks(u().lineEdit_QSO_Filter, "oe3 am");
+        QCOMPARE(column(0), QStringList({"0", "2"}));
+        u().lineEdit_QSO_Filter->setText("07:1");
+        QCOMPARE(column(0), QStringList({"1", "0", "3"}));
+        u().lineEdit_QSO_Filter->setText("kHz");
+        QCOMPARE(column(0), QStringList({"2"}));
+
+        // An edit while searching keeps the search.
+        edit("2", [](Edit_QSO *d) {
+            d->linedit_frequency->setText("7100");
+            d->saveButton()->click();
+        });
+        QCOMPARE(column(0), QStringList({"2"}));
+
+        QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(u().groupBox_QSO_Filter->isHidden());
+        QVERIFY(!u().actionQSO_Filter->isChecked());
+        QCOMPARE(u().lineEdit_QSO_Filter->text(), QString());
+        QCOMPARE(column(0), QStringList({"1", "0", "3", "2"}));
+        QCOMPARE(QApplication::focusWidget(), u().lineEdit_Othercall);
+    }
+
+    void columnsAcrossARestart()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE3ABC", "80", "AM")});
+        // Sized to the contents once rows exist: the time is readable.
+        QTreeWidget *tree = u().treeWidget;
+        QTRY_VERIFY_WITH_TIMEOUT(tree->columnWidth(1) >= tree->fontMetrics().horizontalAdvance("07:15"), 2000);
+
+        w->UI_Context_QSOlist_hide_column(2); // the call sign is never hidden
+        QVERIFY(!tree->isColumnHidden(2));
+        w->UI_Context_QSOlist_hide_column(8);
+        QVERIFY(tree->isColumnHidden(8));
+        u().actionsavegeometry->trigger();
+        QCOMPARE(w->prefs.QsoTreeviewHeaderWidthlist.at(8), 0);
+        restart();
+        tree = u().treeWidget;
+        QVERIFY(tree->isColumnHidden(8));
+        QVERIFY(tree->isColumnHidden(0));
+        QVERIFY(!tree->isColumnHidden(2));
+
+        w->UI_Context_QSOlist_hide_column();
+        QVERIFY(!tree->isColumnHidden(8));
+        QVERIFY(tree->columnWidth(8) > 0);
+        QVERIFY(tree->isColumnHidden(0));
+    }
+
+    void partialCallDock()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE0ABC", "80", "AM"), rec("1", today + " 071000", "OE1XYZ", "f7060000.0", "WI", "CW"),
+              rec("2", "2024", "OE0ABX")}); // a short time stamp from an odd file
+        QListWidget *list = u().listWidget_partialcallsigns;
+        u().lineEdit_Othercall->setFocus();
+        u().lineEdit_Othercall->clear();
+        QTest::keyClicks(u().lineEdit_Othercall, "OE");
+        QCOMPARE(list->count(), 0);
+        QTest::keyClicks(u().lineEdit_Othercall, "0A");
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        QCOMPARE(lines.mid(0, 2), QStringList({"WORKED: OE0ABC [AM 07:15 auf 80m SSB]", "WORKED: OE0ABX [WI : auf 80m SSB]"}));
+        QCOMPARE(list->item(0)->background().color(), QColor(Qt::yellow));
+        QCOMPARE(list->item(0)->foreground().color(), QColor(Qt::black));
+        QVERIFY(lines.contains("OE0AAA"));
+        QVERIFY(lines.contains("OE0AYZ"));
+        QVERIFY(!lines.contains("OE0BAA"));
+
+        // "?" stands for one character; the call list only.
+        u().lineEdit_Othercall->clear();
+        QTest::keyClicks(u().lineEdit_Othercall, "OE0?B");
+        lines.clear();
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        QCOMPARE(lines, QStringList({"OE0ABC", "OE0XBR"}));
+
+        // Logged on 40 m through the frequency, in CW.
+        u().lineEdit_Othercall->clear();
+        QTest::keyClicks(u().lineEdit_Othercall, "1XY");
+        QCOMPARE(list->item(0)->text(), QString("WORKED: OE1XYZ [WI 07:10 auf 40m CW]"));
+    }
+
+    void exchangeFromTheLogIsSelected()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE1ABC", "80", "AM")});
+        u().lineEdit_Othercall->setFocus();
+        u().lineEdit_Othercall->clear();
+        QTest::keyClicks(u().lineEdit_Othercall, "OE1ABC");
+        QCOMPARE(u().lineEdit_districtdirect->text(), QString("AM"));
+        u().lineEdit_districtdirect->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), u().lineEdit_districtdirect, 2000);
+        QCOMPARE(u().lineEdit_districtdirect->selectedText(), QString("AM"));
+        QTest::keyClicks(u().lineEdit_districtdirect, "WI");
+        QCOMPARE(u().lineEdit_districtdirect->text(), QString("WI"));
+    }
+
+    void manualEntry()
+    {
+        start();
+        // Cancel keeps system time.
+        GuiTest::onNextModal([](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_Init_Customdateentry *>(modal);
+            QVERIFY(d);
+            QCOMPARE(d->QSO_time_progress->minimum(), 5);
+            QCOMPARE(d->QSO_time_progress->maximum(), 300);
+            d->reject();
+        });
+        u().action_UseSystemtimeforQSO->trigger();
+        QVERIFY(u().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(!u().timeQSO->isEnabled());
+        QCOMPARE(w->Manual_Logentry_Seconds_Increment, 0);
+
+        // The day before the configured date, so the restart still finds a recent exercise.
+        const QDate day = QDate::fromString(today, Qt::ISODate).addDays(-1);
+        GuiTest::onNextModal([day](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_Init_Customdateentry *>(modal);
+            QCOMPARE(d->ContestDate->date(), day.addDays(1));
+            d->ContestDate->setDate(day);
+            d->QSO_time_progress->setValue(60);
+            d->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        u().action_UseSystemtimeforQSO->trigger();
+        QVERIFY(!u().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(u().timeQSO->isEnabled());
+        QCOMPARE(w->configText(ConfigKey::Contestdate), day.toString(Qt::ISODate));
+
+        u().timeQSO->setTime(QTime(23, 59, 30));
+        for (const QString &call : {"OE1ABC", "OE1ABD"}) {
+            u().lineEdit_Othercall->setText(call);
+            u().lineEdit_districtdirect->setText("WI");
+            w->QSO_Add_new_contact();
+        }
+        QCOMPARE(w->QSOdict.value("0").at(QsoField::Time), day.toString(Qt::ISODate) + " 235930");
+        QCOMPARE(w->QSOdict.value("1").at(QsoField::Time), today + " 000030");
+        QCOMPARE(u().timeQSO->time(), QTime(0, 1, 30));
+
+        // Back to system time.
+        u().action_UseSystemtimeforQSO->trigger();
+        QVERIFY(u().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(!u().timeQSO->isEnabled());
+        // Every start is in system-time mode.
+        u().action_UseSystemtimeforQSO->setChecked(false);
+        restart();
+        QVERIFY(u().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(!u().timeQSO->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestEditing)
+#include "tst_editing.moc"
