@@ -13,7 +13,7 @@
 #include "evaluation/Score.h"
 #include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
-#include "ui/window.h"
+#include "ui/MainWindowForm.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -28,6 +28,9 @@
 
 class OECalllist_Update;
 class QThread;
+class flRigConnection;
+class ReadfromflRig;
+class WinkeyerConnection;
 class QImage;
 
 class BrisolvaneZEFA : public QMainWindow
@@ -85,8 +88,8 @@ public:
     int Manual_Logentry_Seconds_Increment = 0;
     bool CATconnected = false;
     bool WKconnected = false;
-    QObject *flRigCommunicationObj = nullptr;
-    QObject *WinkeyerCommunicationObj = nullptr;
+    flRigConnection *flRigCommunicationObj = nullptr;
+    WinkeyerConnection *WinkeyerCommunicationObj = nullptr;
     int multiplier_col_max = 5;
     QString defaultstylesheet;
     QColor defaultbackgroundcolour = Qt::white;
@@ -254,6 +257,25 @@ public:
     void UI_Helper_CW_Keyerconfig();
     void UI_Helper_CW_Makros();
     void UI_Helper_Winkeyer_communication();
+    void UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &result);
+    void UI_Helper_InerstKeyPressed();
+    void UI_Helper_CW_Switch_Run_SnP();
+    void UI_Helper_WinKeyer_Potifeedback();
+    void UI_Helper_SendCW_message(const QString &message);
+    QString Utils_CW_Prepare_message(const QString &message) const;
+    // Whether QSO_Add_new_contact would log the form as it stands (Insert keys the
+    // confirmation only then).
+    bool willLogContact() const;
+    // Page Up / Page Down: the CW speed one step up or down.
+    void UI_Helper_CWWPM_up();
+    void UI_Helper_CWWPM_down();
+    ReadfromflRig *CATreader = nullptr;
+    bool CATlinkDown = false; // the poller reports flrig unreachable
+private:
+    void sendCWmacroKey(int key);
+    void retireCATreader();
+    void applyCATdisconnected(const QString &actionText);
+public:
 
     // --- configuration helpers ---
     QString configText(ConfigKey key) const;

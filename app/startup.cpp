@@ -5,6 +5,7 @@
 
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
+#include "rig/RigControlCAT.h"
 
 #include <QDebug>
 #include <QApplication>
@@ -69,6 +70,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 {
     // 1. layout
     ui->setupUi(this);
+    finishMainWindowForm(*ui);
 
     // 2. data folder
     appdir = determineAppdir();
@@ -184,6 +186,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 BrisolvaneZEFA::~BrisolvaneZEFA()
 {
     timer_clock->stop();
+    // The flrig pollers end before the window goes (each within one call deadline).
+    for (ReadfromflRig *reader : findChildren<ReadfromflRig *>())
+        reader->stop();
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();

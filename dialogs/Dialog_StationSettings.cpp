@@ -10,8 +10,6 @@
 #include <QDateEdit>
 #include <QDebug>
 #include <QDialogButtonBox>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,25 +17,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QVBoxLayout>
 #include <stdexcept>
 
 namespace {
-QFrame *sunkenLine(QWidget *parent, QFrame::Shape shape)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-template <typename W>
-W *named(W *widget, const char *objectName)
-{
-    widget->setObjectName(QLatin1String(objectName));
-    return widget;
-}
-
 // The text under `key`; throws with a readable message when it is missing or not a text.
 QString textOf(const ordered_json &config, ConfigKey key)
 {
@@ -47,103 +29,14 @@ QString textOf(const ordered_json &config, ConfigKey key)
 
 Dialog_StationSettings::Dialog_StationSettings(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(windowTitleText());
-
-    // Left column: station and operators, contact data.
-    auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Rufzeichen Station (Stationcall)"), this));
-    LineEdit_stationcallsign = named(new QLineEdit(this), "LineEdit_stationcallsign");
-    left->addWidget(LineEdit_stationcallsign);
-    left->addWidget(new QLabel(QStringLiteral("Locator (6-stellig)"), this));
-    LineEdit_QTHlocator = named(new QLineEdit(this), "LineEdit_QTHlocator");
-    left->addWidget(LineEdit_QTHlocator);
-    left->addWidget(new QLabel(QStringLiteral("Operator Liste"), this));
-    operator_list = named(new QListWidget(this), "operator_list");
-    operator_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    left->addWidget(operator_list);
-    auto *opButtons = new QHBoxLayout;
-    operator_add = named(new QPushButton(QStringLiteral("Op hinz."), this), "operator_add");
-    operator_del = named(new QPushButton(QStringLiteral("Op entf."), this), "operator_del");
-    operator_add->setAutoDefault(false);
-    operator_del->setAutoDefault(false);
-    opButtons->addWidget(operator_add);
-    opButtons->addWidget(operator_del);
-    left->addLayout(opButtons);
-    left->addWidget(sunkenLine(this, QFrame::HLine));
-    left->addWidget(new QLabel(QStringLiteral("Name (optional)"), this));
-    LineEdit_username = named(new QLineEdit(this), "LineEdit_username");
-    left->addWidget(LineEdit_username);
-    left->addWidget(new QLabel(QStringLiteral("Adresse, Stadt, PLZ (optional)"), this));
-    LineEdit_useradress = named(new QLineEdit(this), "LineEdit_useradress");
-    left->addWidget(LineEdit_useradress);
-    left->addWidget(new QLabel(QStringLiteral("Email !!! Bitte angeben !!!"), this));
-    LineEdit_useremail = named(new QLineEdit(this), "LineEdit_useremail");
-    left->addWidget(LineEdit_useremail);
-    left->addWidget(new QLabel(QStringLiteral("Telefonnummer (optional)"), this));
-    LineEdit_userphone = named(new QLineEdit(this), "LineEdit_userphone");
-    left->addWidget(LineEdit_userphone);
-    left->addStretch();
-
-    // Right column: what the contest log states about the entry.
-    auto *right = new QVBoxLayout;
-    label_myexchange = named(new QLabel(this), "label_myexchange");
-    right->addWidget(label_myexchange);
-    ComboBox_ExchangeList = named(new QComboBox(this), "ComboBox_ExchangeList");
-    right->addWidget(ComboBox_ExchangeList);
-    LineEdit_MyExchange = named(new QLineEdit(this), "LineEdit_MyExchange");
+    setupUi(this);
+    // Shown only for a contest with a free own exchange, and for newcomers.
     LineEdit_MyExchange->hide();
-    right->addWidget(LineEdit_MyExchange);
-    right->addWidget(new QLabel(QStringLiteral("Wertungsklasse"), this));
-    ComboBox_ContestCategory = named(new QComboBox(this), "ComboBox_ContestCategory");
-    ComboBox_ContestCategory->setToolTip(QStringLiteral("Stationen von Organisationen im öffentlichen \n"
-                                                        " Interesse melden sich vorab beim Notfunkreferenten.")
-                                         + QString(53, QLatin1Char(' '))
-                                         + QStringLiteral("\n Mixed benötigt mindestens 10% CW QSO"));
-    right->addWidget(ComboBox_ContestCategory);
-    const QString newcomerTip = QStringLiteral("Newcomer = maximal 3 Jahre seit Erteilung");
-    Label_NewcomerLicencedate = named(new QLabel(QStringLiteral("Datum der Lizenzerteilung"), this),
-                                      "Label_NewcomerLicencedate");
-    Label_NewcomerLicencedate->setToolTip(newcomerTip);
-    right->addWidget(Label_NewcomerLicencedate);
-    Newcomer_LicenceDate = named(new QDateEdit(this), "Newcomer_LicenceDate");
-    Newcomer_LicenceDate->setCalendarPopup(true);
-    Newcomer_LicenceDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Newcomer_LicenceDate->setToolTip(newcomerTip);
-    right->addWidget(Newcomer_LicenceDate);
     Label_NewcomerLicencedate->hide();
     Newcomer_LicenceDate->hide();
-    right->addWidget(new QLabel(QStringLiteral("Leistung"), this));
-    ComboBox_ContestPower = named(new QComboBox(this), "ComboBox_ContestPower");
-    right->addWidget(ComboBox_ContestPower);
-    right->addWidget(new QLabel(QStringLiteral("Geschlecht"), this));
-    ComboBox_Gender = named(new QComboBox(this), "ComboBox_Gender");
-    right->addWidget(ComboBox_Gender);
-    checkBox_Offgrid = named(new QCheckBox(QStringLiteral("Notstrombetrieb (Off-Grid)"), this), "checkBox_Offgrid");
-    right->addWidget(checkBox_Offgrid);
-    checkBox_Checklog =
-        named(new QCheckBox(QStringLiteral("Checklog - nicht an Wertung teilnehmen"), this), "checkBox_Checklog");
-    right->addWidget(checkBox_Checklog);
-    right->addWidget(new QLabel(QStringLiteral("Stations-Beschreibung"), this));
-    textEdit_Stationdescription = named(new QTextEdit(this), "textEdit_Stationdescription");
-    textEdit_Stationdescription->setAcceptRichText(false);
-    textEdit_Stationdescription->setAcceptDrops(false);
-    textEdit_Stationdescription->setPlaceholderText(
-        QStringLiteral("Stationsbeschreibung: \nFunkgerät und Antenne: \nStromversorgung:"));
-    right->addWidget(textEdit_Stationdescription);
 
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addWidget(sunkenLine(this, QFrame::VLine));
-    columns->addLayout(right);
-
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addWidget(buttonBox);
-
     connect(LineEdit_stationcallsign, &QLineEdit::textChanged, this, &Dialog_StationSettings::Validate_Stationcallsign);
     connect(LineEdit_QTHlocator, &QLineEdit::textChanged, this, &Dialog_StationSettings::Validate_QTHlocator);
     connect(Newcomer_LicenceDate, &QDateEdit::dateChanged, this, &Dialog_StationSettings::Validate_Newcomer_LicenceDate);

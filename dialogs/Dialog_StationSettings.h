@@ -3,19 +3,10 @@
 // category, power, gender and station description.
 #include "core/JsonText.h"
 #include "core/StationConfig.h"
+#include "ui_Dialog_StationSettings.h"
 
 #include <QDialog>
 #include <QStringList>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QDialogButtonBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTextEdit;
 
 // What the dialog shows of the contest besides the configuration.
 struct StationDialogContest {
@@ -26,7 +17,9 @@ struct StationDialogContest {
     QStringList exchangeEntries; // "CODE-name", in exchange list order
 };
 
-class Dialog_StationSettings : public QDialog
+// The widgets come from the form Dialog_StationSettings.ui and are members under their
+// object names.
+class Dialog_StationSettings : public QDialog, public Ui::Dialog_StationSettings
 {
     Q_OBJECT
 public:
@@ -47,30 +40,6 @@ public:
 
     // Operator call signs that occur in logged contacts; they cannot be removed.
     QStringList active_operators;
-
-    QLineEdit *LineEdit_stationcallsign;
-    QLineEdit *LineEdit_QTHlocator;
-    QListWidget *operator_list;
-    QPushButton *operator_add;
-    QPushButton *operator_del;
-    QLineEdit *LineEdit_username;
-    QLineEdit *LineEdit_useradress;
-    QLineEdit *LineEdit_useremail;
-    QLineEdit *LineEdit_userphone;
-
-    QLabel *label_myexchange;
-    QComboBox *ComboBox_ExchangeList;
-    QLineEdit *LineEdit_MyExchange;
-    QComboBox *ComboBox_ContestCategory;
-    QLabel *Label_NewcomerLicencedate;
-    QDateEdit *Newcomer_LicenceDate;
-    QComboBox *ComboBox_ContestPower;
-    QComboBox *ComboBox_Gender;
-    QCheckBox *checkBox_Offgrid;
-    QCheckBox *checkBox_Checklog;
-    QTextEdit *textEdit_Stationdescription;
-
-    QDialogButtonBox *buttonBox;
 
     static QString windowTitleText() { return QStringLiteral("BrisolvaneZEFA - Einstellungen"); }
     static QString orangeLineEdit() { return QStringLiteral("QLineEdit{background : orange;}"); }

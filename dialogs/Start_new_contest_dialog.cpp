@@ -12,69 +12,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
-#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-static QFrame *sunkenLine(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 Start_new_contest_dialog::Start_new_contest_dialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("BrisolvaneZEFA - Starte neue Übung"));
-
-    ComboBox_ContestList = new QComboBox(this);
-    ComboBox_ContestList->setObjectName(QStringLiteral("ComboBox_ContestList"));
-    ComboBox_ContestList->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    Contest_date_picker = new QDateEdit(this);
-    Contest_date_picker->setObjectName(QStringLiteral("Contest_date_picker"));
-    Contest_date_picker->setCalendarPopup(true);
-    Contest_date_picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    Pushbutton_All = new QPushButton(QStringLiteral("Alle Übungen zeigen"), this);
-    Pushbutton_Only = new QPushButton(QStringLiteral("Nur aktuelle zeigen"), this);
-    label_contestname = new QLabel(this);
-    label_contestinfo = new QLabel(this);
-    Pushbutton_Savefilename = new QPushButton(QStringLiteral("Dateiname zum Speichern wählen ..."), this);
-    Pushbutton_Savefilename_Default = new QPushButton(QStringLiteral("Standard vorschlagen"), this);
-    QLabel_Savefilename = new QLabel(this);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    setupUi(this);
     okButton()->setEnabled(false);
-
-    auto *top = new QGridLayout;
-    auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Wähle Übung aus Liste:"), this));
-    left->addWidget(ComboBox_ContestList);
-    left->addWidget(new QLabel(QStringLiteral("Übungsdatum:"), this));
-    left->addWidget(Contest_date_picker);
-    left->addWidget(Pushbutton_All);
-    left->addWidget(Pushbutton_Only);
-    left->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(label_contestname);
-    right->addWidget(new QLabel(QStringLiteral("Info:"), this));
-    right->addWidget(label_contestinfo);
-    right->addStretch();
-    top->addLayout(left, 0, 0);
-    top->addLayout(right, 0, 1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(sunkenLine(this));
-    layout->addWidget(new QLabel(QStringLiteral("Wähle Dateinamen zum Speichern:"), this));
-    layout->addWidget(Pushbutton_Savefilename);
-    layout->addWidget(Pushbutton_Savefilename_Default);
-    layout->addWidget(QLabel_Savefilename);
-    layout->addWidget(sunkenLine(this));
-    layout->addWidget(buttonBox);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(Pushbutton_All, &QPushButton::clicked, this, &Start_new_contest_dialog::show_all_contestfiles);
     connect(Pushbutton_Only, &QPushButton::clicked, this, &Start_new_contest_dialog::show_future_contestfiles);

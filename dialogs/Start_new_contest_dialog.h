@@ -2,17 +2,14 @@
 // Starting a new exercise: the contest definition, the date and the log file, or reopening
 // an existing log.
 #include "core/JsonText.h"
+#include "ui_Start_new_contest_dialog.h"
 
 #include <QDialog>
 #include <QStringList>
 
-class QComboBox;
-class QDateEdit;
-class QDialogButtonBox;
-class QLabel;
-class QPushButton;
-
-class Start_new_contest_dialog : public QDialog
+// The widgets come from the form Start_new_contest_dialog.ui and are members under their
+// object names.
+class Start_new_contest_dialog : public QDialog, public Ui::Start_new_contest_dialog
 {
     Q_OBJECT
 public:
@@ -27,16 +24,6 @@ public:
     bool updatelock = false;
     ordered_json contestinfo = ordered_json::object();
 
-    QComboBox *ComboBox_ContestList;
-    QDateEdit *Contest_date_picker;
-    QPushButton *Pushbutton_All;
-    QPushButton *Pushbutton_Only;
-    QLabel *label_contestname;
-    QLabel *label_contestinfo;
-    QPushButton *Pushbutton_Savefilename;
-    QPushButton *Pushbutton_Savefilename_Default;
-    QLabel *QLabel_Savefilename;
-    QDialogButtonBox *buttonBox;
     QPushButton *okButton() const;
 
     void show_all_contestfiles();

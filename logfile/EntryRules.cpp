@@ -248,4 +248,9 @@ QVector<CellMark> ErrorMarker::marks(const QStringList &rowTexts) const
     return out;
 }
 
+bool contactWillBeLogged(const QString &call, const QString &exchange)
+{
+    return call.size() >= 4 && !call.contains(QLatin1Char('?')) && exchange.size() >= 2;
+}
+
 } // namespace EntryRules

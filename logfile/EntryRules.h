@@ -157,4 +157,8 @@ private:
     BandTable &m_bandTable;
 };
 
+// Whether logging accepts the form: a call of at least 4 characters without "?" and an
+// exchange of at least 2 characters. Anything else is declined (the form stays as it is).
+bool contactWillBeLogged(const QString &call, const QString &exchange);
+
 } // namespace EntryRules

@@ -1,0 +1,107 @@
+#include "rig/CwMessages.h"
+
+namespace CwMessages {
+
+QString rstCut(const QString &rst)
+{
+    QString cut = rst;
+    cut.replace(QLatin1Char('9'), QLatin1Char('N'));
+    return cut;
+}
+
+QString prepareMessage(const QString &entry, const Variables &vars)
+{
+    QString text = entry.toUpper();
+    const int first = text.indexOf(QLatin1Char(';'));
+    if (first >= 0) {
+        const int second = text.indexOf(QLatin1Char(';'), first + 1);
+        text = second >= 0 ? text.mid(first + 1, second - first - 1) : text.mid(first + 1);
+    }
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    text.replace(QStringLiteral("$MYCALL"), vars.mycall);
+    text.replace(QStringLiteral("$RSTCUT"), rstCut(vars.rst));
+    text.replace(QStringLiteral("$RST"), vars.rst);
+    text.replace(QStringLiteral("$MYEXCH"), vars.myexch);
+    text.replace(QStringLiteral("$UREXCH"), vars.urexch);
+    text.replace(QStringLiteral("$OTHERCALL"), vars.othercall);
+    return text.trimmed();
+}
+
+QString caption(const QString &entry)
+{
+    const int first = entry.indexOf(QLatin1Char(';'));
+    return first >= 0 ? entry.left(first) : entry;
+}
+
+std::optional<QString> storedMessage(const QString &entry)
+{
+    const int first = entry.indexOf(QLatin1Char(';'));
+    if (first < 0)
+        return std::nullopt;
+    const int second = entry.indexOf(QLatin1Char(';'), first + 1);
+    return second >= 0 ? entry.mid(first + 1, second - first - 1) : entry.mid(first + 1);
+}
+
+int entryForKey(const QString &runSnpText, int key)
+{
+    return runSnpText == QLatin1String("RUN") ? key - 1 : key + 6;
+}
+
+Keyer route(bool flrigConnected, const QString &keyerSelected, bool winkeyerConnected)
+{
+    if (flrigConnected && keyerSelected == QLatin1String("flRig"))
+        return Keyer::FlRig;
+    if (keyerSelected == QLatin1String("WinKeyer") && winkeyerConnected)
+        return Keyer::WinKeyer;
+    return Keyer::None;
+}
+
+} // namespace CwMessages
+
+namespace CatRules {
+
+QString frequencyLabel(double hertz) { return QString::number(hertz / 1000.0, 'f', 2); }
+
+std::optional<double> hertzFromLabel(const QString &label)
+{
+    bool ok = false;
+    const double khz = label.toDouble(&ok); // QString::toDouble always reads the C locale
+    if (!ok)
+        return std::nullopt;
+    return khz * 1000.0;
+}
+
+QString contestMode(const QString &rigMode)
+{
+    if (rigMode.contains(QLatin1String("LSB")) || rigMode.contains(QLatin1String("USB"))
+        || rigMode.contains(QLatin1String("SSB")))
+        return QStringLiteral("SSB");
+    if (rigMode.startsWith(QLatin1String("CW")))
+        return QStringLiteral("CW");
+    return rigMode;
+}
+
+QString frequencyStyle(const QString &band, const QString &contestname, double hertz)
+{
+    if (band == QLatin1String("OUT OF BAND"))
+        return QStringLiteral("QLabel{background : red;}");
+    if (contestname == QLatin1String("ZEFA 80/40m")) {
+        static const double ranges[][2] = {{3500000, 3510000}, {3560000, 3600000}, {3650000, 3700000},
+                                           {7040000, 7060000}, {7100000, 7130000}};
+        for (const auto &r : ranges)
+            if (hertz >= r[0] && hertz <= r[1])
+                return QStringLiteral("QLabel{background : wheat;}");
+    }
+    return QStringLiteral("QLabel{background : ;}");
+}
+
+int bandIndex(const QStringList &bands, const QString &band)
+{
+    for (int i = 0; i < bands.size(); ++i)
+        if (bands.at(i).startsWith(band))
+            return i;
+    return -1;
+}
+
+} // namespace CatRules

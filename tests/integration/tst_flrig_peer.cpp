@@ -1,0 +1,176 @@
+// The main window against the real flrig: Debian's flrig in its --test mode (a simulated
+// radio) with its own configuration folder, on a private Xvfb display. flrig answers
+// XML-RPC on its fixed port 12345.
+#include "BrisolvaneZEFA.h"
+#include "dialogs/MessageBox.h"
+#include "gui/GuiTestSupport.h"
+#include "rig/XmlRpc.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QtTest>
+#include <memory>
+
+namespace {
+const QString kFlrig = QStringLiteral("http://127.0.0.1:12345");
+
+QVariant ask(const QString &method, const QVariantList &params = {})
+{
+    const XmlRpc::Result r = XmlRpc::call(kFlrig, method, params, 2000);
+    return r.ok ? r.value : QVariant();
+}
+} // namespace
+
+class TestFlrigPeer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir flrigHome;
+    QProcess xvfb;
+    QProcess flrig;
+    std::unique_ptr<GuiTest::Environment> env;
+    std::unique_ptr<BrisolvaneZEFA> w;
+
+    Ui_MainWindow &u() { return *w->ui; }
+
+    static bool portTaken()
+    {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, 12345);
+        return probe.waitForConnected(500);
+    }
+
+    void stopFlrig()
+    {
+        if (flrig.state() != QProcess::NotRunning) {
+            flrig.terminate();
+            if (!flrig.waitForFinished(5000)) {
+                flrig.kill();
+                flrig.waitForFinished(5000);
+            }
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(!portTaken(), "port 12345 is already in use; flrig cannot listen there");
+        xvfb.setProgram(QStringLiteral("Xvfb"));
+        xvfb.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                           QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                           QStringLiteral("1024x768x24")});
+        xvfb.start();
+        QVERIFY(xvfb.waitForStarted(10000));
+        QByteArray display;
+        QVERIFY(QTest::qWaitFor([&] {
+            xvfb.waitForReadyRead(50);
+            display += xvfb.readAllStandardOutput();
+            return display.contains('\n');
+        }, 20000));
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
+        e.insert(QStringLiteral("HOME"), flrigHome.path());
+        flrig.setProcessEnvironment(e);
+        flrig.setProgram(QStringLiteral("flrig"));
+        flrig.setArguments({QStringLiteral("--test"), QStringLiteral("--config-dir"), flrigHome.path() + "/"});
+        flrig.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        flrig.start();
+        QVERIFY(flrig.waitForStarted(10000));
+        QVERIFY2(QTest::qWaitFor([] { return XmlRpc::call(kFlrig, "rig.get_vfo", {}, 500).ok; }, 30000),
+                 "flrig does not answer on port 12345");
+        MessageBox::setTestGuard(true);
+    }
+
+    void cleanupTestCase()
+    {
+        if (w && w->isVisible()) {
+            MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
+                if (box.checkBox())
+                    box.checkBox()->setChecked(false);
+                for (QAbstractButton *b : box.buttons())
+                    if (b->text() == QLatin1String("Beenden"))
+                        return b;
+                return nullptr;
+            });
+            w->close();
+        }
+        w.reset();
+        env.reset();
+        stopFlrig();
+        xvfb.terminate();
+        if (!xvfb.waitForFinished(5000)) {
+            xvfb.kill();
+            xvfb.waitForFinished(5000);
+        }
+    }
+
+    // The operator's evening with the radio: the link comes up at start, the form follows
+    // the radio, a contact is logged with the radio's frequency, another band tunes the
+    // radio, and flrig going away marks the link down without freezing the window.
+    void operatorSession()
+    {
+        QVERIFY(ask("rig.set_vfo", {14070000.0}).isValid());
+        env = std::make_unique<GuiTest::Environment>();
+        {
+            QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
+            s.setValue("CAT_AutoEnable", 1);
+            s.setValue("CAT_Port", "12345");
+        }
+        BandTable::shared().resetLastFrequencies();
+        w = std::make_unique<BrisolvaneZEFA>();
+        QVERIFY(GuiTest::showActive(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 10000);
+        QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Trenne Verbindung zu flRig"));
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("14070.00"), 5000);
+        QCOMPARE(u().comboBox_QSOband->currentText(), QString("80")); // 20 m is not a band of this contest
+        QCOMPARE(MessageBox::shown(), QStringList());
+
+        // Frequency and band follow the radio.
+        QVERIFY(ask("rig.set_vfo", {7050000.0}).isValid());
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.00"), 5000);
+        QCOMPARE(u().comboBox_QSOband->currentText(), QString("40"));
+        QCOMPARE(u().label_CATfrequency->styleSheet(), QString("QLabel{background : wheat;}"));
+
+        // Mode follows the radio (the simulated radio knows only LSB and USB, and the
+        // poller reports changes only, so the radio switches between the two).
+        u().comboBox_QSOmode->setCurrentText("CW");
+        const QString other = ask("rig.get_mode").toString() == "USB" ? "LSB" : "USB";
+        QVERIFY(ask("rig.set_mode", {other}).isValid());
+        QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOmode->currentText(), QString("SSB"), 5000);
+        // Below 10 MHz the form's "SSB" goes back to the radio as LSB.
+        QTRY_COMPARE_WITH_TIMEOUT(ask("rig.get_mode").toString(), QString("LSB"), 5000);
+
+        // A typed contact carries the radio's frequency.
+        u().lineEdit_Othercall->setFocus();
+        u().lineEdit_Othercall->clear();
+        QTest::keyClicks(u().lineEdit_Othercall, "OE3XYZ");
+        QTest::keyClicks(u().lineEdit_districtdirect, "AM");
+        QTest::keyClick(u().lineEdit_districtdirect, Qt::Key_Return);
+        QTRY_COMPARE(w->QSOdict.size(), 1);
+        QCOMPARE(w->QSOdict.last().at(3), QString("f7050000.0"));
+
+        // Choosing 80 m tunes the radio to that band's default frequency.
+        u().comboBox_QSOband->setCurrentText("80");
+        QTRY_COMPARE_WITH_TIMEOUT(ask("rig.get_vfo").toString(), QString("3560000"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3560.00"), 5000);
+
+        // flrig goes away.
+        stopFlrig();
+        QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(), QString("Verbindung zu flRig unterbrochen"), 5000);
+        QCOMPARE(u().label_CATfrequency->text(), QString("0.00"));
+        QCOMPARE(u().label_CATfrequency->styleSheet(), QString("QLabel{background : red;}"));
+        QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
+        QElapsedTimer clock;
+        clock.start();
+        u().comboBox_QSOband->setCurrentText("40");
+        QCoreApplication::processEvents();
+        u().action_CAT_flRigconnect->trigger();
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!w->CATconnected);
+        QCOMPARE(MessageBox::unexpected(), QStringList());
+    }
+};
+
+QTEST_MAIN(TestFlrigPeer)
+#include "tst_flrig_peer.moc"
