@@ -185,7 +185,10 @@ private slots:
             dialogShown = qobject_cast<Start_new_contest_dialog *>(modal) != nullptr;
             static_cast<QDialog *>(modal)->reject();
         });
-        open();
+        // The dialog takes the focus during start-up, so the window itself need not become active.
+        w = std::make_unique<BrisolvaneZEFA>();
+        w->show();
+        QTRY_VERIFY(w->autosaveReloaded);
         QVERIFY(dialogShown);
         QCOMPARE(w->QSOdict.size(), 0);
         QCOMPARE(w->configText(ConfigKey::Contestdate), QString("2000-01-01"));
