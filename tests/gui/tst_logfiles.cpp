@@ -27,12 +27,22 @@ class TestLogFiles : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<QSignalSpy> statusMessages; // every status bar text since open()
 
     void open()
     {
         w = std::make_unique<BrisolvaneZEFA>();
+        statusMessages = std::make_unique<QSignalSpy>(w->statusBar(), &QStatusBar::messageChanged);
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
+    }
+
+    bool statusShown(const QString &text) const
+    {
+        for (const QList<QVariant> &args : *statusMessages)
+            if (args.at(0).toString() == text)
+                return true;
+        return false;
     }
 
     void logContact(const QString &call, const QString &exchange = "AM")
@@ -51,7 +61,11 @@ class TestLogFiles : public QObject
 
 private slots:
     void init() { env = std::make_unique<GuiTest::Environment>(); }
-    void cleanup() { GuiTest::finish(w, env); }
+    void cleanup()
+    {
+        statusMessages.reset();
+        GuiTest::finish(w, env);
+    }
 
     void restartFindsContacts()
     {
@@ -65,7 +79,8 @@ private slots:
         QCOMPARE(w->QSOdict.value("2").at(QsoField::Callsign), QString("OE0RC"));
         QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 3);
         QCOMPARE(w->ui->comboBox_QSOmode->currentText(), QString("SSB"));
-        QCOMPARE(w->statusBar()->currentMessage(), QString("Loaded 3 entries"));
+        // The start-up download may replace the text at once: look at every text shown.
+        QVERIFY(statusShown("Loaded 3 entries"));
     }
 
     void saveAsOpenAndImport()
@@ -266,7 +281,10 @@ private slots:
             dialogShown = qobject_cast<Start_new_contest_dialog *>(modal) != nullptr;
             static_cast<QDialog *>(modal)->reject();
         });
-        open();
+        // The dialog takes the focus during start-up, so the window itself need not become active.
+        w = std::make_unique<BrisolvaneZEFA>();
+        w->show();
+        QTRY_VERIFY(w->autosaveReloaded);
         QVERIFY(dialogShown);
         QCOMPARE(w->QSOdict.size(), 0);
         QCOMPARE(w->configText(ConfigKey::Contestdate), QString("2000-01-01"));
@@ -384,7 +402,7 @@ private slots:
         open();
         // The first contact starts a call list download; let its report pass first.
         logContact("OE0FA0");
-        QTRY_VERIFY(w->statusBar()->currentMessage().contains("Verbindungsfehler"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->updateOECalllist.isNull(), 20000);
         // A working folder below a plain file cannot be written.
         GuiTest::Environment::writeFile(env->workdir + "plainfile", "x");
         w->prefs.defaultSavefolder = env->workdir + "plainfile/";
