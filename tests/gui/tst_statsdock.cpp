@@ -128,10 +128,12 @@ private slots:
         QVERIFY(u().progressBar_CW_QSO->styleSheet().contains("lightgreen"));
         QCOMPARE(u().label_mixed_status->text(), QString("Mix Einreichung möglich"));
 
-        // District table: every code of the list, ten per row.
+        // District table: every code of the list, as many per row as the dock's width fits.
         QTableWidget *districts = u().tableWidget_stats;
-        QCOMPARE(districts->columnCount(), 10);
-        QCOMPARE(districts->rowCount(), (w->districtlist.size() + 9) / 10);
+        const int perRow = w->statstable_exch_columns;
+        QVERIFY(perRow > 0);
+        QCOMPARE(districts->columnCount(), perRow);
+        QCOMPARE(districts->rowCount(), (w->districtlist.size() + perRow - 1) / perRow);
         QCOMPARE(districts->item(0, 0)->text(), w->districtlist.first());
         QCOMPARE(cell(districts, "AM")->toolTip(), w->oedistrictsdict.find("AM")->name);
         QCOMPARE(background(cell(districts, "AM")), colour(2));
@@ -154,7 +156,7 @@ private slots:
         QTableWidget *stations = u().tableWidget_stats_callmultis;
         QVERIFY(!stations->isHidden());
         QVERIFY(!u().label_multicalls->isHidden());
-        QCOMPARE(stations->columnCount(), 5);
+        QCOMPARE(stations->columnCount(), w->multiplier_col_max);
         QCOMPARE(stations->item(0, 0)->text(), QString("OE0XBR"));
         QCOMPARE(background(cell(stations, "OE0XKM")), colour(0));
         QCOMPARE(background(cell(stations, "OE0XNB")), w->defaultbackgroundcolour);
@@ -244,7 +246,7 @@ private slots:
     {
         start();
         logContact("OE1AAA", "40", "SSB", "AM", "0600");
-        int preset = 0, minimum = 0, maximum = 0;
+        int preset = 0, current = -1, minimum = 0, maximum = 0;
         QString title, label;
         GuiTest::onNextPopup([](QMenu *menu) { chooseEntry(menu, "Setze Anzahl Spalten"); });
         GuiTest::onNextModal([&](QWidget *modal) {
@@ -253,6 +255,7 @@ private slots:
             title = dialog->windowTitle();
             label = dialog->labelText();
             preset = dialog->intValue();
+            current = w->statstable_exch_columns;
             minimum = dialog->intMinimum();
             maximum = dialog->intMaximum();
             dialog->setIntValue(12);
@@ -261,7 +264,7 @@ private slots:
         w->UI_Contextmenu_Stats_table(QPoint(5, 5));
         QCOMPARE(title, QString("Anzahl Spalten wählen"));
         QCOMPARE(label, QString("Zwischen 5 und 25"));
-        QCOMPARE(preset, 10);
+        QCOMPARE(preset, current); // the count in force when the dialog opened
         QCOMPARE(minimum, 5);
         QCOMPARE(maximum, 25);
         QCOMPARE(w->statstable_exch_columns, 12);

@@ -133,6 +133,7 @@ private slots:
         logContact("OE3XYZ", "WI");
         const QString path = env->workdir + name + (adif ? ".adi" : ".log");
         FileDialog::setNextFileName(env->workdir + name);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
         (adif ? w->ui->actionADIF : w->ui->actionCambrillo)->trigger();
         QVERIFY2(shownStartsWith(shown), qPrintable(MessageBox::shown().join('\n')));
         QVERIFY(!MessageBox::shown().join('\n').contains("erfolgreich") || firstLine.size());
@@ -164,6 +165,7 @@ private slots:
         setSetting("LogServerURL", server.base());
         open();
         logContact("OE1ABC");
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         w->ui->actionContest_log_submit_now->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"),
                                  20000);
@@ -192,6 +194,7 @@ private slots:
         open();
         GuiTest::Environment::writeFile(env->workdir + "submitlog.tmp", "an older log");
         w->configdict.erase("Power");
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         w->menu_log_submit();
         QVERIFY2(shownStartsWith("Logexport | Log kann nicht erstellt werden."), qPrintable(MessageBox::shown().join('\n')));
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/zefafileupload.cgi").size() == 1, 20000);
@@ -215,6 +218,7 @@ private slots:
         Now::setFixed(t0);
         open();
         logContact("OE1ABC");
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         w->ui->actionContest_log_submit_now->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Unbekannter Verbindungsfehler -"), 20000);
         QTRY_VERIFY(w->outboxIndicator->isVisible());
@@ -259,6 +263,7 @@ private slots:
             box.checkBox()->setChecked(true);
             return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
         });
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         QElapsedTimer clock;
         clock.start();
         w->close();
@@ -308,6 +313,7 @@ private slots:
     void updateRefusesForeignWorkingCopy()
     {
         open();
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         w->ui->action_MenuAutoupdate->trigger();
         QCOMPARE(MessageBox::shown().size(), 1);
         QVERIFY2(shownStartsWith("AutoUpdate fehlgeschlagen | System linux konnte nicht automatisch aktualisiert werden. "
