@@ -388,10 +388,18 @@ private slots:
         peer.clearReceived();
 
         u().comboBox_CW_Run_SNP->setCurrentText("RUN");
-        w->UI_Helper_SendCW_message_F1();
+        // The operator's keys in the call-sign field: F1 calls CQ, F5 sends the typed call.
+        u().lineEdit_Othercall->setFocus();
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
         QVERIFY(peer.waitReceived(14));
         QCOMPARE(peer.received(), QByteArray("CQ OE OE0TST |"));
         peer.clearReceived();
+        u().lineEdit_Othercall->setText("OE3ABC");
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F5);
+        QVERIFY(peer.waitReceived(8));
+        QCOMPARE(peer.received(), QByteArray("OE3ABC |"));
+        peer.clearReceived();
+        u().lineEdit_Othercall->setText("OE");
         u().pushButton_CW_F2->click();
         const QString rst = u().comboBox_QSORSTS->currentText();
         QString cut = rst;
