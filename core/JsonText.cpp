@@ -86,4 +86,12 @@ double number(const ordered_json &obj, const char *key)
     return numberOf(member(obj, key), key, false);
 }
 
+QString optionalText(const ordered_json &obj, const char *key, bool *present)
+{
+    auto it = obj.is_object() ? obj.find(key) : obj.end();
+    const bool has = obj.is_object() && it != obj.end() && it->is_string();
+    if (present)
+        *present = has;
+    return has ? QString::fromStdString(it->get<std::string>()) : QString();
+}
 } // namespace JsonText

@@ -24,4 +24,8 @@ QStringList textList(const ordered_json &obj, const char *key);
 // A JSON number or a decimal text.
 int wholeNumber(const ordered_json &obj, const char *key);
 double number(const ordered_json &obj, const char *key);
+
+// A text member, or an empty text when `obj` is no object or the member is missing or not a
+// text; `present` tells which.
+QString optionalText(const ordered_json &obj, const char *key, bool *present = nullptr);
 } // namespace JsonText

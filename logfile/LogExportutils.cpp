@@ -5,11 +5,7 @@
 namespace {
 QString textOf(const ordered_json &config, const char *key, bool *present = nullptr)
 {
-    auto it = config.is_object() ? config.find(key) : config.end();
-    const bool has = config.is_object() && it != config.end() && it->is_string();
-    if (present)
-        *present = has;
-    return has ? QString::fromStdString(it->get<std::string>()) : QString();
+    return JsonText::optionalText(config, key, present);
 }
 
 QString withMetre(const QString &band)

@@ -10,6 +10,23 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+namespace {
+// A GET that follows redirects, with `timeoutMs` for connecting and for each read; returns
+// the finished reply (the caller deletes it). Runs a local event loop of the calling worker.
+QNetworkReply *getAndWait(QNetworkAccessManager &manager, const QString &url, int timeoutMs)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    return reply;
+}
+} // namespace
+
 OECalllist_Update::OECalllist_Update(const QString &workingFolder, const QString &url, QObject *parent)
     : QThread(parent), m_workingFolder(workingFolder), m_url(url)
 {
@@ -23,15 +40,7 @@ QString OECalllist_Update::successText()
 void OECalllist_Update::run()
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(m_url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    QNetworkReply *reply = getAndWait(manager, m_url, timeoutMs);
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -178,14 +187,7 @@ VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent
 void VersionCheck::run()
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(m_url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    QNetworkReply *reply = getAndWait(manager, m_url, timeoutMs);
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool ok = reply->error() == QNetworkReply::NoError && code.isValid() && code.toInt() / 100 == 2;
     const QString published = ok ? VersionSource::publishedVersion(reply->readAll()) : QString();
