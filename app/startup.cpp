@@ -431,6 +431,9 @@ void BrisolvaneZEFA::uploadWait(bool submit)
             qWarning() << "BrisolvaneZEFA close event - upload still running after" << uploadWaitDeadlineMs / 1000
                        << "s, not waited for any longer";
     }
+    // A worker that has just ended may have posted its result after the loop's last pass:
+    // deliver what is queued, so every finished upload is reported before "completed".
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     if (submit)
         qInfo() << "BrisolvaneZEFA close event - Logupload completed";
 }
