@@ -246,8 +246,12 @@ private slots:
     {
         start();
         logContact("OE1AAA", "40", "SSB", "AM", "0600");
-        int preset = 0, current = -1, minimum = 0, maximum = 0;
+        int preset = 0, minimum = 0, maximum = 0;
         QString title, label;
+        // Every resize of the dock refits the column count; the program's own lock holds the
+        // fit off, so the count is known while the dialog is open.
+        w->UI_update_lock_statstable = true;
+        w->statstable_exch_columns = 9;
         GuiTest::onNextPopup([](QMenu *menu) { chooseEntry(menu, "Setze Anzahl Spalten"); });
         GuiTest::onNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<QInputDialog *>(modal);
@@ -255,7 +259,6 @@ private slots:
             title = dialog->windowTitle();
             label = dialog->labelText();
             preset = dialog->intValue();
-            current = w->statstable_exch_columns;
             minimum = dialog->intMinimum();
             maximum = dialog->intMaximum();
             dialog->setIntValue(12);
@@ -264,7 +267,7 @@ private slots:
         w->UI_Contextmenu_Stats_table(QPoint(5, 5));
         QCOMPARE(title, QString("Anzahl Spalten wählen"));
         QCOMPARE(label, QString("Zwischen 5 und 25"));
-        QCOMPARE(preset, current); // the count in force when the dialog opened
+        QCOMPARE(preset, 9); // the count in force when the dialog opened
         QCOMPARE(minimum, 5);
         QCOMPARE(maximum, 25);
         QCOMPARE(w->statstable_exch_columns, 12);
@@ -280,6 +283,7 @@ private slots:
         QCOMPARE(w->statstable_exch_columns, 12);
         QCOMPARE(u().tableWidget_stats->columnCount(), 12);
         QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1));
+        w->UI_update_lock_statstable = false;
     }
 
     void automaticFit()
