@@ -69,18 +69,8 @@ private slots:
     void init() { MessageBox::clearRecord(); }
     void cleanup()
     {
-        if (w && w->isVisible()) {
-            // "Beenden", with the upload left unticked.
-            MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
-                if (box.checkBox())
-                    box.checkBox()->setChecked(false);
-                for (QAbstractButton *b : box.buttons())
-                    if (b->text() == QLatin1String("Beenden"))
-                        return b;
-                return nullptr;
-            });
-            w->close();
-        }
+        if (w && w->isVisible())
+            GuiTest::quitWindow(w.get()); // "Beenden", with the upload left unticked
         w.reset();
         env.reset();
         QLocale::setDefault(QLocale::c());

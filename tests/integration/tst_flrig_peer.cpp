@@ -84,17 +84,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (w && w->isVisible()) {
-            MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
-                if (box.checkBox())
-                    box.checkBox()->setChecked(false);
-                for (QAbstractButton *b : box.buttons())
-                    if (b->text() == QLatin1String("Beenden"))
-                        return b;
-                return nullptr;
-            });
-            w->close();
-        }
+        if (w && w->isVisible())
+            GuiTest::quitWindow(w.get()); // "Beenden", with the upload left unticked
         w.reset();
         env.reset();
         stopFlrig();
