@@ -13,6 +13,7 @@
 #include "evaluation/Rates.h"
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
+#include "logfile/EntryRules.h"
 #include "logfile/NativeLog.h"
 #include "logfile/Outbox.h"
 #include "logfile/QSOrecord.h"
@@ -91,6 +92,7 @@ public:
     bool UI_update_lock_statstable = false;
     bool UI_update_lock_map = false;
     bool exchangeautoset = false;
+    EntryRules::LoggedExchanges loggedExchanges; // the exchange the log already holds for a call
     bool isdupe = false;
     int claimed_score = 0;
     QDateTime last_logged_QSO_time;

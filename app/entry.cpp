@@ -27,7 +27,7 @@ void BrisolvaneZEFA::UI_Callsign_input_event()
     const QString key =
         liveDupeKey(call, ui->comboBox_QSOmode->currentText(), ui->comboBox_QSOband->currentText(), segment);
 
-    const std::optional<QString> logged = exchangeFromLog(QSOdict.records(), call);
+    const std::optional<QString> logged = loggedExchanges.lookup(QSOdict, call);
     if (logged) {
         if (ui->lineEdit_districtdirect->text() != *logged)
             ui->lineEdit_districtdirect->setText(*logged);

@@ -43,16 +43,25 @@ void fillRowByRow(QTableWidget *table, const QStringList &texts, int columns,
     }
 }
 
+// A cell is only touched when its colour changes: every set background repaints the cell,
+// and after one logged contact at most a few cells change.
+void setBackgroundIfChanged(QTableWidgetItem *item, const QColor &colour)
+{
+    const QBrush brush(colour);
+    if (item->background() != brush)
+        item->setBackground(brush);
+}
+
 void paint(QTableWidgetItem *item, const Statistics::CellPaint &p, const QStringList &colours, const QColor &base)
 {
     switch (p.kind) {
     case Statistics::CellPaint::Unchanged:
         break;
     case Statistics::CellPaint::Default:
-        item->setBackground(base);
+        setBackgroundIfChanged(item, base);
         break;
     case Statistics::CellPaint::Colour:
-        item->setBackground(QColor(colours.at(p.colourIndex)));
+        setBackgroundIfChanged(item, QColor(colours.at(p.colourIndex)));
         break;
     }
 }
@@ -181,7 +190,6 @@ void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
 
 void BrisolvaneZEFA::showEvaluation(QTreeWidgetItem *newRow)
 {
-    ui->tabWidget_statisticsdock->setUpdatesEnabled(false);
     workeddistrictsdict.clear();
 
     bool ok = colourlist.size() >= 3; // group 80, group 40, both
@@ -211,7 +219,6 @@ void BrisolvaneZEFA::showEvaluation(QTreeWidgetItem *newRow)
         UI_Helper_Treeview_MarkErrors();
     calculate_score_zefa();
     QTimer::singleShot(0, this, &BrisolvaneZEFA::UI_Helper_Create_Rate_Chart);
-    ui->tabWidget_statisticsdock->setUpdatesEnabled(true);
 }
 
 void BrisolvaneZEFA::UI_Helper_Statstable_Resize()

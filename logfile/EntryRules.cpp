@@ -49,17 +49,41 @@ QString liveDupeKey(const QString &call, const QString &mode, const QString &ban
     return QsoKeys::dupeKey(call, mode.toUpper(), band, segment);
 }
 
-std::optional<QString> exchangeFromLog(const QVector<QSOrecord> &records, const QString &call)
+void LoggedExchanges::add(const QSOrecord &record, int position)
 {
-    const QString base = QsoKeys::baseCall(call);
-    for (const QSOrecord &r : records) {
-        if (r.size() <= QsoField::Exchange)
-            continue;
-        const QString &c = r.at(QsoField::Callsign);
-        if (c == base || c == call)
-            return r.at(QsoField::Exchange);
+    if (record.size() > QsoField::Exchange && !m_first.contains(record.at(QsoField::Callsign)))
+        m_first.insert(record.at(QsoField::Callsign), {position, record.at(QsoField::Exchange)});
+}
+
+void LoggedExchanges::follow(const QSOStore &log)
+{
+    if (m_valid && m_revision == log.revision())
+        return;
+    if (m_valid && log.appendedTo() == m_revision && !log.isEmpty()) {
+        add(log.last(), log.size() - 1);
+    } else {
+        m_first.clear();
+        const QVector<QSOrecord> &records = log.records();
+        for (int i = 0; i < records.size(); ++i)
+            add(records.at(i), i);
     }
-    return std::nullopt;
+    m_revision = log.revision();
+    m_valid = true;
+}
+
+std::optional<QString> LoggedExchanges::lookup(const QSOStore &log, const QString &call)
+{
+    follow(log);
+    const auto byBase = m_first.constFind(QsoKeys::baseCall(call));
+    const auto byCall = m_first.constFind(call);
+    const auto none = m_first.constEnd();
+    if (byBase == none && byCall == none)
+        return std::nullopt;
+    if (byBase == none)
+        return byCall->exchange;
+    if (byCall == none || byBase->position < byCall->position)
+        return byBase->exchange;
+    return byCall->exchange;
 }
 
 CallCaption decideCallCaption(bool keyIsDupe, const QString &base, const QHash<QString, QString> &knownoecalls)

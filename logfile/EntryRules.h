@@ -57,8 +57,26 @@ CallInput cleanCallInput(const QString &fieldText, int cursor);
 QString liveDupeKey(const QString &call, const QString &mode, const QString &band, const QString &segment);
 
 // The exchange of the first record (insertion order) whose call is the typed call or its
-// base call; nothing when no record matches.
-std::optional<QString> exchangeFromLog(const QVector<QSOrecord> &records, const QString &call);
+// base call; nothing when no record matches. Asked on every keystroke, so it keeps the first
+// position and exchange of every logged call and follows the log: an appended contact is
+// added, any other change of the log builds the table anew on the next question.
+class LoggedExchanges
+{
+public:
+    std::optional<QString> lookup(const QSOStore &log, const QString &call);
+
+private:
+    struct First {
+        int position;
+        QString exchange;
+    };
+    void follow(const QSOStore &log);
+    void add(const QSOrecord &record, int position);
+
+    QHash<QString, First> m_first;
+    quint64 m_revision = 0;
+    bool m_valid = false;
+};
 
 struct CallCaption {
     Caption caption;

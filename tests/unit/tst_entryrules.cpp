@@ -125,15 +125,33 @@ private slots:
 
     void exchangeTakenFromLog()
     {
-        const QVector<QSOrecord> log = {rec("0", "0600", "OE1ABC", "80", "SSB", "WI"),
-                                        rec("1", "0601", "OE2XYZ/P", "80", "SSB", "SZ"),
-                                        rec("2", "0602", "OE1ABC", "40", "SSB", "AM")};
-        QCOMPARE(exchangeFromLog(log, "OE1ABC"), std::optional<QString>("WI")); // the first contact
-        QCOMPARE(exchangeFromLog(log, "OE1ABC/M"), std::optional<QString>("WI")); // through its base call
-        QCOMPARE(exchangeFromLog(log, "OE2XYZ/P"), std::optional<QString>("SZ")); // the whole text
-        QCOMPARE(exchangeFromLog(log, "OE2XYZ"), std::optional<QString>());
-        QCOMPARE(exchangeFromLog(log, "OE1AB"), std::optional<QString>());
-        QCOMPARE(exchangeFromLog({}, "OE1ABC"), std::optional<QString>());
+        QSOStore log;
+        for (const QSOrecord &r : {rec("0", "0600", "OE1ABC/M", "80", "SSB", "WI"), rec("1", "0601", "OE2XYZ/P", "80", "SSB", "SZ"),
+                                   rec("2", "0602", "OE1ABC", "40", "SSB", "AM")})
+            log.insert(r.at(QsoField::Id), r);
+        LoggedExchanges exchanges;
+        const auto expect = [&](const QString &call, const std::optional<QString> &exchange) {
+            const std::optional<QString> got = exchanges.lookup(log, call);
+            if (got != exchange)
+                QFAIL(qPrintable(QStringLiteral("%1 gave %2, expected %3")
+                                     .arg(call, got.value_or("nothing"), exchange.value_or("nothing"))));
+        };
+        expect("OE1ABC", "AM");        // the first contact with the call itself
+        expect("OE1ABC/M", "WI");      // the whole text comes first in the log
+        expect("OE1ABC/QRP", "AM");    // through the base call
+        expect("OE2XYZ/P", "SZ");      // the whole text
+        expect("OE2XYZ", std::nullopt); // a base call does not find its portable form
+        expect("OE1AB", std::nullopt);
+
+        // The table follows the log: appended, edited and removed records.
+        log.insert("3", rec("3", "0603", "OE5QQ", "80", "SSB", "LL"));
+        expect("OE5QQ", "LL");
+        log.find("2")[0][QsoField::Exchange] = "BN";
+        expect("OE1ABC", "BN");
+        log.remove("0");
+        expect("OE1ABC/M", "BN");
+        log.clear();
+        expect("OE1ABC", std::nullopt);
     }
 
     void callCaption()
