@@ -167,6 +167,11 @@ private slots:
         QCOMPARE(s.value("3").at(QsoField::Callsign), fffd + fffd);
         QCOMPARE(s.value("4").at(QsoField::Callsign), texts.at(4));
         QCOMPARE(s.value("5").at(QsoField::Callsign), texts.at(5));
+
+        // A text changed in place, past insert, is still written so that it reads back.
+        (*s.find("1"))[QsoField::Comment] = lone + "x";
+        QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), fromAutosave, &error), qPrintable(error));
+        QCOMPARE(fromAutosave.value("1").at(QsoField::Comment), fffd + "x");
     }
 
     // One record that cannot be used leaves the others loading; it is named by its key.
