@@ -47,6 +47,18 @@ QTreeWidgetItem *BrisolvaneZEFA::rowOfId(const QString &id) const
     return nullptr;
 }
 
+// A row that now shows other texts starts without marks, as a new row would: marking adds
+// marks only, so a mark of the old texts would otherwise stay.
+static void clearErrorMarks(QTreeWidgetItem *item)
+{
+    for (int c = 0; c < item->columnCount(); ++c) {
+        if (item->background(c).style() != Qt::NoBrush)
+            item->setBackground(c, QBrush());
+        if (!item->toolTip(c).isEmpty())
+            item->setToolTip(c, QString());
+    }
+}
+
 void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
 {
     edititemselected = nullptr;
@@ -89,8 +101,10 @@ void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
                 if (item->text(c) != shown.at(c))
                     item->setText(c, shown.at(c));
             }
+            clearErrorMarks(item);
         } else if (item->text(QsoField::Dupe) != record.value(QsoField::Dupe)) {
             item->setText(QsoField::Dupe, record.value(QsoField::Dupe));
+            clearErrorMarks(item);
         }
         rows.append(qMakePair(item->text(QsoField::Time), item));
     }

@@ -6,6 +6,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
+#include "logfile/EntryRules.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -261,6 +262,69 @@ private slots:
         w->UI_Context_QSOItem_menu(tree->visualItemRect(w->rowOfId("1")).center());
         QCOMPARE(entries, QStringList({"QSO mit OE1BBB bearbeiten (Strg + Enter)", "QSO mit OE1BBB löschen (Entf.)"}));
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
+    }
+
+    // A changed row shows the marks of what it holds now, not those of what it held before.
+    void marksFollowTheChange_data()
+    {
+        QTest::addColumn<QVector<QSOrecord>>("records");
+        QTest::addColumn<QString>("changedId");
+        QTest::addColumn<QString>("newCall"); // empty: the contact is deleted instead
+        QTest::addColumn<QString>("rowId");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QColor>("mark"); // invalid: no mark
+
+        const QColor none;
+        const QString t = QDate(2024, 6, 12).toString(Qt::ISODate);
+        auto dupe = [](QSOrecord r) { r[QsoField::Dupe] = "DUPE"; return r; };
+        QTest::newRow("call corrected: yellow goes")
+            << QVector<QSOrecord>{rec("0", t + " 070500", "OEOE1ABC"), rec("1", t + " 070600", "OE1BBB")}
+            << "0" << "OE1ABC" << "0" << int(QsoField::Callsign) << none;
+        QTest::newRow("call spoiled: yellow comes")
+            << QVector<QSOrecord>{rec("0", t + " 070500", "OE1ABC")}
+            << "0" << "DL1ABC" << "0" << int(QsoField::Callsign) << EntryRules::markYellow();
+        QTest::newRow("dupe corrected: orange goes")
+            << QVector<QSOrecord>{rec("0", t + " 070500", "OE1AAA"), dupe(rec("1", t + " 070600", "OE1AAA"))}
+            << "1" << "OE1BBB" << "1" << int(QsoField::Dupe) << none;
+        QTest::newRow("edit makes a dupe: orange comes")
+            << QVector<QSOrecord>{rec("0", t + " 070500", "OE1AAA"), rec("1", t + " 070600", "OE1BBB")}
+            << "1" << "OE1AAA" << "1" << int(QsoField::Dupe) << EntryRules::markOrange();
+        QTest::newRow("first of two deleted: the other's orange goes")
+            << QVector<QSOrecord>{rec("0", t + " 070500", "OE1AAA"), dupe(rec("1", t + " 070600", "OE1AAA"))}
+            << "0" << QString() << "1" << int(QsoField::Dupe) << none;
+        QTest::newRow("dupe made by editing the first: the other's orange goes")
+            << QVector<QSOrecord>{rec("0", t + " 070500", "OE1AAA"), dupe(rec("1", t + " 070600", "OE1AAA"))}
+            << "0" << "OE1CCC" << "1" << int(QsoField::Dupe) << none;
+    }
+    void marksFollowTheChange()
+    {
+        QFETCH(QVector<QSOrecord>, records);
+        QFETCH(QString, changedId);
+        QFETCH(QString, newCall);
+        QFETCH(QString, rowId);
+        QFETCH(int, column);
+        QFETCH(QColor, mark);
+        start();
+        load(records);
+        if (newCall.isEmpty()) {
+            MessageBox::setNextAnswer(QMessageBox::Ok);
+            w->QSO_Del_Item(w->rowOfId(changedId));
+        } else {
+            edit(changedId, [&](Edit_QSO *d) {
+                d->linedit_othercall->setText(newCall);
+                d->saveButton()->click();
+            });
+        }
+        QTreeWidgetItem *row = w->rowOfId(rowId);
+        QVERIFY(row);
+        const QBrush shown = row->background(column);
+        if (mark.isValid())
+            QCOMPARE(shown.color(), mark);
+        else
+            QCOMPARE(shown.style(), Qt::NoBrush);
+        // The tool tip of a mark goes with it.
+        if (!mark.isValid())
+            QCOMPARE(row->toolTip(column), QString());
     }
 
     void deleteAllNeedsExactlyOK()

@@ -167,6 +167,11 @@ private slots:
         QCOMPARE(s.value("3").at(QsoField::Callsign), fffd + fffd);
         QCOMPARE(s.value("4").at(QsoField::Callsign), texts.at(4));
         QCOMPARE(s.value("5").at(QsoField::Callsign), texts.at(5));
+
+        // A text changed in place, past insert, is still written so that it reads back.
+        (*s.find("1"))[QsoField::Comment] = lone + "x";
+        QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), fromAutosave, &error), qPrintable(error));
+        QCOMPARE(fromAutosave.value("1").at(QsoField::Comment), fffd + "x");
     }
 
     // One record that cannot be used leaves the others loading; it is named by its key.
@@ -226,15 +231,21 @@ private slots:
         QSOStore s;
         s.insert("3", QSOrecord());                                   // an empty record
         s.insert("4", {"9", "2024-05-01 071530", "OE0AAA"});         // short, and another id inside
-        QCOMPARE(s.value("3"), QSOrecord({"3", "", "", "", "", "", "", "", "", "", "", ""}));
-        QCOMPARE(s.value("4").size(), int(QsoField::Count));
-        QCOMPARE(s.value("4").at(QsoField::Id), QString("4"));
         QSOStore back;
         QStringList skipped;
         QString error;
         QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, &error, &skipped), qPrintable(error));
-        QVERIFY(skipped.isEmpty());
+        QVERIFY2(skipped.isEmpty(), qPrintable(skipped.join("; ")));
         QCOMPARE(back.records(), s.records());
+        QCOMPARE(s.value("3"), QSOrecord({"3", "", "", "", "", "", "", "", "", "", "", ""}));
+        QCOMPARE(s.value("4").size(), int(QsoField::Count));
+        QCOMPARE(s.value("4").at(QsoField::Id), QString("4"));
+
+        // A record shortened in place is still written as the twelve texts the reader asks for.
+        *s.find("4") = s.value("4").mid(0, 3);
+        QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, &error, &skipped), qPrintable(error));
+        QVERIFY2(skipped.isEmpty(), qPrintable(skipped.join("; ")));
+        QCOMPARE(back.value("4"), QSOrecord({"4", "2024-05-01 071530", "OE0AAA", "", "", "", "", "", "", "", "", ""}));
     }
 
     void copyNameAndExtension()
