@@ -206,10 +206,11 @@ public:
     bool reportWrite(const QString &path, bool ok, const QString &error);
     bool lastWriteFailed = false;
     bool autosaveReloaded = false; // the start-up reload has run once
-    // After a new contact: serialises the log once and writes "autosave.json", the current
-    // log file and, every AutosaveQSOIntervall contacts, a copy, side by side and each
-    // durably, while `meanwhile` runs; returns when all are on disk (failures reported).
-    void saveAfterNewContact(const std::function<void()> &meanwhile);
+    // After a change of the log: serialises it once and writes "autosave.json", the current
+    // log file and, after every AutosaveQSOIntervall-th new contact, a copy, side by side and
+    // each durably, while `meanwhile` runs; returns when all are on disk (failures reported).
+    enum class LogChange { Appended, Changed };
+    void saveChangedLog(LogChange change, const std::function<void()> &meanwhile);
     NativeLog::SerialisedLog serialisedLog; // the log's file texts, extended by appended contacts
 
     // --- duplicates ---
@@ -228,6 +229,7 @@ public:
     // the whole list as a rebuild shows it, sorted.
     void refreshListAfterChange(const QString &changedId);
     QTreeWidgetItem *rowOfId(const QString &id) const;
+    void selectNearestRowBefore(const QString &deletedId);
 
     // --- list view ---
     void UI_Action_QSO_Filter();

@@ -195,17 +195,17 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
     }
 
     QSO_Update_DUPE_state();
-    autosavenow();
-    if (!prefs.lastAutosaveFile.isEmpty())
-        menu_savelogstofile(prefs.lastAutosaveFile);
-    refreshListAfterChange(id);
-    if (QTreeWidgetItem *row = rowOfId(id)) {
-        ui->treeWidget->setCurrentItem(row);
-        ui->treeWidget->scrollToItem(row);
-    } else {
-        ui->treeWidget->scrollToBottom();
-    }
-    UI_Update_Statstable();
+    // The files are written while the list and the evaluation are refreshed.
+    saveChangedLog(LogChange::Changed, [this, &id] {
+        refreshListAfterChange(id);
+        if (QTreeWidgetItem *row = rowOfId(id)) {
+            ui->treeWidget->setCurrentItem(row);
+            ui->treeWidget->scrollToItem(row);
+        } else {
+            ui->treeWidget->scrollToBottom();
+        }
+        UI_Update_Statstable();
+    });
 }
 
 void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
@@ -224,11 +224,17 @@ void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
     exchangeautoset = false;
     // The flags are renewed before the files are written, so the files hold the current ones.
     QSO_Update_DUPE_state();
-    autosavenow();
-    if (!prefs.lastAutosaveFile.isEmpty())
-        menu_savelogstofile(prefs.lastAutosaveFile);
-    refreshListAfterChange(id);
+    // The files are written while the list and the evaluation are refreshed.
+    saveChangedLog(LogChange::Changed, [this, &id] {
+        refreshListAfterChange(id);
+        selectNearestRowBefore(id);
+        UI_Update_Statstable();
+    });
+}
 
+// After a delete the row of the next lower id that is still listed is selected.
+void BrisolvaneZEFA::selectNearestRowBefore(const QString &id)
+{
     QHash<QString, QTreeWidgetItem *> rows;
     QTreeWidget *tree = ui->treeWidget;
     rows.reserve(tree->topLevelItemCount());
@@ -243,8 +249,6 @@ void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
             break;
         }
     }
-   
-    UI_Update_Statstable();
 }
 
 void BrisolvaneZEFA::UI_Context_QSOItem_menu(const QPoint &pos)

@@ -39,7 +39,7 @@ void BrisolvaneZEFA::autosavenow()
     qInfo() << "Autosave QSO done";
 }
 
-void BrisolvaneZEFA::saveAfterNewContact(const std::function<void()> &meanwhile)
+void BrisolvaneZEFA::saveChangedLog(LogChange change, const std::function<void()> &meanwhile)
 {
     qInfo() << "Autosave QSO";
     serialisedLog.update(QSOdict);
@@ -47,7 +47,7 @@ void BrisolvaneZEFA::saveAfterNewContact(const std::function<void()> &meanwhile)
     QVector<FileSaver::Job> jobs;
     jobs.append({prefs.defaultSavefolder + NativeLog::autosaveFileName(), contacts});
     const bool toLogFile = !prefs.lastAutosaveFile.isEmpty();
-    const bool copy = QSOdict.size() % AutosaveQSOIntervall == 0;
+    const bool copy = change == LogChange::Appended && QSOdict.size() % AutosaveQSOIntervall == 0;
     QByteArray logFile;
     if (toLogFile || copy)
         logFile = serialisedLog.logFile(configdict);

@@ -94,7 +94,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
 
     // The files are written while the evaluation is refreshed; both are on disk before
     // this returns.
-    saveAfterNewContact([this, row] { refreshAfterAppend(row); });
+    saveChangedLog(LogChange::Appended, [this, row] { refreshAfterAppend(row); });
 
     if (ui->comboBox_QSORSTR->count() > 0) {
         ui->comboBox_QSORSTR->setCurrentIndex(0);
