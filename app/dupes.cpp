@@ -25,10 +25,13 @@ void BrisolvaneZEFA::markErrorsOfRows(const QList<QTreeWidgetItem *> &rows)
     const EntryRules::ErrorMarker marker(contest.bands, districtlist, contest.execregex, hamradiobands);
     const int columns = ui->treeWidget->columnCount();
     QStringList texts;
+    for (int c = 0; c < columns; ++c)
+        texts.append(QString());
     for (QTreeWidgetItem *item : rows) {
-        texts.clear();
-        for (int c = 0; c < columns; ++c)
-            texts.append(item->text(c));
+        for (int c : EntryRules::ErrorMarker::columnsRead()) {
+            if (c < columns)
+                texts[c] = item->text(c);
+        }
         // Only changes reach the view; most rows keep their marks from refresh to refresh.
         for (const EntryRules::CellMark &mark : marker.marks(texts)) {
             const QBrush brush(mark.colour);

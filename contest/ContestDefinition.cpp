@@ -145,8 +145,9 @@ int segmentMinutes(const QStringRef &hhmm)
     for (const QChar c : hhmm)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return -1;
-    const int h = hhmm.left(2).toInt();
-    const int m = hhmm.right(2).toInt();
+    const auto digit = [&](int i) { return hhmm.at(i).unicode() - '0'; };
+    const int h = digit(0) * 10 + digit(1);
+    const int m = digit(2) * 10 + digit(3);
     if (h == 24 && m == 0)
         return 24 * 60;
     if (h > 23 || m > 59)

@@ -226,6 +226,12 @@ ErrorMarker::ErrorMarker(const QStringList &contestBands, const QStringList &dis
         m_pattern = QRegularExpression(*execregex, QRegularExpression::CaseInsensitiveOption);
 }
 
+const QVector<int> &ErrorMarker::columnsRead()
+{
+    static const QVector<int> columns = {QsoField::Callsign, QsoField::Band, QsoField::Exchange, QsoField::Dupe};
+    return columns;
+}
+
 QVector<CellMark> ErrorMarker::marks(const QStringList &rowTexts) const
 {
     const auto cell = [&](int i) { return i < rowTexts.size() ? rowTexts.at(i) : QString(); };

@@ -160,6 +160,8 @@ public:
                 const std::optional<QString> &execregex, BandTable &bands);
 
     QVector<CellMark> marks(const QStringList &rowTexts) const;
+    // The only columns marks() reads; a caller may leave the other texts empty.
+    static const QVector<int> &columnsRead();
 
 private:
     QSet<QString> m_bands;

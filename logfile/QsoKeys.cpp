@@ -4,7 +4,10 @@ namespace QsoKeys {
 
 QString baseCall(const QString &call)
 {
-    return call.section(QLatin1Char('/'), 0, 0).toUpper();
+    // The text before the first "/" (the whole text without one), as QString::section gives
+    // it, without section's splitting: this runs for every record of every refresh.
+    const int slash = call.indexOf(QLatin1Char('/'));
+    return (slash < 0 ? call : call.left(slash)).toUpper();
 }
 
 QString recordBand(const QString &bandField, BandTable &bands)

@@ -382,6 +382,14 @@ private slots:
         const std::optional<QString> regex = pattern == "-" ? std::nullopt : std::optional<QString>(pattern);
         const ErrorMarker marker({"80", "40"}, {"AM", "WI"}, regex, bands);
         QTEST(marker.marks(cells), "marks");
+        // The list reads only the columns the marker names; the marks must not change.
+        QStringList onlyRead;
+        for (int c = 0; c < cells.size(); ++c)
+            onlyRead << QString();
+        for (int c : ErrorMarker::columnsRead())
+            if (c < cells.size())
+                onlyRead[c] = cells.at(c);
+        QTEST(marker.marks(onlyRead), "marks");
     }
 
     void markColours()
