@@ -158,7 +158,7 @@ int main(int argc, char *argv[])
         }
 
         // Where the time of logging goes.
-        Stats floor, serialise, autosave, logfile, refresh, marks, score, chart, dupes;
+        Stats floor, bothFiles, serialise, autosave, logfile, refresh, marks, score, chart, dupes;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
@@ -168,6 +168,13 @@ int main(int argc, char *argv[])
             t.restart();
             FileSaver::writeAtomically(env.workdir + NativeLog::autosaveFileName(), contacts);
             floor.ms << msSince(t);
+            // What logging must write: "autosave.json" and the log file, side by side.
+            const QByteArray logFile = NativeLog::serializeLogFile(w->configdict, w->QSOdict);
+            t.restart();
+            FileSaver::writeAllAtomically({{env.workdir + NativeLog::autosaveFileName(), contacts},
+                                           {w->prefs.lastAutosaveFile, logFile}},
+                                          nullptr);
+            bothFiles.ms << msSince(t);
             t.restart();
             w->autosavenow();
             autosave.ms << msSince(t);
@@ -260,6 +267,7 @@ int main(int argc, char *argv[])
         row("delete one contact (confirmed)", n, deletion, "100 ms");
         row("edit-save one contact", n, editing, "100 ms");
         row("floor: write autosave.json durably", n, floor);
+        row("  both files side by side, durably", n, bothFiles);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");
         std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),
                     "", "2.0");
