@@ -230,6 +230,8 @@ public:
     void refreshListAfterChange(const QString &changedId);
     QTreeWidgetItem *rowOfId(const QString &id) const;
     void selectNearestRowBefore(const QString &deletedId);
+    // Adds the rows (given in log order) to the list, sorted stably by the shown time.
+    void addRowsSortedByTime(const QList<QTreeWidgetItem *> &rowsInLogOrder);
 
     // --- list view ---
     void UI_Action_QSO_Filter();

@@ -88,7 +88,7 @@ void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
         byPosition[*it] = item;
     }
     // Only the changed record shows new texts; elsewhere a change can only move dupe flags.
-    QVector<QPair<QString, QTreeWidgetItem *>> rows;
+    QList<QTreeWidgetItem *> rows;
     rows.reserve(records.size());
     for (int i = 0; i < records.size(); ++i) {
         const QSOrecord &record = records.at(i);
@@ -106,17 +106,9 @@ void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
             item->setText(QsoField::Dupe, record.value(QsoField::Dupe));
             clearErrorMarks(item);
         }
-        rows.append(qMakePair(item->text(QsoField::Time), item));
+        rows.append(item);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const QPair<QString, QTreeWidgetItem *> &a,
-                                                   const QPair<QString, QTreeWidgetItem *> &b) {
-        return QString::compare(a.first, b.first) < 0;
-    });
-    QList<QTreeWidgetItem *> sorted;
-    sorted.reserve(rows.size());
-    for (const auto &r : qAsConst(rows))
-        sorted.append(r.second);
-    tree->addTopLevelItems(sorted);
+    addRowsSortedByTime(rows);
     tree->setUpdatesEnabled(true);
     tree->scrollToBottom();
 }

@@ -6,6 +6,8 @@
 #include <QHeaderView>
 #include <QMenu>
 
+#include <algorithm>
+
 void BrisolvaneZEFA::UI_Action_QSO_Filter()
 {
     QTreeWidget *tree = ui->treeWidget;
@@ -18,10 +20,29 @@ void BrisolvaneZEFA::UI_Action_QSO_Filter()
         if (ListRules::matchesSearch(shown, terms))
             items.append(new QTreeWidgetItem(shown));
     }
-    tree->addTopLevelItems(items);
-    tree->sortItems(1, Qt::AscendingOrder); // a stable sort: equal times keep the log's order
+    addRowsSortedByTime(items);
     tree->setUpdatesEnabled(true);
     UI_Helper_Treeview_MarkErrors();
+}
+
+void BrisolvaneZEFA::addRowsSortedByTime(const QList<QTreeWidgetItem *> &rowsInLogOrder)
+{
+    // Sorted here rather than by the view: the view compares through its item data and takes
+    // several times as long on a big log. Plain text order, stable: equal times keep the
+    // log's order.
+    QVector<QPair<QString, QTreeWidgetItem *>> keyed;
+    keyed.reserve(rowsInLogOrder.size());
+    for (QTreeWidgetItem *item : rowsInLogOrder)
+        keyed.append(qMakePair(item->text(QsoField::Time), item));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const QPair<QString, QTreeWidgetItem *> &a, const QPair<QString, QTreeWidgetItem *> &b) {
+                         return QString::compare(a.first, b.first) < 0;
+                     });
+    QList<QTreeWidgetItem *> sorted;
+    sorted.reserve(keyed.size());
+    for (const auto &k : qAsConst(keyed))
+        sorted.append(k.second);
+    ui->treeWidget->addTopLevelItems(sorted);
 }
 
 void BrisolvaneZEFA::UI_Action_QSO_Filter_clear()

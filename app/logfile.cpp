@@ -141,8 +141,7 @@ void BrisolvaneZEFA::rebuildQsoList()
     items.reserve(QSOdict.size());
     for (const QSOrecord &r : QSOdict.records())
         items.append(new QTreeWidgetItem(UI_Helper_QSO_timeformat(r)));
-    tree->addTopLevelItems(items);
-    tree->sortItems(1, Qt::AscendingOrder);
+    addRowsSortedByTime(items);
     tree->setUpdatesEnabled(true);
     tree->scrollToBottom();
 }
