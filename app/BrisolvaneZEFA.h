@@ -303,7 +303,10 @@ public:
     QString evaluationInputs() const;
     bool evaluationCurrent() const;
     void recountEvaluation();
-    void showEvaluation(QTreeWidgetItem *newRow);
+    // Shows the counted evaluation; marks the given rows of the list, or all rows for none.
+    void showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark);
+    // The whole-log refresh after a delete or an edit, whose changed rows are marked already.
+    void refreshEvaluationKeepingMarks();
     void UI_Contextmenu_Stats_table(const QPoint &pos);
     void UI_Stats_table_setcolumns(const QPoint &pos);
     void UI_Helper_Statstable_Resize();

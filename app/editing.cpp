@@ -88,13 +88,17 @@ void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
         byPosition[*it] = item;
     }
     // Only the changed record shows new texts; elsewhere a change can only move dupe flags.
+    // Rows whose texts are new get their error marks here; the others keep theirs (the marks
+    // follow from a row's texts and the contest alone).
     QList<QTreeWidgetItem *> rows;
+    QList<QTreeWidgetItem *> touched;
     rows.reserve(records.size());
     for (int i = 0; i < records.size(); ++i) {
         const QSOrecord &record = records.at(i);
         QTreeWidgetItem *item = byPosition.at(i);
         if (!item) {
             item = new QTreeWidgetItem(UI_Helper_QSO_timeformat(record));
+            touched.append(item);
         } else if (record.value(QsoField::Id) == changedId) {
             const QSOrecord shown = UI_Helper_QSO_timeformat(record);
             for (int c = 0; c < shown.size() && c < tree->columnCount(); ++c) {
@@ -102,13 +106,16 @@ void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
                     item->setText(c, shown.at(c));
             }
             clearErrorMarks(item);
+            touched.append(item);
         } else if (item->text(QsoField::Dupe) != record.value(QsoField::Dupe)) {
             item->setText(QsoField::Dupe, record.value(QsoField::Dupe));
             clearErrorMarks(item);
+            touched.append(item);
         }
         rows.append(item);
     }
     addRowsSortedByTime(rows);
+    markErrorsOfRows(touched);
     tree->setUpdatesEnabled(true);
     tree->scrollToBottom();
 }
@@ -196,7 +203,7 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
         } else {
             ui->treeWidget->scrollToBottom();
         }
-        UI_Update_Statstable();
+        refreshEvaluationKeepingMarks();
     });
 }
 
@@ -220,7 +227,7 @@ void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
     saveChangedLog(LogChange::Changed, [this, &id] {
         refreshListAfterChange(id);
         selectNearestRowBefore(id);
-        UI_Update_Statstable();
+        refreshEvaluationKeepingMarks();
     });
 }
 

@@ -173,6 +173,13 @@ void BrisolvaneZEFA::UI_Update_Statstable()
     showEvaluation(nullptr);
 }
 
+void BrisolvaneZEFA::refreshEvaluationKeepingMarks()
+{
+    recountEvaluation();
+    const QList<QTreeWidgetItem *> none;
+    showEvaluation(&none);
+}
+
 void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
 {
     if (!scoreTally || evaluatedRecords != QSOdict.size() - 1 || evaluatedFor != evaluationInputs()
@@ -185,10 +192,11 @@ void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
     scoreTally->add(r, hamradiobands);
     Rates::addToCounts(hourCounts, r, contest.bands, hamradiobands);
     evaluatedRecords = QSOdict.size();
-    showEvaluation(newRow);
+    const QList<QTreeWidgetItem *> appended = {newRow};
+    showEvaluation(&appended);
 }
 
-void BrisolvaneZEFA::showEvaluation(QTreeWidgetItem *newRow)
+void BrisolvaneZEFA::showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark)
 {
     workeddistrictsdict.clear();
 
@@ -212,9 +220,10 @@ void BrisolvaneZEFA::showEvaluation(QTreeWidgetItem *newRow)
         qInfo() << "Statstable update failed";
 
     UI_updatemap_dock(QString());
-    // Rows already in the list keep their marks when a contact is appended.
-    if (newRow)
-        markErrorsOfRows({newRow});
+    // Rows already in the list keep their marks when a contact is appended or when the list
+    // has marked the rows a change touched.
+    if (rowsToMark)
+        markErrorsOfRows(*rowsToMark);
     else
         UI_Helper_Treeview_MarkErrors();
     calculate_score_zefa();
