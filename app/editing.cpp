@@ -171,6 +171,10 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
     dialog.checkbox_PSEQSL->setChecked(old.at(QsoField::Qsl) == QLatin1String("True") ||
                                        old.at(QsoField::Qsl) == QLatin1String("PLS"));
 
+    // The usual correction is a wrong call: the dialog opens in the call-sign field with its
+    // text selected, so the new call is typed over it and Return saves.
+    dialog.linedit_othercall->setFocus();
+    dialog.linedit_othercall->selectAll();
     if (dialog.exec() != QDialog::Accepted)
         return;
 

@@ -142,6 +142,33 @@ private slots:
         QVERIFY(autosave.readAll().contains("OE1ABD/P"));
     }
 
+    // A wrong call is corrected from the list with the keyboard alone: Ctrl+Enter on the row,
+    // the new call typed over the old one, Return saves.
+    void callCorrectedFromTheKeyboard()
+    {
+        start();
+        load({rec("0", today + " 071500", "OE1ABC", "80", "WI"), rec("1", today + " 072000", "OE3XYZ", "40", "HA")});
+        u().treeWidget->setFocus();
+        u().treeWidget->setCurrentItem(w->rowOfId("0"));
+        bool reached = false;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<Edit_QSO *>(modal);
+            QVERIFY(d);
+            reached = true;
+            QWidget *focus = d->focusWidget();
+            QCOMPARE(focus, static_cast<QWidget *>(d->linedit_othercall));
+            QCOMPARE(d->linedit_othercall->selectedText(), QString("OE1ABC"));
+            QTest::keyClicks(focus, "oe1abd");
+            QTest::keyClick(focus, Qt::Key_Return);
+            if (d->isVisible())
+                d->reject();
+        });
+        QTest::keyClick(u().treeWidget, Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(reached);
+        QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE1ABD"));
+        QCOMPARE(w->rowOfId("0")->text(QsoField::Callsign), QString("OE1ABD"));
+    }
+
     void editKeepsWhatTheListsDoNotHold()
     {
         start();
