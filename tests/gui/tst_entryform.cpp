@@ -192,6 +192,24 @@ private slots:
         QCOMPARE(u().label_qsodist->styleSheet(), kTransparent);
     }
 
+    // The captions above the call and exchange fields show names and lists of codes while the
+    // operator types; however long they get, they must not widen the form, or the window takes
+    // the room from the statistics dock and never gives it back.
+    void longCaptionsDoNotWidenTheForm()
+    {
+        start();
+        // The start-up download's report refreshes the form; let it land first.
+        QTRY_VERIFY_WITH_TIMEOUT(w->updateOECalllist.isNull(), 20000);
+        QCoreApplication::processEvents(); // pending layout requests
+        const int formWidth = u().centralwidget->minimumSizeHint().width();
+        typeExchange("a");
+        QVERIFY(u().label_qsodist->text().count(',') >= 5);
+        u().label_call_name->setText(QString(120, QLatin1Char('N')));
+        QVERIFY(u().label_call_name->sizeHint().width() > formWidth);
+        QCoreApplication::processEvents();
+        QCOMPARE(u().centralwidget->minimumSizeHint().width(), formWidth);
+    }
+
     void exchangeWithThePatternOfTheContest()
     {
         start();
