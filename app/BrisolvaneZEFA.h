@@ -258,6 +258,10 @@ public:
     void menu_open_submittedlog();
     void UI_Helper_ApplicationUpdateCheck();
     void UI_Helper_ApplicationUpdate();
+    // A program that is no git working copy of its own (an installed package, a build): says
+    // which version is published and where to get it, and opens that address on request.
+    void UI_Helper_OfferDownload();
+    QString downloadAddress() const; // the version source's download address, else DownloadURL
     void UI_Signal_Log_submit_return(const QString &status);
     void UI_Signal_Log_submit_return_silent(const QString &status);
     // What an export or a submission's temporary file came to.
@@ -286,6 +290,7 @@ public:
     static constexpr int uploadWaitDeadlineMs = 15000;
     QString programFolder; // the folder the program runs from; a git update works there
     QString publishedVersion; // from the latest version check
+    QString publishedDownloadURL; // from the latest version check; empty when the source names none
 
     // --- evaluation ---
     void UI_Create_stats_table();
@@ -322,6 +327,8 @@ public:
     void mapDockResized(); // a resize of the map dock
     QPointer<QThread> mapthread; // the last map worker, while it exists
     bool mapthreadCreated = false;
+    QString mapthreadTemplate; // the template the last map worker draws
+    QString mapDrawnFrom;      // the template of the last map shown; logged when it changes
     void UI_Signal_Update();
     void Utils_Submit_BackupZEFA();
 

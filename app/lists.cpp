@@ -13,8 +13,10 @@
 void BrisolvaneZEFA::startup_load_defaultdistricts()
 {
     const ListReadResult r = readExchangeList(contest.execfilename, oedistrictsdict);
-    if (r.ok)
+    if (r.ok) {
+        qInfo().noquote() << QStringLiteral("Exchange list loaded: %1 codes from %2").arg(oedistrictsdict.size()).arg(contest.execfilename);
         return;
+    }
     ZEFA_CRITICAL().noquote() << "Error loading Exchange definition file " + r.error;
     // The operator must know that codes may be missing; the box waits until the window
     // is up, since this also runs while the window is built.
@@ -37,6 +39,8 @@ void BrisolvaneZEFA::startup_load_oecalls()
     const ListReadResult r = readCallList(path, calllist);
     if (!r.ok)
         qWarning().noquote() << "Error loading OeCallList " + r.error;
+    else
+        qInfo().noquote() << QStringLiteral("OeCallList loaded: %1 calls from %2").arg(calllist.knownoecalls.size()).arg(path);
 }
 
 void BrisolvaneZEFA::Ui_HelperUpdateCalllist()

@@ -1,6 +1,7 @@
 // Program entry: the log, the Qt application, the main window, the event loop.
 #include "BrisolvaneZEFA.h"
 
+#include "core/InstallLayout.h"
 #include "core/Logging.h"
 
 #include <QApplication>
@@ -25,9 +26,12 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(ZefaSettings::organisation());
     QCoreApplication::setApplicationName(ZefaSettings::application());
 
-    // 1.-2. Work in the program's folder, then open the log.
-    QDir::setCurrent(executableFolder(argc > 0 ? argv[0] : ""));
-    const QString logFile = ZefaLog::install(QDir::currentPath());
+    // 1.-2. Work in the program's folder, then open the log there; an installed program
+    // keeps its log in the user's data folder.
+    const QString programFolder = executableFolder(argc > 0 ? argv[0] : "");
+    QDir::setCurrent(programFolder);
+    const QString logFile = ZefaLog::install(InstallLayout::isInstalled(programFolder) ? InstallLayout::userDataFolder()
+                                                                                       : QDir::currentPath());
     qInfo().noquote() << "Starting BrisolvaneZEFA Version: " + BrisolvaneZEFA::version();
     qInfo().noquote() << "Qt: " + QString::fromLatin1(qVersion());
     if (logFile.isEmpty())

@@ -27,6 +27,7 @@ void BrisolvaneZEFA::UI_updatemap_dock(const QString &mapsavefilename)
         connect(worker, &MapUpdater::signal, this, &BrisolvaneZEFA::UI_Signal_Ret_Updatemap, Qt::QueuedConnection);
         connect(worker, &QThread::finished, worker, &QObject::deleteLater);
         mapthread = worker;
+        mapthreadTemplate = contest.mapfilename;
         mapthreadCreated = true;
         UI_update_lock_map = true;
         worker->start();
@@ -43,6 +44,13 @@ void BrisolvaneZEFA::UI_Signal_Ret_Updatemap(const QImage &image)
         qWarning() << "Update of map failed. Timing or high CPU load" << "empty map image" << image.size();
     else
         ui->label_map->setPixmap(pixmap);
+    if (!pixmap.isNull() && mapDrawnFrom != mapthreadTemplate) {
+        mapDrawnFrom = mapthreadTemplate;
+        qInfo().noquote() << QStringLiteral("District map drawn from %1 (%2 x %3)")
+                                 .arg(mapDrawnFrom)
+                                 .arg(image.width())
+                                 .arg(image.height());
+    }
     UI_update_lock_map = false;
 }
 

@@ -3,6 +3,7 @@
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 
+#include "core/InstallLayout.h"
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
 #include "rig/RigControlCAT.h"
@@ -35,16 +36,18 @@ QString executableDir()
     return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
 }
 
-// The working folder used when none is stored: the data folder, or the user's data folder
-// when the data folder is not writable (an installed program).
+// The working folder used when none is stored: the data folder beside the program, or the
+// user's data folder for an installed program (even one run by root: it never writes into
+// the system's folders) and when the data folder is not writable.
 QString defaultWorkingFolder(const QString &appdir)
 {
-    if (QFileInfo(appdir).isWritable())
+    const bool installed = InstallLayout::isInstalled(executableDir());
+    if (!installed && QFileInfo(appdir).isWritable())
         return appdir;
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    QDir().mkpath(user);
-    qInfo().noquote() << "Data folder" << appdir << "is not writable; working folder defaults to" << user;
-    return withTrailingSeparator(user);
+    const QString user = InstallLayout::userDataFolder();
+    qInfo().noquote() << "Data folder" << appdir << (installed ? "is installed" : "is not writable")
+                      << "- working folder defaults to" << user;
+    return user;
 }
 } // namespace
 
@@ -53,7 +56,7 @@ QString BrisolvaneZEFA::determineAppdir()
     const QString exeDir = executableDir();
     QString candidate = exeDir;
     if (!QFileInfo(QDir(exeDir).filePath(QStringLiteral("map"))).isDir())
-        candidate = QDir::cleanPath(QDir(exeDir).filePath(QStringLiteral(ZEFA_DATA_FROM_BIN)));
+        candidate = InstallLayout::installedDataFolder(exeDir);
     if (!QFileInfo(QDir(candidate).filePath(QStringLiteral("map"))).isDir())
         candidate = QDir::currentPath();
     return withTrailingSeparator(candidate);
@@ -125,6 +128,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 
     // 14.-15. contest and reference lists
     contest = ContestDefinition::builtIn(appdir, servers);
+    qInfo().noquote() << "Contest type set to" << contest.contestname << "(built in)";
     startup_load_oecalls();
     startup_load_defaultdistricts();
 

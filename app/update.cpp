@@ -1,6 +1,7 @@
 // Program updates: the version check at start and the update itself.
 #include "BrisolvaneZEFA.h"
 #include "core/GitUpdate.h"
+#include "core/InstallLayout.h"
 #include "dialogs/MessageBox.h"
 #include "logfile/ContestLog.h"
 #include "logfile/LogUploader.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace {
@@ -38,13 +40,16 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck()
     // On a worker of its own: the GUI thread neither waits nor sets up the network here.
     auto *check = new VersionCheck(servers.versionSourceURL, this);
     connect(check, &QThread::finished, check, &QObject::deleteLater);
-    connect(check, &VersionCheck::signal, this, [this, hide](const QString &published) {
+    connect(check, &VersionCheck::signal, this, [this, hide](const VersionSource::Published &found) {
+        const QString &published = found.version;
         if (published.isEmpty()) {
             qInfo() << "No internet connection to check for new versions";
             hide();
             return;
         }
         publishedVersion = published;
+        publishedDownloadURL = found.downloadURL;
+        qInfo().noquote() << QStringLiteral("Published version: %1, running version: %2").arg(published, version());
         if (published == version()) {
             hide();
             return;
@@ -99,6 +104,13 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdate()
         menu_open_kelmo_contestinfo();
     }
 #else
+    // Only a program folder that is a git working copy of its own updates itself; every
+    // other program (an installed package, a build) is told where the new version is, and
+    // git is not run at all.
+    if (!InstallLayout::hasOwnGitFolder(programFolder)) {
+        UI_Helper_OfferDownload();
+        return;
+    }
     // A reset is run only in a folder that is a working copy of its own: inside a larger
     // one (a build folder in a source checkout) it would wipe the developer's work.
     QString why;
@@ -126,4 +138,37 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdate()
         MessageBox::information(this, QStringLiteral("GIT Update"),
                                 QStringLiteral("Fehler: \n ") + r.pullOut + QStringLiteral(" ") + r.pullErr);
 #endif
+}
+
+QString BrisolvaneZEFA::downloadAddress() const
+{
+    return publishedDownloadURL.isEmpty() ? servers.downloadURL : publishedDownloadURL;
+}
+
+void BrisolvaneZEFA::UI_Helper_OfferDownload()
+{
+    const QString address = downloadAddress();
+    const QString published = publishedVersion.isEmpty() ? QStringLiteral("unbekannt (keine Verbindung zu ")
+                                                               + servers.versionSourceURL + QStringLiteral(")")
+                                                         : publishedVersion;
+    qInfo().noquote() << QStringLiteral("Update: published version %1, running %2, download at %3")
+                             .arg(publishedVersion, version(), address);
+    QString text = QStringLiteral("Du hast Version: ") + version() + QStringLiteral(" \nVeröffentlichte Version: ")
+                   + published + QStringLiteral(" \n\nDieses Programm wird nicht von selbst aktualisiert. Die neue "
+                                                "Version gibt es unter:\n")
+                   + address;
+    if (InstallLayout::isInstalled(programFolder))
+        text += QStringLiteral("\n\nDas heruntergeladene Paket dann installieren mit:\nsudo apt install "
+                               "./brisolvanezefa_VERSION_ARCH.deb");
+    text += QStringLiteral("\n\nDownload-Seite jetzt im Browser öffnen?");
+    if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"), text, QMessageBox::Yes | QMessageBox::Cancel)
+        != QMessageBox::Yes)
+        return;
+    if (!QDesktopServices::openUrl(QUrl(address))) {
+        qWarning().noquote() << "Opening the download address failed:" << address;
+        MessageBox::information(this, QStringLiteral("Update BrisolvaneZEFA"),
+                                QStringLiteral("Der Browser konnte nicht geöffnet werden. Die neue Version gibt es "
+                                               "unter:\n")
+                                    + address);
+    }
 }

@@ -38,6 +38,7 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::RepositoryURL, "RepositoryURL"},
     {SettingsKey::HandbookURL, "HandbookURL"},
     {SettingsKey::ContestInfoURL, "ContestInfoURL"},
+    {SettingsKey::DownloadURL, "DownloadURL"},
 };
 } // namespace
 
@@ -82,6 +83,7 @@ ServerAddresses ServerAddresses::defaults()
     a.repositoryURL = QStringLiteral("https://git.zefa-logserver.example/BrisolvaneZEFA.git");
     a.handbookURL = QStringLiteral("https://www.zefa-logserver.example/handbuch");
     a.contestInfoURL = QStringLiteral("https://www.zefa-logserver.example/ausschreibung");
+    a.downloadURL = QStringLiteral("https://download.zefa-logserver.example/");
     return a;
 }
 
@@ -95,6 +97,7 @@ ServerAddresses ServerAddresses::read(QSettings &s)
     a.repositoryURL = value(s, SettingsKey::RepositoryURL, d.repositoryURL).toString();
     a.handbookURL = value(s, SettingsKey::HandbookURL, d.handbookURL).toString();
     a.contestInfoURL = value(s, SettingsKey::ContestInfoURL, d.contestInfoURL).toString();
+    a.downloadURL = value(s, SettingsKey::DownloadURL, d.downloadURL).toString();
     return a;
 }
 

@@ -36,6 +36,7 @@ enum class SettingsKey {
     RepositoryURL,
     HandbookURL,
     ContestInfoURL,
+    DownloadURL,
 };
 
 namespace ZefaSettings {
@@ -58,6 +59,7 @@ struct ServerAddresses {
     QString repositoryURL;    // RepositoryURL
     QString handbookURL;      // HandbookURL
     QString contestInfoURL;   // ContestInfoURL
+    QString downloadURL;      // DownloadURL: where new versions are offered when the version source names none
 
     QString uploadEndpoint() const; // LogServerURL + "/cgi-bin/upload.cgi"
     QString showEndpoint() const;   // LogServerURL + "/cgi-bin/show.cgi"

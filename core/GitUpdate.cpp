@@ -88,15 +88,22 @@ Result run(const QString &folder, int timeoutMs)
 } // namespace GitUpdate
 
 namespace VersionSource {
-QString publishedVersion(const QByteArray &source)
+namespace {
+// The text between the first two double quotes of the first line that begins with `key`.
+QString quotedValue(const QByteArray &source, QLatin1String key)
 {
     const QStringList lines = QString::fromUtf8(source).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        if (!line.startsWith(QLatin1String("versioninfo")))
+        if (!line.startsWith(key))
             continue;
         const QStringList parts = line.split(QLatin1Char('"'));
         return parts.size() >= 3 ? parts.at(1) : QString();
     }
     return QString();
 }
+} // namespace
+
+QString publishedVersion(const QByteArray &source) { return quotedValue(source, QLatin1String("versioninfo")); }
+QString downloadURL(const QByteArray &source) { return quotedValue(source, QLatin1String("downloadurl")); }
+Published parse(const QByteArray &source) { return {publishedVersion(source), downloadURL(source)}; }
 } // namespace VersionSource

@@ -39,4 +39,14 @@ namespace VersionSource {
 // The version between the first two double quotes of the first line that begins with
 // "versioninfo"; empty when there is no such line.
 QString publishedVersion(const QByteArray &source);
+// The address where the published version can be downloaded: between the first two double
+// quotes of the first line that begins with "downloadurl"; empty when there is no such line.
+QString downloadURL(const QByteArray &source);
+
+// What a version check found; an empty version when the source could not be read.
+struct Published {
+    QString version;
+    QString downloadURL;
+};
+Published parse(const QByteArray &source);
 } // namespace VersionSource

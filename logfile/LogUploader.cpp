@@ -182,7 +182,10 @@ void Uploadhandler::run()
 
 #include "core/GitUpdate.h"
 
-VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent), m_url(url) {}
+VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent), m_url(url)
+{
+    qRegisterMetaType<VersionSource::Published>();
+}
 
 void VersionCheck::run()
 {
@@ -190,7 +193,7 @@ void VersionCheck::run()
     QNetworkReply *reply = getAndWait(manager, m_url, timeoutMs);
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool ok = reply->error() == QNetworkReply::NoError && code.isValid() && code.toInt() / 100 == 2;
-    const QString published = ok ? VersionSource::publishedVersion(reply->readAll()) : QString();
+    const VersionSource::Published published = ok ? VersionSource::parse(reply->readAll()) : VersionSource::Published();
     reply->deleteLater();
     emit signal(published);
 }

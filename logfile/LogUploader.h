@@ -1,5 +1,8 @@
 #pragma once
 // Network workers: the log upload and the call list download.
+#include "core/GitUpdate.h"
+
+#include <QMetaType>
 #include <QString>
 #include <QThread>
 
@@ -64,8 +67,8 @@ private:
     QString m_prepareError;
 };
 
-// Fetches the published version source and reports the version it names through `signal`
-// (empty when there is no network, no such line or no good reply).
+// Fetches the published version source and reports the version and download address it names
+// through `signal` (an empty version when there is no network, no such line or no good reply).
 class VersionCheck : public QThread
 {
     Q_OBJECT
@@ -74,7 +77,7 @@ public:
     static constexpr int timeoutMs = 5000;
 
 signals:
-    void signal(const QString &publishedVersion);
+    void signal(const VersionSource::Published &published);
 
 protected:
     void run() override;
@@ -82,3 +85,5 @@ protected:
 private:
     const QString m_url;
 };
+
+Q_DECLARE_METATYPE(VersionSource::Published)

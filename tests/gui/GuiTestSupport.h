@@ -258,7 +258,8 @@ struct Environment {
         QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
         s.clear();
         for (SettingsKey key : {SettingsKey::LogServerURL, SettingsKey::CallListURL, SettingsKey::VersionSourceURL,
-                                SettingsKey::RepositoryURL, SettingsKey::HandbookURL, SettingsKey::ContestInfoURL})
+                                SettingsKey::RepositoryURL, SettingsKey::HandbookURL, SettingsKey::ContestInfoURL,
+                                SettingsKey::DownloadURL})
             ZefaSettings::setValue(s, key, QStringLiteral("http://127.0.0.1:9/"));
         if (storeWorkingFolder)
             ZefaSettings::setValue(s, SettingsKey::defaultSavefolder, workdir);

@@ -9,6 +9,9 @@
 #include "peers/LogServerProcess.h"
 
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +36,16 @@ QByteArray readAll(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 bool shownStartsWith(const QString &prefix)
 {
@@ -285,7 +298,7 @@ private slots:
     {
         QTest::addColumn<QString>("published"); // empty: no server
         QTest::addColumn<bool>("visible");
-        QTest::newRow("same version") << "1.20" << false;
+        QTest::newRow("same version") << BrisolvaneZEFA::version() << false;
         QTest::newRow("newer version") << "1.21" << true;
         QTest::newRow("no network") << "" << false;
     }
@@ -308,17 +321,83 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
-    // The test program's folder lies inside a larger working copy (or none): the update
-    // refuses before it asks or touches anything.
-    void updateRefusesForeignWorkingCopy()
+    // A program folder that is no git working copy of its own (an installed package, a
+    // build) is told which version is published and where to get it, and that address is
+    // opened on request; git is never run. A folder that is a working copy of its own still
+    // goes the git way (here a stand-in git that fails, so the failure box follows).
+    void updateOffersDownload_data()
     {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("gitFolder"); // the program folder holds ".git"
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("shownAddress"); // "" for the git way
+        QTest::addColumn<QString>("opened");       // opened in the browser; "" for none
+        const QByteArray withLine = "versioninfo = \"99.1\"\ndownloadurl = \"http://127.0.0.1:1/zefa/99.1/\"\n";
+        const QByteArray without = "versioninfo = \"99.1\"\n";
+        const QString setting = QStringLiteral("http://127.0.0.1:2/downloads/");
+        QTest::newRow("download line, open") << withLine << false << int(QMessageBox::Yes)
+                                             << "http://127.0.0.1:1/zefa/99.1/" << "http://127.0.0.1:1/zefa/99.1/";
+        QTest::newRow("no download line: the setting") << without << false << int(QMessageBox::Yes) << setting << setting;
+        QTest::newRow("cancelled") << withLine << false << int(QMessageBox::Cancel) << "http://127.0.0.1:1/zefa/99.1/"
+                                   << "";
+        QTest::newRow("own git working copy") << withLine << true << int(QMessageBox::Ok) << "" << "";
+    }
+    void updateOffersDownload()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(bool, gitFolder);
+        QFETCH(int, answer);
+        QFETCH(QString, shownAddress);
+        QFETCH(QString, opened);
+
+        // A git that only notes that it ran, first on the search path.
+        QTemporaryDir tools;
+        const QString ran = tools.filePath("git-ran");
+        {
+            QFile git(tools.filePath("git"));
+            QVERIFY(git.open(QIODevice::WriteOnly));
+            git.write("#!/bin/sh\necho \"$@\" >> '" + ran.toUtf8() + "'\nexit 1\n");
+            git.close();
+            QVERIFY(git.setPermissions(git.permissions() | QFileDevice::ExeOwner));
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.path().toUtf8() + ':' + path);
+        auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+        auto restoreBrowser = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); });
+
+        LocalHttpServer server;
+        server.body = source;
+        setSetting("VersionSourceURL", server.url("/version.txt"));
+        setSetting("DownloadURL", QStringLiteral("http://127.0.0.1:2/downloads/"));
         open();
-        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
+        QTRY_COMPARE(w->publishedVersion, QStringLiteral("99.1"));
+        QVERIFY(w->ui->action_MenuAutoupdate->isVisible());
+
+        QTemporaryDir program;
+        if (gitFolder)
+            QVERIFY(QDir(program.path()).mkdir(".git"));
+        w->programFolder = program.path();
+        MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
         w->ui->action_MenuAutoupdate->trigger();
+
         QCOMPARE(MessageBox::shown().size(), 1);
-        QVERIFY2(shownStartsWith("AutoUpdate fehlgeschlagen | System linux konnte nicht automatisch aktualisiert werden. "
-                                 "Fehler: "),
-                 qPrintable(MessageBox::shown().join('\n')));
+        const QString box = MessageBox::shown().first();
+        if (gitFolder) {
+            QVERIFY2(box.startsWith("AutoUpdate fehlgeschlagen | System linux konnte nicht automatisch aktualisiert "
+                                    "werden. Fehler: "),
+                     qPrintable(box));
+            QVERIFY(QFile::exists(ran));
+        } else {
+            QVERIFY2(box.startsWith("Update BrisolvaneZEFA | Du hast Version: " + BrisolvaneZEFA::version()
+                                    + " \nVeröffentlichte Version: 99.1 \n"),
+                     qPrintable(box));
+            QVERIFY2(box.contains("\n" + shownAddress + "\n"), qPrintable(box));
+            QVERIFY2(!QFile::exists(ran), "git was run");
+        }
+        QCOMPARE(browser.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     }
 };
 

@@ -161,15 +161,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<QString>("version");
-        QTest::newRow("found") << QByteArray("#x\nversioninfo = \"1.21\" # x\nversioninfo = \"9\"\n") << "1.21";
-        QTest::newRow("indented does not count") << QByteArray("  versioninfo = \"1.21\"\n") << "";
-        QTest::newRow("no line") << QByteArray("<html>404</html>") << "";
+        QTest::addColumn<QString>("download");
+        QTest::newRow("found") << QByteArray("#x\nversioninfo = \"1.21\" # x\nversioninfo = \"9\"\n") << "1.21" << "";
+        QTest::newRow("with download address")
+            << QByteArray("downloadurl = \"https://d.example/1.21/\"\r\nversioninfo = \"1.21\"\r\ndownloadurl = \"x\"\n")
+            << "1.21" << "https://d.example/1.21/";
+        QTest::newRow("indented does not count") << QByteArray("  versioninfo = \"1.21\"\n  downloadurl = \"u\"\n")
+                                                 << "" << "";
+        QTest::newRow("no line") << QByteArray("<html>404</html>") << "" << "";
     }
     void publishedVersion()
     {
         QFETCH(QByteArray, source);
         QFETCH(QString, version);
+        QFETCH(QString, download);
         QCOMPARE(VersionSource::publishedVersion(source), version);
+        QCOMPARE(VersionSource::downloadURL(source), download);
+        const VersionSource::Published p = VersionSource::parse(source);
+        QCOMPARE(p.version, version);
+        QCOMPARE(p.downloadURL, download);
     }
 
     // A clone of a bare repository as the program folder pulls the newest commit; a folder
