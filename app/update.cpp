@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStatusBar>
 #include <QUrl>
 
 namespace {
