@@ -32,5 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)segmentMinutes(s.stop);
     }
     (void)checkQsoInTimesegment(QStringLiteral("2024-05-01 120000"), def.contesttimes);
+    // The map size is divided by the aspect ratio.
+    FUZZ_CHECK(def.aspectratio >= 0.01 && def.aspectratio <= 100, QString::number(def.aspectratio));
     return 0;
 }
