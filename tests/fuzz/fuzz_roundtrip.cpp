@@ -42,15 +42,15 @@ void checkLine(const QString &line, const char *format)
 
 // Reads the ADIF records after the header: fields "<TAG:n>value" with n counted in code
 // points; the next thing after a value is a blank, a tag or the end of the line.
-int adifRecords(const QStringList &lines)
+QVector<QHash<QString, QString>> adifRecords(const QStringList &lines)
 {
+    QVector<QHash<QString, QString>> records;
     int eoh = lines.indexOf(QStringLiteral("<EOH>"));
     FUZZ_CHECK(eoh >= 0, QStringLiteral("ADIF without <EOH>"));
-    int records = 0;
     for (int li = eoh + 1; li < lines.size(); ++li) {
         const QVector<uint> u = lines.at(li).toUcs4();
         int i = 0;
-        bool call = false;
+        QHash<QString, QString> fields;
         bool eor = false;
         while (i < u.size()) {
             if (u[i] == ' ') {
@@ -73,14 +73,13 @@ int adifRecords(const QStringList &lines)
             bool ok = false;
             const int n = colon > 0 ? tag.mid(colon + 1).toInt(&ok) : -1;
             FUZZ_CHECK(ok && n >= 0 && i + n <= u.size(), QStringLiteral("ADIF length wrong: ") + lines.at(li));
-            if (tag.left(colon) == QLatin1String("CALL"))
-                call = true;
+            fields.insert(tag.left(colon), QString::fromUcs4(u.constData() + i, n));
             i += n;
             FUZZ_CHECK(i == u.size() || u[i] == ' ' || u[i] == '<',
                        QStringLiteral("ADIF value longer than its length: ") + lines.at(li));
         }
-        FUZZ_CHECK(eor && call, QStringLiteral("ADIF record incomplete: ") + lines.at(li));
-        ++records;
+        FUZZ_CHECK(eor && fields.contains(QStringLiteral("CALL")), QStringLiteral("ADIF record incomplete: ") + lines.at(li));
+        records.append(fields);
     }
     return records;
 }
@@ -125,7 +124,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList adif = Loggenerator::exportadif(config, log.qsos);
     for (const QString &line : adif)
         checkLine(line, "ADIF");
-    const int records = adifRecords(adif);
-    FUZZ_CHECK(records == log.qsos.size(), QStringLiteral("%1 contacts, %2 ADIF records").arg(log.qsos.size()).arg(records));
+    const QVector<QHash<QString, QString>> records = adifRecords(adif);
+    FUZZ_CHECK(records.size() == log.qsos.size(),
+               QStringLiteral("%1 contacts, %2 ADIF records").arg(log.qsos.size()).arg(records.size()));
+    // Texts written as they are read back as they were.
+    for (int i = 0; i < records.size(); ++i) {
+        const QSOrecord &r = log.qsos.records().at(i);
+        for (const auto &f : {qMakePair(QStringLiteral("CALL"), int(QsoField::Callsign)),
+                              qMakePair(QStringLiteral("COMMENT"), int(QsoField::Comment)),
+                              qMakePair(QStringLiteral("OPERATOR"), int(QsoField::Operator))})
+            FUZZ_CHECK(records.at(i).value(f.first) == r.value(f.second),
+                       QStringLiteral("ADIF %1 reads back as \"%2\", written from \"%3\"")
+                           .arg(f.first, records.at(i).value(f.first), r.value(f.second)));
+    }
     return 0;
 }
