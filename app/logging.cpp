@@ -74,7 +74,8 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     if (CATconnected) {
         bool ok = false;
         const double khz = ui->label_CATfrequency->text().toDouble(&ok);
-        if (ok)
+        // A radio that reports no frequency (0) leaves the band of the form.
+        if (ok && khz > 0 && khz * 1000.0 <= 1e15)
             band = QsoText::frequencyField(khz * 1000.0);
     }
     const bool direct = ui->actionRST_directentry->isChecked();

@@ -96,7 +96,11 @@ ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &confi
             hooks.contestNameSet(def.contestname);
 
         def.mapfilename = appdir + JsonText::text(obj, "MAPFilename");
-        def.aspectratio = JsonText::number(obj, "MAPFilenameAspectratio");
+        // The map's height over its width: the map's size is divided by it.
+        const double aspectratio = JsonText::number(obj, "MAPFilenameAspectratio");
+        if (!(aspectratio >= 0.01 && aspectratio <= 100))
+            throw std::runtime_error("key 'MAPFilenameAspectratio' is out of range");
+        def.aspectratio = aspectratio;
 
         const QString exexFile = JsonText::text(obj, "EXEXFilename");
         def.execname = JsonText::text(obj, "EXEXName");

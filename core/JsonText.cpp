@@ -1,5 +1,7 @@
 #include "core/JsonText.h"
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace JsonText {
@@ -57,7 +59,7 @@ static double numberOf(const ordered_json &v, const char *key, bool whole)
         return double(v.get<long long>());
     if (v.is_number_float()) {
         if (whole)
-            return double(static_cast<long long>(v.get<double>()));
+            return std::trunc(v.get<double>());
         return v.get<double>();
     }
     if (v.is_string()) {
@@ -78,7 +80,10 @@ static double numberOf(const ordered_json &v, const char *key, bool whole)
 
 int wholeNumber(const ordered_json &obj, const char *key)
 {
-    return int(numberOf(member(obj, key), key, true));
+    const double n = numberOf(member(obj, key), key, true);
+    if (!(n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()))
+        throw std::runtime_error(std::string("key '") + key + "' is out of range");
+    return int(n);
 }
 
 double number(const ordered_json &obj, const char *key)

@@ -21,7 +21,7 @@ ordered_json parse(const QByteArray &utf8);
 // key is missing or has an unusable type.
 QString text(const ordered_json &obj, const char *key);
 QStringList textList(const ordered_json &obj, const char *key);
-// A JSON number or a decimal text.
+// A JSON number or a decimal text; a whole number outside the range of int throws too.
 int wholeNumber(const ordered_json &obj, const char *key);
 double number(const ordered_json &obj, const char *key);
 

@@ -8,9 +8,10 @@
 #include <cmath>
 
 namespace {
+// Configuration texts come from files: each is written as one line.
 QString textOf(const ordered_json &config, const char *key, bool *present = nullptr)
 {
-    return JsonText::optionalText(config, key, present);
+    return QsoText::singleLine(JsonText::optionalText(config, key, present));
 }
 
 QString padRight(const QString &s, int width) { return s.leftJustified(width, QLatin1Char(' '), false); }
@@ -61,8 +62,12 @@ QString frequencyValue(const QString &bandField)
     return table.value(bandField, bandField);
 }
 
-QString qsoLine(const QSOrecord &r, const QString &ownCall, const QString &ownExchange, const QString &contestname)
+QString qsoLine(const QSOrecord &record, const QString &ownCall, const QString &ownExchange, const QString &contestname)
 {
+    // One line per contact, whatever a record changed in place holds.
+    QSOrecord r = record;
+    for (QString &field : r)
+        field = QsoText::singleLine(field);
     QString mode = r.value(QsoField::Mode);
     if (mode == QLatin1String("SSB") || mode == QLatin1String("AM") || mode == QLatin1String("DV"))
         mode = QStringLiteral("PH");
@@ -75,9 +80,9 @@ QString qsoLine(const QSOrecord &r, const QString &ownCall, const QString &ownEx
                                 mode,
                                 dateTime,
                                 period,
-                                padRight(ownCall, 14),
+                                padRight(QsoText::singleLine(ownCall), 14),
                                 padRight(r.value(QsoField::RstSent), 3),
-                                ownExchange,
+                                QsoText::singleLine(ownExchange),
                                 padRight(r.value(QsoField::Callsign), 14),
                                 padRight(r.value(QsoField::RstReceived), 3),
                                 r.value(QsoField::Exchange)};
@@ -102,14 +107,14 @@ Output build(const Input &in, const QSOStore &store)
     QVector<QPair<QString, const QSOrecord *>> sorted;
     sorted.reserve(store.size());
     for (const QSOrecord &r : store.records()) {
-        const QString op = r.value(QsoField::Operator);
+        const QString op = QsoText::singleLine(r.value(QsoField::Operator));
         if (!op.isEmpty() && !operators.contains(op))
             operators << op;
         sorted.append({r.value(QsoField::Time) + QLatin1Char('_') + QStringLiteral("%1").arg(r.value(QsoField::Id), 5), &r});
         double hz = 0;
         if (QsoText::frequencyOfField(r.value(QsoField::Band), &hz) && Frequency_to_Band(hz) == QLatin1String("OUT OF BAND"))
-            out.problems << QStringLiteral("QSO Out of Band ") + r.value(QsoField::Time) + QLatin1Char(' ')
-                                + r.value(QsoField::Callsign);
+            out.problems << QStringLiteral("QSO Out of Band ") + QsoText::singleLine(r.value(QsoField::Time)) + QLatin1Char(' ')
+                                + QsoText::singleLine(r.value(QsoField::Callsign));
     }
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
 
@@ -145,7 +150,7 @@ Output build(const Input &in, const QSOStore &store)
         L << QStringLiteral("CATEGORY: ") + powerClass + QLatin1Char(' ') + category.toUpper();
     }
     L << QStringLiteral("CLAIMED-SCORE: ") + QString::number(in.claimedScore);
-    L << QStringLiteral("CONTEST: ") + in.contestname;
+    L << QStringLiteral("CONTEST: ") + QsoText::singleLine(in.contestname);
     L << QStringLiteral("CREATED-BY: BrisolvaneZEFA ") + in.version + QStringLiteral(" for ") + in.platformId.toUpper()
              + QStringLiteral(" by QQ0ZZZ");
     L << QStringLiteral("LOCATION: ") + ownExchange;
@@ -169,8 +174,8 @@ Output build(const Input &in, const QSOStore &store)
             L << QLatin1String(o.tag) + (o.width > 0 ? value.left(o.width) : value);
     }
     L << QStringLiteral("OPERATORS: ") + operators.join(QLatin1Char(' '));
-    QString soapbox = textOf(c, "Stationdescription");
-    soapbox.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Its line breaks (CR LF, LF or CR) become blanks (textOf).
+    const QString soapbox = textOf(c, "Stationdescription");
     for (int i = 0; i < soapbox.size(); i += 60)
         L << QStringLiteral("SOAPBOX: ") + soapbox.mid(i, 60);
     for (const auto &entry : qAsConst(sorted))

@@ -8,6 +8,18 @@ QString textOf(const ordered_json &config, const char *key, bool *present = null
     return JsonText::optionalText(config, key, present);
 }
 
+// Characters as the length counts them: code points, a surrogate pair being one.
+int codePoints(const QString &text)
+{
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
 QString withMetre(const QString &band)
 {
     return band.endsWith(QLatin1Char('m')) ? band : band + QLatin1Char('m');
@@ -26,9 +38,11 @@ QStringList Loggenerator::missingKeys(const ordered_json &configdict)
     return missing;
 }
 
-QString Loggenerator::field(const QString &tag, const QString &value)
+QString Loggenerator::field(const QString &tag, const QString &given)
 {
-    return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(value.size()) + QLatin1Char('>') + value;
+    // One record per line: a value never carries a line break or a control character.
+    const QString value = QsoText::singleLine(QsoText::validText(given));
+    return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(codePoints(value)) + QLatin1Char('>') + value;
 }
 
 QStringList Loggenerator::exportadif(const ordered_json &configdict, const QSOStore &QSOdict)

@@ -16,6 +16,7 @@ public:
     // the configuration give empty values; check `missingKeys` first.
     static QStringList exportadif(const ordered_json &configdict, const QSOStore &QSOdict);
 
-    // "<TAG:length>value" with the length counted in characters.
+    // "<TAG:length>value" with the value as one line (QsoText::singleLine) and its length
+    // counted in characters (code points).
     static QString field(const QString &tag, const QString &value);
 };

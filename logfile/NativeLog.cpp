@@ -321,11 +321,18 @@ private:
 
     void finishRecord()
     {
+        // Texts from a file are cleaned as typed ones are (one line, no control characters)
+        // before they are checked, so that two keys the store would hold as one are found.
+        m_id = cleaned(m_id);
+        for (QString &field : m_record)
+            field = cleaned(field);
         QString why = m_recordProblem;
         if (why.isEmpty() && m_record.size() != QsoField::Count)
             why = QStringLiteral("hat %1 statt 12 Felder").arg(m_record.size());
         if (why.isEmpty() && m_record.at(QsoField::Id) != m_id)
             why = QStringLiteral("trägt in Feld 0 die Nummer \"%1\"").arg(m_record.at(QsoField::Id));
+        if (why.isEmpty() && !QsoText::isValidBandField(m_record.at(QsoField::Band)))
+            why = QStringLiteral("hat kein Band und keine gültige Frequenz (\"%1\")").arg(m_record.at(QsoField::Band));
         if (why.isEmpty() && store.contains(m_id))
             why = QStringLiteral("kommt mehrfach vor");
         if (why.isEmpty())
@@ -333,6 +340,8 @@ private:
         else
             reject(why);
     }
+
+    static QString cleaned(const QString &text) { return QsoText::singleLine(QsoText::validText(text)); }
 
     // A record that is an object: everything up to its end is passed over.
     bool skipRecord(const QString &why)

@@ -10,8 +10,8 @@ void QSOStore::insert(const QString &id, const QSOrecord &given)
     while (record.size() < QsoField::Count)
         record.append(QString());
     for (QString &field : record)
-        field = QsoText::validText(field);
-    record[QsoField::Id] = QsoText::validText(id);
+        field = QsoText::singleLine(QsoText::validText(field));
+    record[QsoField::Id] = QsoText::singleLine(QsoText::validText(id));
     const QString &key = record.at(QsoField::Id);
 
     auto it = m_index.constFind(key);
@@ -134,9 +134,49 @@ bool frequencyOfField(const QString &bandField, double *hertz)
         return false;
     bool ok = false;
     const double v = bandField.midRef(1).toDouble(&ok);
-    if (ok && hertz)
+    // Not-a-number, infinity, zero, negative and absurd values are no frequency: they would
+    // reach the exports as a broken number.
+    if (!ok || !std::isfinite(v) || v <= 0 || v > 1e15)
+        return false;
+    if (hertz)
         *hertz = v;
-    return ok;
+    return true;
+}
+
+bool isValidBandField(const QString &bandField)
+{
+    if (frequencyOfField(bandField, nullptr))
+        return true;
+    return !bandField.isEmpty() && BandTable::shared().row(bandField) != nullptr;
+}
+
+QString singleLine(const QString &text)
+{
+    const int n = text.size();
+    int i = 0;
+    // Most texts are plain: copy only when something needs cleaning.
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            break;
+        ++i;
+    }
+    if (i == n)
+        return text;
+    QString out = text.left(i);
+    out.reserve(n);
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        const ushort u = c.unicode();
+        if (u == '\r' && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            continue; // CR LF is one line break: the LF gives the blank
+        if (u == '\r' || u == '\n' || u == '\t' || u == 0x0b || u == 0x0c || u == 0x85 || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            out += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            out += c;
+    }
+    return out;
 }
 
 QString validText(const QString &text)

@@ -36,7 +36,8 @@ class QSOStore
 public:
     // Adds a record at the end, or replaces one with the same id in its place. The stored
     // record always has twelve fields (missing ones empty), its id in field 0 and no text
-    // the file format cannot carry (see QsoText::validText).
+    // the file format cannot carry (see QsoText::validText); every field is one line without
+    // control characters (see QsoText::singleLine).
     void insert(const QString &id, const QSOrecord &record);
     bool remove(const QString &id);
     void clear();
@@ -87,8 +88,18 @@ QString shortestDecimal(double value);
 // always with a digit after the decimal point (3650000.0 -> "f3650000.0").
 QString frequencyField(double hertz);
 
-// The hertz of a band field that holds a frequency ("f..."); false for a band name.
+// The hertz of a band field that holds a frequency ("f" and a positive, finite number of
+// hertz up to 10^15); false for a band name and for anything else.
 bool frequencyOfField(const QString &bandField, double *hertz);
+
+// Whether a band field is one the log can hold: a name of the band table, or a frequency
+// as frequencyOfField reads it.
+bool isValidBandField(const QString &bandField);
+
+// The text as one line, the way a typed field holds it: every line break (CR LF, LF, CR,
+// and the other line and paragraph separators) and every tab becomes one blank, every other
+// control character is removed.
+QString singleLine(const QString &text);
 
 // The text with every unpaired UTF-16 surrogate replaced by U+FFFD, so that it can be
 // written as UTF-8 or JSON and read back. Every text that enters a record passes here.

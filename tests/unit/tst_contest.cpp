@@ -180,6 +180,17 @@ private slots:
         QTest::newRow("not json") << QByteArray("{ nope") << "x.contest" << "ZEFA 80/40m";
         QTest::newRow("not an object") << QByteArray("[1,2]") << "x.contest" << "ZEFA 80/40m";
         QTest::newRow("bad number") << JsonText::dump(badNumber) << "x.contest" << "ZEFA 80/40m";
+        // Numbers no int or no map size can hold (found by fuzzing the reader).
+        auto with = [](const char *key, const ordered_json &value) {
+            ordered_json j = fullDefinition();
+            j[key] = value;
+            return JsonText::dump(j);
+        };
+        QTest::newRow("huge RST float") << with("RSTRangemin", 1e30) << "x.contest" << "ZEFA 80/40m";
+        QTest::newRow("RST beyond int") << with("RSTRangemax", 3000000000LL) << "x.contest" << "ZEFA 80/40m";
+        QTest::newRow("aspect ratio 0") << with("MAPFilenameAspectratio", 0) << "x.contest" << "TEST 2m";
+        QTest::newRow("aspect ratio nan") << with("MAPFilenameAspectratio", "nan") << "x.contest" << "TEST 2m";
+        QTest::newRow("aspect ratio tiny") << with("MAPFilenameAspectratio", 1e-300) << "x.contest" << "TEST 2m";
         QTest::newRow("no Bands") << without("Bands") << "x.contest" << "TEST 2m";
         QTest::newRow("no UploadURL") << without("UploadURL") << "x.contest" << "TEST 2m";
         QTest::newRow("no EXEXName") << without("EXEXName") << "x.contest" << "TEST 2m";

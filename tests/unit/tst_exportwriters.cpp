@@ -3,6 +3,7 @@
 #include "contest/UtilParameters.h"
 #include "logfile/ContestLog.h"
 #include "logfile/LogExportutils.h"
+#include "logfile/NativeLog.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -222,6 +223,87 @@ private slots:
         QFETCH(QString, text);
         QCOMPARE(QsoText::shortestDecimal(value), text);
         QCOMPARE(text.toDouble(), value);
+    }
+
+    // Contacts and station texts read from a native log file: records the formats cannot
+    // hold are left out by the reader, and what is written stays one line per record with
+    // ADIF lengths in characters.
+    void exportsFromFileTextStayWhole()
+    {
+        const QByteArray file = R"([
+  {
+    "Stationcall": "OE1ABC",
+    "Mydistrict": "W1",
+    "QTH": "JN88\r\nDF",
+    "ChecklogTrue": "False",
+    "Gender": "OM",
+    "OffgridTrue": "False",
+    "Power": "Low-Power bis 100 W",
+    "Category": "SSB",
+    "Name": "Max\nMuster",
+    "Stationdescription": "Zeile eins\rZeile zwei\r\nZeile drei\nEnde\u0007",
+    "Contestdefinitionfile": "ZEFA_40m_80m.contest"
+  },
+  {
+    "0": ["0", "2024-09-07 053012", "OE1 ABC\nQSO: 1", "80", "SSB", "59", "59", "W2", "ok \ud83d\ude00", "OE1ABC", "", ""],
+    "1": ["1", "2024-09-07 053112", "OE2B", "fnan", "SSB", "59", "59", "W2", "", "OE1ABC", "", ""],
+    "2": ["2", "2024-09-07 053212", "OE2C", "f-3500000", "SSB", "59", "59", "W2", "", "OE1ABC", "", ""],
+    "3": ["3", "2024-09-07 053312", "OE3X\rY", "f3560000.0", "CW", "599", "599", "W3", "a\tb\u0007c", "OE1ABC", "", ""]
+  }
+])";
+        NativeLog::LogFileContent content;
+        QString error;
+        QVERIFY2(NativeLog::parseLogFile(file, content, &error), qPrintable(error));
+        QCOMPARE(content.qsos.ids(), QStringList({"0", "3"}));
+        QCOMPARE(content.skipped.size(), 2);
+        QVERIFY2(content.skipped.at(0).startsWith("QSO \"1\" ") && content.skipped.at(0).contains("fnan"),
+                 qPrintable(content.skipped.join("; ")));
+        QVERIFY2(content.skipped.at(1).startsWith("QSO \"2\" ") && content.skipped.at(1).contains("f-3500000"),
+                 qPrintable(content.skipped.join("; ")));
+
+        const ContestLog::Output log = ContestLog::build(input(content.config), content.qsos);
+        QVERIFY(log.ok);
+        for (const QString &line : log.lines)
+            QVERIFY2(!line.contains('\n') && !line.contains('\r') && !line.contains('\a'), qPrintable(line));
+        const QString text = QString::fromUtf8(ExportText::textFile(log.lines));
+        QCOMPARE(text.count("\nQSO: "), 2);
+        QVERIFY2(text.contains("\nNAME: Max Muster\n"), qPrintable(text));
+        QVERIFY2(text.contains("\nSOAPBOX: Zeile eins Zeile zwei Zeile drei Ende\n"), qPrintable(text));
+        QVERIFY2(text.contains("QSO:  3500 PH 2024-09-07 0530 1 OE1ABC         59  W1 OE1 ABC QSO: 1 59  W2\n"),
+                 qPrintable(text));
+        QVERIFY2(text.contains("QSO:  3560 CW 2024-09-07 0533 1 OE1ABC         599 W1 OE3X Y         599 W3\n"),
+                 qPrintable(text));
+
+        const QStringList adif = Loggenerator::exportadif(content.config, content.qsos);
+        QCOMPARE(adif.size(), 4 + 2);
+        for (const QString &line : adif.mid(4)) {
+            QVERIFY2(!line.contains('\n') && !line.contains('\r') && !line.contains('\t'), qPrintable(line));
+            QCOMPARE(line.count("<EOR>"), 1);
+            QVERIFY2(line.contains("<MY_GRIDSQUARE:7>JN88 DF "), qPrintable(line));
+        }
+        QVERIFY2(adif.at(4).contains("<CALL:14>OE1 ABC QSO: 1 "), qPrintable(adif.at(4)));
+        QVERIFY2(adif.at(4).contains(QString::fromUtf8("<COMMENT:4>ok \xf0\x9f\x98\x80 ")), qPrintable(adif.at(4)));
+        QVERIFY2(adif.at(5).contains("<CALL:6>OE3X Y "), qPrintable(adif.at(5)));
+        QVERIFY2(adif.at(5).contains("<FREQUENCY:4>3.56 "), qPrintable(adif.at(5)));
+        QVERIFY2(adif.at(5).contains("<COMMENT:4>a bc "), qPrintable(adif.at(5)));
+    }
+
+    // A band field changed in place past the reader still gives no broken number.
+    void brokenFrequenciesWriteNoNumber_data()
+    {
+        QTest::addColumn<QString>("band");
+        for (const char *band : {"fnan", "finf", "f-inf", "f-3500000.0", "f0.0", "f1e300", "fabc"})
+            QTest::newRow(band) << QString::fromLatin1(band);
+    }
+    void brokenFrequenciesWriteNoNumber()
+    {
+        QFETCH(QString, band);
+        QCOMPARE(ContestLog::frequencyValue(band), band);
+        QSOStore store;
+        store.insert("0", rec("0", "2024-09-07 053012", "OE3XYZ", "80", "CW", "599", "599", "L3", "", "OE1ABC", ""));
+        (*store.find("0"))[QsoField::Band] = band;
+        const QString line = Loggenerator::exportadif(fixtureConfig(), store).last();
+        QVERIFY2(!line.contains("<FREQUENCY"), qPrintable(line));
     }
 
     // An independent ADIF reader takes every record and field back as we meant it.

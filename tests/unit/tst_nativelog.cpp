@@ -71,7 +71,8 @@ private slots:
             all += QChar(c);
         all += QString::fromUtf8("€ 𝄞 \\ \"quoted\"");
         QSOStore s;
-        s.insert("0", {"0", all, "", "", "", "", "", "", "", "", "", ""});
+        s.insert("0", {"0", "", "", "80", "", "", "", "", "", "", "", ""});
+        (*s.find("0"))[1] = all; // past insert, which would clean it
         ordered_json contacts = ordered_json::object();
         ordered_json fields = ordered_json::array();
         for (const QString &f : s.value("0"))
@@ -80,7 +81,8 @@ private slots:
         QCOMPARE(NativeLog::serializeAutosave(s), JsonText::dump(contacts));
         QSOStore back;
         QVERIFY(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, nullptr));
-        QCOMPARE(back.value("0").at(1), all);
+        // Read back as typed text: one line, no control characters.
+        QCOMPARE(back.value("0").value(1), QsoText::singleLine(all));
     }
 
     void malformedFiles_data()
@@ -138,7 +140,7 @@ private slots:
                                    QString::fromUtf8("Grüße aus Österreich ß"),
                                    "tab\tnewline\ncr\r bell\a nul" + QString(QChar(0)) + "end",
                                    "\"quoted\" and 'single' and \\ backslash",
-                                   QString(QChar(0x7f)) + QString(QChar(0xfeff)) + QString(QChar(0xffff))};
+                                   "z" + QString(QChar(0x7f)) + QString(QChar(0xfeff)) + QString(QChar(0xffff))};
         QSOStore s;
         for (int i = 0; i < texts.size(); ++i) {
             const QString id = QString::number(i);
@@ -156,8 +158,9 @@ private slots:
         QCOMPARE(fromLog.qsos.records(), s.records());
         for (int i = 0; i < texts.size(); ++i) {
             const QString stored = s.value(QString::number(i)).at(QsoField::Callsign);
-            // Unpaired halves become U+FFFD; everything else, pairs included, stays.
-            QCOMPARE(stored, QsoText::validText(texts.at(i)));
+            // Unpaired halves become U+FFFD, line breaks and tabs blanks, other control
+            // characters go; everything else, pairs included, stays.
+            QCOMPARE(stored, QsoText::singleLine(QsoText::validText(texts.at(i))));
             const QByteArray utf8 = stored.toUtf8();
             QCOMPARE(QString::fromUtf8(utf8.constData(), utf8.size()), stored); // valid UTF-16 throughout
         }
@@ -166,7 +169,8 @@ private slots:
         QCOMPARE(s.value("2").at(QsoField::Callsign), emoji + fffd + emoji);
         QCOMPARE(s.value("3").at(QsoField::Callsign), fffd + fffd);
         QCOMPARE(s.value("4").at(QsoField::Callsign), texts.at(4));
-        QCOMPARE(s.value("5").at(QsoField::Callsign), texts.at(5));
+        QCOMPARE(s.value("5").at(QsoField::Callsign), "tab newline cr  bell nulend");
+        QCOMPARE(s.value("7").at(QsoField::Callsign), "z" + QString(QChar(0xfeff)) + QString(QChar(0xffff)));
 
         // A text changed in place, past insert, is still written so that it reads back.
         (*s.find("1"))[QsoField::Comment] = lone + "x";
@@ -193,6 +197,13 @@ private slots:
                                   << "Feld 0 die Nummer \"7\"";
         QTest::newRow("key twice") << QByteArray(fields11).replace("[\"5\"", "[\"4\"").replace("\"\"]", "\"\",\"\"]")
                                    << "mehrfach";
+        // The band field: a name of the band table or "f" and a positive, finite frequency.
+        const QByteArray fields12 = QByteArray(fields11).replace("\"\"]", "\"\",\"\"]");
+        const char *badBands[] = {"fnan", "finf", "f-3500000", "f0.0", "f1e300", "fabc", "f", "", "81", "80m", "80\\n"};
+        for (const char *band : badBands)
+            QTest::newRow(qPrintable(QStringLiteral("band \"%1\"").arg(QLatin1String(band))))
+                << QByteArray(fields12).replace("\"80\"", "\"" + QByteArray(band) + "\"")
+                << "keine gültige Frequenz (\"" + QString::fromUtf8(band).replace("\\n", " ") + "\")";
     }
     void badRecordsAreLeftOutAndNamed()
     {
@@ -230,22 +241,23 @@ private slots:
     {
         QSOStore s;
         s.insert("3", QSOrecord());                                   // an empty record
-        s.insert("4", {"9", "2024-05-01 071530", "OE0AAA"});         // short, and another id inside
+        s.insert("4", {"9", "2024-05-01 071530", "OE0AAA", "40"});   // short, and another id inside
+        QCOMPARE(s.value("3"), QSOrecord({"3", "", "", "", "", "", "", "", "", "", "", ""}));
+        (*s.find("3"))[QsoField::Band] = "80"; // a record without a band is not read back
         QSOStore back;
         QStringList skipped;
         QString error;
         QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, &error, &skipped), qPrintable(error));
         QVERIFY2(skipped.isEmpty(), qPrintable(skipped.join("; ")));
         QCOMPARE(back.records(), s.records());
-        QCOMPARE(s.value("3"), QSOrecord({"3", "", "", "", "", "", "", "", "", "", "", ""}));
         QCOMPARE(s.value("4").size(), int(QsoField::Count));
         QCOMPARE(s.value("4").at(QsoField::Id), QString("4"));
 
         // A record shortened in place is still written as the twelve texts the reader asks for.
-        *s.find("4") = s.value("4").mid(0, 3);
+        *s.find("4") = s.value("4").mid(0, 4);
         QVERIFY2(NativeLog::parseAutosave(NativeLog::serializeAutosave(s), back, &error, &skipped), qPrintable(error));
         QVERIFY2(skipped.isEmpty(), qPrintable(skipped.join("; ")));
-        QCOMPARE(back.value("4"), QSOrecord({"4", "2024-05-01 071530", "OE0AAA", "", "", "", "", "", "", "", "", ""}));
+        QCOMPARE(back.value("4"), QSOrecord({"4", "2024-05-01 071530", "OE0AAA", "40", "", "", "", "", "", "", "", ""}));
     }
 
     void copyNameAndExtension()
