@@ -189,7 +189,10 @@ public:
     void menu_import_qso_from_logfile(const QString &filename = QString());
     void autosavenow();
     void load_autosave();
-    bool writeAutosaveCopy();
+    // Writes a time-stamped copy of the log into "autosave". With `failure` given, a failed
+    // copy is only logged and described there (the caller tells the operator); otherwise it
+    // is reported as every failed write is.
+    bool writeAutosaveCopy(QString *failure = nullptr);
     // Asks for a file when none is given, then reads and checks it; tells the operator why
     // a file cannot be used.
     bool chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb, QString &path,
