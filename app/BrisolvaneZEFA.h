@@ -14,6 +14,7 @@
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
 #include "logfile/EntryRules.h"
+#include "logfile/ListRules.h"
 #include "logfile/NativeLog.h"
 #include "logfile/Outbox.h"
 #include "logfile/QSOrecord.h"
@@ -248,7 +249,7 @@ public:
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
-    QDate manualEntryDate; // the date of the next manual contact; carried on past midnight
+    LogEntry::ManualRun manualRun; // the run of manual steps, whose date is carried on past midnight
 
     // --- exports, submission, update ---
     void menu_export_adif(bool submitlognow = false);
