@@ -14,6 +14,7 @@
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
 #include "logfile/EntryRules.h"
+#include "logfile/ListRules.h"
 #include "logfile/NativeLog.h"
 #include "logfile/Outbox.h"
 #include "logfile/QSOrecord.h"
@@ -189,7 +190,10 @@ public:
     void menu_import_qso_from_logfile(const QString &filename = QString());
     void autosavenow();
     void load_autosave();
-    bool writeAutosaveCopy();
+    // Writes a time-stamped copy of the log into "autosave". With `failure` given, a failed
+    // copy is only logged and described there (the caller tells the operator); otherwise it
+    // is reported as every failed write is.
+    bool writeAutosaveCopy(QString *failure = nullptr);
     // Asks for a file when none is given, then reads and checks it; tells the operator why
     // a file cannot be used.
     bool chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb, QString &path,
@@ -245,7 +249,7 @@ public:
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
-    QDate manualEntryDate; // the date of the next manual contact; carried on past midnight
+    LogEntry::ManualRun manualRun; // the run of manual steps, whose date is carried on past midnight
 
     // --- exports, submission, update ---
     void menu_export_adif(bool submitlognow = false);

@@ -34,7 +34,7 @@ bool BrisolvaneZEFA::switchContestByFileName(const QString &contestdeffilename)
         districtlist = oedistrictsdict.codes();
     };
     const ContestSwitchResult r =
-        ContestFiles::switchByFileName(contest, configdict, appdir, contestdeffilename, hooks);
+        ContestFiles::switchByFileName(contest, configdict, appdir, contestdeffilename, hooks, servers);
     if (!r.ok) {
         qWarning().noquote() << "Contest definition" << contestdeffilename << "could not be used:" << r.error;
         return false;

@@ -21,7 +21,15 @@ bool BrisolvaneZEFA::menu_clearallqso(const QString &message)
     if (dialog.exec() != QDialog::Accepted || dialog.safetycode->text() != QLatin1String("OK"))
         return false;
     qWarning() << "User confirmed delete QOS with OK";
-    writeAutosaveCopy();
+    // The dialog promises a copy first: without it nothing is cleared.
+    QString failure;
+    if (!writeAutosaveCopy(&failure)) {
+        MessageBox::warning(this, QStringLiteral("QSO nicht gelöscht"),
+                            QStringLiteral("Die Sicherungskopie im Ordner autosave konnte nicht geschrieben werden:\n%1"
+                                           "\n\nEs wurde nichts gelöscht, alle QSO bleiben erhalten.")
+                                .arg(failure));
+        return false;
+    }
     QSOdict.clear();
     ui->treeWidget->clear();
     ui->treeWidget->scrollToBottom();

@@ -85,8 +85,11 @@ void BrisolvaneZEFA::UI_Context_QSOlist_hide_column(int column)
     QTreeWidget *tree = ui->treeWidget;
     if (column == -1) {
         for (int i = 0; i < tree->columnCount(); ++i) {
+            // A hidden column (also one restored hidden at start, which shows again with the
+            // header's default width) comes back fitted to its contents.
+            const bool hidden = tree->isColumnHidden(i) || tree->columnWidth(i) == 0;
             tree->showColumn(i);
-            if (tree->columnWidth(i) == 0)
+            if (hidden)
                 tree->resizeColumnToContents(i);
         }
         tree->hideColumn(0);

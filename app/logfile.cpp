@@ -76,7 +76,7 @@ void BrisolvaneZEFA::saveChangedLog(LogChange change, const std::function<void()
     qInfo() << "Autosave QSO done";
 }
 
-bool BrisolvaneZEFA::writeAutosaveCopy()
+bool BrisolvaneZEFA::writeAutosaveCopy(QString *failure)
 {
     const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
     QDir().mkpath(folder);
@@ -84,7 +84,13 @@ bool BrisolvaneZEFA::writeAutosaveCopy()
                          + NativeLog::autosaveCopyName(Now::utc(), contest.contestfilename);
     qInfo().noquote() << "Autosaving to " + path;
     const FileSaver::Result r = NativeLog::writeLogFile(path, configdict, QSOdict);
-    return reportWrite(path, r.ok, r.error);
+    if (!failure)
+        return reportWrite(path, r.ok, r.error);
+    if (!r.ok) {
+        *failure = QStringLiteral("%1 (%2)").arg(path, r.error);
+        qCritical().noquote() << "Copy of the log not written:" << *failure;
+    }
+    return r.ok;
 }
 
 void BrisolvaneZEFA::menu_savelogstofile(const QString &target)

@@ -54,17 +54,18 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     if (ui->action_UseSystemtimeforQSO->isChecked()) {
         time = QsoText::timeStamp(Now::utc());
     } else {
-        // The date runs on with the time past midnight, so a paper log keeps its order.
-        QDate date = manualEntryDate;
-        if (!date.isValid())
-            date = QDate::fromString(configText(ConfigKey::Contestdate), Qt::ISODate);
+        // Within a run of steps the date runs on with the time past midnight, so a paper log
+        // keeps its order; a time the operator types starts again on the exercise date.
+        const QString exerciseDate = configText(ConfigKey::Contestdate);
         const QTime t = ui->timeQSO->time();
+        const QDate date = LogEntry::manualDate(manualRun, exerciseDate, t);
         if (date.isValid()) {
             const LogEntry::ManualStamp stamp = LogEntry::manualStamp(date, t, Manual_Logentry_Seconds_Increment);
             time = stamp.timeStamp;
-            manualEntryDate = stamp.nextDate;
             ui->timeQSO->setTime(stamp.nextTime);
+            manualRun = {stamp.nextDate, ui->timeQSO->time(), exerciseDate};
         } else {
+            manualRun = {};
             time = configText(ConfigKey::Contestdate) + QLatin1Char(' ') + t.toString(QStringLiteral("HHmmss"));
             ui->timeQSO->setTime(t.addSecs(Manual_Logentry_Seconds_Increment));
         }

@@ -6,6 +6,7 @@
 
 void BrisolvaneZEFA::UI_Helper_UseSystemTimeforQSO()
 {
+    manualRun = {}; // a run of steps ends with the mode and starts again with it
     if (ui->action_UseSystemtimeforQSO->isChecked()) {
         ui->timeQSO->setEnabled(false);
         ui->action_UseSystemtimeforQSO->setChecked(true);
@@ -18,7 +19,6 @@ void BrisolvaneZEFA::UI_Helper_UseSystemTimeforQSO()
     if (dialog.exec() == QDialog::Accepted) {
         const QDate date = dialog.ContestDate->date();
         setConfigText(ConfigKey::Contestdate, date.toString(QStringLiteral("yyyy-MM-dd")));
-        manualEntryDate = date;
         ui->timeQSO->setEnabled(true);
         ui->action_UseSystemtimeforQSO->setChecked(false);
         Manual_Logentry_Seconds_Increment = dialog.QSO_time_progress->value();

@@ -25,7 +25,15 @@ void BrisolvaneZEFA::menu_contest_set_logfolder()
         QFileDialog::ShowDirsOnly);
     if (folder.isEmpty())
         return;
-    writeAutosaveCopy();
+    // A copy in the old folder comes first: without it nothing changes.
+    QString failure;
+    if (!writeAutosaveCopy(&failure)) {
+        MessageBox::warning(this, QStringLiteral("Wechseln des Speicherordner"),
+                            QStringLiteral("Die Sicherungskopie im Ordner autosave konnte nicht geschrieben werden:\n%1"
+                                           "\n\nDer Speicherordner wurde nicht gewechselt.")
+                                .arg(failure));
+        return;
+    }
     prefs.defaultSavefolder = withTrailingSeparator(folder);
     qInfo().noquote() << "Working directory has changed to: " + prefs.defaultSavefolder;
     // The log file of the old folder must not receive the contacts of the new one.

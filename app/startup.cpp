@@ -361,7 +361,18 @@ QString BrisolvaneZEFA::configText(ConfigKey key) const
 
 void BrisolvaneZEFA::setConfigText(ConfigKey key, const QString &value)
 {
+    const bool newDate = key == ConfigKey::Contestdate && configText(key) != value;
     StationConfig::setText(configdict, key, value);
+    // The rows show the time alone on the exercise date and the date besides elsewhere: a
+    // new date gives every row its new form and place.
+    if (newDate && ui->treeWidget->topLevelItemCount() > 0) {
+        if (ui->actionQSO_Filter->isChecked())
+            UI_Action_QSO_Filter();
+        else {
+            rebuildQsoList();
+            UI_Helper_Treeview_MarkErrors();
+        }
+    }
 }
 
 void BrisolvaneZEFA::closeEvent(QCloseEvent *event)

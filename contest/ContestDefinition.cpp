@@ -68,7 +68,8 @@ QStringList listDefinitions(const QString &appdir)
 }
 
 ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &configdict, const QString &appdir,
-                                     const QString &name, const ContestSwitchHooks &hooks)
+                                     const QString &name, const ContestSwitchHooks &hooks,
+                                     const ZefaSettings::ServerAddresses &servers)
 {
     ContestSwitchResult result;
     try {
@@ -118,8 +119,9 @@ ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &confi
         if (hooks.exchangeListFileSet)
             hooks.exchangeListFileSet();
 
-        def.log_post_url = JsonText::text(obj, "UploadURL");
-        def.showurl = JsonText::text(obj, "ShowURL");
+        // An organiser's definition may name its own server; otherwise the settings' one.
+        def.log_post_url = obj.contains("UploadURL") ? JsonText::text(obj, "UploadURL") : servers.uploadEndpoint();
+        def.showurl = obj.contains("ShowURL") ? JsonText::text(obj, "ShowURL") : servers.showEndpoint();
 
         def.bands = JsonText::textList(obj, "Bands");
         def.modes = JsonText::textList(obj, "Modes");
@@ -129,6 +131,23 @@ ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &confi
         result.error = QString::fromStdString(e.what());
     }
     return result;
+}
+
+QString uploadAddress(const QString &appdir, const QString &name, const ZefaSettings::ServerAddresses &servers)
+{
+    if (isPlainFileName(name)) {
+        QFile file(definitionPath(appdir, name));
+        if (file.open(QIODevice::ReadOnly)) {
+            try {
+                const ordered_json obj = JsonText::parse(file.readAll());
+                if (obj.is_object() && obj.contains("UploadURL"))
+                    return JsonText::text(obj, "UploadURL");
+            } catch (const std::exception &) {
+                // an unreadable definition names no address of its own
+            }
+        }
+    }
+    return servers.uploadEndpoint();
 }
 
 } // namespace ContestFiles

@@ -70,8 +70,16 @@ QStringList listDefinitions(const QString &appdir);
 
 // Switches `def` to the definition file `name` in the order of the steps; the steps
 // before a failure keep their effect. "Contestdefinitionfile" of `configdict` is set.
+// "UploadURL" and "ShowURL" are optional: a definition without them uses the log server
+// of the settings (`servers`), so the operator's LogServerURL serves every such contest.
 ContestSwitchResult switchByFileName(ContestDefinition &def, ordered_json &configdict, const QString &appdir,
-                                     const QString &name, const ContestSwitchHooks &hooks);
+                                     const QString &name, const ContestSwitchHooks &hooks,
+                                     const ZefaSettings::ServerAddresses &servers);
+
+// The address a contest log of the definition file `name` is uploaded to: the definition's
+// own "UploadURL" when it names one, else the log server of the settings. A definition that
+// cannot be read gives the settings' address as well.
+QString uploadAddress(const QString &appdir, const QString &name, const ZefaSettings::ServerAddresses &servers);
 } // namespace ContestFiles
 
 // Minutes since midnight of a segment bound "HHMM" (four digits, UTC): 0000 to 2359, and

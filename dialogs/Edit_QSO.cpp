@@ -127,10 +127,12 @@ void Edit_QSO::accept()
             label_message->show();
             return;
         }
+        // Outside the amateur bands is only a warning (the red field and its tool tip): a
+        // contact made through a radio or a satellite keeps its frequency. What is no
+        // frequency at all is refused.
         if (showsFrequency() &&
-            EditRules::frequencyState(linedit_frequency->text(), BandTable::shared()) !=
-                EditRules::FrequencyState::InBand) {
-            label_message->setText(QStringLiteral("Die Frequenz ist keine Zahl oder liegt außerhalb der AFU Bänder. "
+            !QsoText::isValidBandField(EditRules::fieldOfKhzText(linedit_frequency->text()))) {
+            label_message->setText(QStringLiteral("Die Frequenz ist keine Zahl. "
                                                   "Bitte eine Frequenz in kHz eingeben; das QSO bleibt unverändert."));
             label_message->show();
             return;

@@ -28,6 +28,13 @@ ManualStamp manualStamp(const QDate &date, const QTime &time, int incrementSecon
     return s;
 }
 
+QDate manualDate(const ManualRun &run, const QString &exerciseDate, const QTime &shown)
+{
+    if (run.carriedDate.isValid() && run.stepTime == shown && run.exerciseDate == exerciseDate)
+        return run.carriedDate;
+    return QDate::fromString(exerciseDate, Qt::ISODate);
+}
+
 } // namespace LogEntry
 
 namespace ListRules {

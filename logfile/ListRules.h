@@ -41,6 +41,18 @@ struct ManualStamp {
 // passes midnight carries the date to the next day, so contacts keep their order.
 ManualStamp manualStamp(const QDate &date, const QTime &time, int incrementSeconds);
 
+// The date carried past midnight belongs to one run of steps: it holds while the time field
+// still shows the time the last step set and the exercise date is the one the run began on.
+struct ManualRun {
+    QDate carriedDate;    // the date of the next step; invalid: no run
+    QTime stepTime;       // the time the last step set
+    QString exerciseDate; // the exercise date the run began on
+};
+
+// The date of the contact typed at `shown`: the run's carried date while the run goes on,
+// otherwise the exercise date (invalid when it is not a date).
+QDate manualDate(const ManualRun &run, const QString &exerciseDate, const QTime &shown);
+
 } // namespace LogEntry
 
 namespace ListRules {

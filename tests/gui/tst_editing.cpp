@@ -193,19 +193,45 @@ private slots:
         QCOMPARE(w->QSOdict.value("1").at(QsoField::Band), QString("f7012500.0"));
     }
 
+    // A frequency outside the band table is a warning, not a refusal: a contact logged
+    // through the radio at 3805 kHz or through QO-100 keeps its frequency and can be edited.
+    void editSavesOutOfBandFrequencyWithWarning_data()
+    {
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("80 m, above the table") << "f3805000.0" << "3805.0";
+        QTest::newRow("QO-100 downlink") << "f10489500000.0" << "10489500.0";
+    }
+    void editSavesOutOfBandFrequencyWithWarning()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, shown);
+        start();
+        load({rec("0", today + " 071500", "OE1ABX", band)});
+        edit("0", [&](Edit_QSO *d) {
+            QCOMPARE(d->linedit_frequency->text(), shown);
+            QCOMPARE(d->linedit_frequency->styleSheet(), QString("QLineEdit{background : red;}"));
+            QCOMPARE(d->linedit_frequency->toolTip(), QString("Außerhalb der AFU Bänder"));
+            d->linedit_othercall->setText("OE1ABC");
+            d->saveButton()->click();
+            QVERIFY(!d->isVisible());
+        });
+        QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE1ABC"));
+        QCOMPARE(w->QSOdict.value("0").at(QsoField::Band), band);
+    }
+
     void editRefusesWhatCannotBeStored()
     {
         start();
         load({rec("0", today + " 071500", "OE1ABC", "f3650000.0")});
         const QSOrecord before = w->QSOdict.value("0");
         edit("0", [](Edit_QSO *d) {
-            d->linedit_frequency->setText("145.500");
+            d->linedit_frequency->setText("3.650.0");
             QCOMPARE(d->linedit_frequency->styleSheet(), QString("QLineEdit{background : red;}"));
-            QCOMPARE(d->linedit_frequency->toolTip(), QString("Außerhalb der AFU Bänder"));
             d->saveButton()->click();
             QVERIFY(d->isVisible());
             QVERIFY(d->label_message->isVisible());
-            d->linedit_frequency->setText("3.650.0");
+            d->linedit_frequency->setText("0");
             d->saveButton()->click();
             QVERIFY(d->isVisible());
 
@@ -354,6 +380,38 @@ private slots:
             QCOMPARE(row->toolTip(column), QString());
     }
 
+    // The dialog promises a copy in the autosave folder: when it cannot be written, the box
+    // says so and nothing is cleared.
+    void deleteAllWithoutCopyClearsNothing()
+    {
+        start();
+        load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
+        QDir(env->workdir + "autosave").removeRecursively();
+        GuiTest::Environment::writeFile(env->workdir + "autosave", "a file where the folder belongs");
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<UserDeleteAllDialog *>(modal);
+            QVERIFY(d);
+            QTest::keyClicks(d->safetycode, "OK");
+            d->button_ok->click();
+        });
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        u().actionClear_all_QSO->trigger();
+        QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1"}));
+        QCOMPARE(u().treeWidget->topLevelItemCount(), 2);
+        QVERIFY2(MessageBox::shown().join('\n').contains(
+                     "QSO nicht gelöscht | Die Sicherungskopie im Ordner autosave konnte nicht geschrieben werden:"),
+                 qPrintable(MessageBox::shown().join('\n')));
+        QVERIFY(MessageBox::shown().last().endsWith("Es wurde nichts gelöscht, alle QSO bleiben erhalten."));
+        // The next contact keeps the whole log on disk.
+        u().lineEdit_Othercall->setText("OE1ABC");
+        u().lineEdit_districtdirect->setText("WI");
+        w->QSO_Add_new_contact();
+        QSOStore saved;
+        QString error;
+        QVERIFY2(NativeLog::readAutosave(env->workdir + "autosave.json", saved, &error), qPrintable(error));
+        QCOMPARE(saved.ids(), QStringList({"0", "1", "2"}));
+    }
+
     void deleteAllNeedsExactlyOK()
     {
         start();
@@ -434,7 +492,10 @@ private slots:
     void columnsAcrossARestart()
     {
         start();
-        load({rec("0", today + " 071500", "OE3ABC", "80", "AM")});
+        QSOrecord withComment = rec("0", today + " 071500", "OE3ABC", "80", "AM");
+        const QString comment = QStringLiteral("Notstrom aus dem Feuerwehrhaus, Antenne am Turm");
+        withComment[QsoField::Comment] = comment;
+        load({withComment});
         // Sized to the contents once rows exist: the time is readable.
         QTreeWidget *tree = u().treeWidget;
         QTRY_VERIFY_WITH_TIMEOUT(tree->columnWidth(1) >= tree->fontMetrics().horizontalAdvance("07:15"), 2000);
@@ -445,6 +506,7 @@ private slots:
         QVERIFY(tree->isColumnHidden(8));
         u().actionsavegeometry->trigger();
         QCOMPARE(w->prefs.QsoTreeviewHeaderWidthlist.at(8), 0);
+        w->autosavenow(); // the contact comes back after the restart
         restart();
         tree = u().treeWidget;
         QVERIFY(tree->isColumnHidden(8));
@@ -453,8 +515,24 @@ private slots:
 
         w->UI_Context_QSOlist_hide_column();
         QVERIFY(!tree->isColumnHidden(8));
-        QVERIFY(tree->columnWidth(8) > 0);
+        // Fitted to its contents, not the header's default width.
+        QVERIFY2(tree->columnWidth(8) >= tree->fontMetrics().horizontalAdvance(comment),
+                 qPrintable(QString::number(tree->columnWidth(8))));
         QVERIFY(tree->isColumnHidden(0));
+    }
+
+    // The exercise date decides the display form of every row: when it changes, untouched
+    // rows take their new form and place.
+    void listFollowsTheExerciseDate()
+    {
+        start();
+        const QString yesterday = QDate::fromString(today, Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        load({rec("0", today + " 071500", "OE1AAA"), rec("1", yesterday + " 231500", "OE1BBB")});
+        QCOMPARE(column(1), QStringList({"07:15", yesterday + " 23:15"}));
+        w->setConfigText(ConfigKey::Contestdate, yesterday);
+        // Sorted by the text shown, as every rebuild sorts.
+        QCOMPARE(column(1), QStringList({today + " 07:15", "23:15"}));
+        QCOMPARE(column(0), QStringList({"0", "1"}));
     }
 
     void partialCallDock()
@@ -546,6 +624,36 @@ private slots:
         QCOMPARE(w->QSOdict.value("0").at(QsoField::Time), day.toString(Qt::ISODate) + " 235930");
         QCOMPARE(w->QSOdict.value("1").at(QsoField::Time), today + " 000030");
         QCOMPARE(u().timeQSO->time(), QTime(0, 1, 30));
+        // The carried date belongs to the run of steps: a time the operator types is on the
+        // exercise date again.
+        auto logAt = [&](const QString &call) {
+            u().lineEdit_Othercall->setText(call);
+            u().lineEdit_districtdirect->setText("WI");
+            w->QSO_Add_new_contact();
+            return w->QSOdict.last().at(QsoField::Time);
+        };
+        u().timeQSO->setTime(QTime(8, 0, 30));
+        QCOMPARE(logAt("OE1ABE"), day.toString(Qt::ISODate) + " 080030");
+        QCOMPARE(logAt("OE1ABF"), day.toString(Qt::ISODate) + " 080130");
+        // A run past midnight again, then a new exercise date: the run ends.
+        u().timeQSO->setTime(QTime(23, 59, 30));
+        QCOMPARE(logAt("OE1ABG"), day.toString(Qt::ISODate) + " 235930");
+        const QString otherDay = day.addDays(-3).toString(Qt::ISODate);
+        w->setConfigText(ConfigKey::Contestdate, otherDay);
+        QCOMPARE(logAt("OE1ABH"), otherDay + " 000030");
+        w->setConfigText(ConfigKey::Contestdate, day.toString(Qt::ISODate));
+        // Past midnight once more, then out of manual entry and back in: the exercise date.
+        u().timeQSO->setTime(QTime(23, 59, 30));
+        QCOMPARE(logAt("OE1ABI"), day.toString(Qt::ISODate) + " 235930");
+        u().action_UseSystemtimeforQSO->trigger();
+        GuiTest::onNextModal([](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_Init_Customdateentry *>(modal);
+            d->QSO_time_progress->setValue(60);
+            d->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        u().action_UseSystemtimeforQSO->trigger();
+        u().timeQSO->setTime(QTime(0, 0, 30));
+        QCOMPARE(logAt("OE1ABJ"), day.toString(Qt::ISODate) + " 000030");
 
         // Back to system time.
         u().action_UseSystemtimeforQSO->trigger();

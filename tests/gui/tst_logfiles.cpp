@@ -355,8 +355,21 @@ private slots:
         QVERIFY2(warning.startsWith("ACHTUNG! Ein Wechseln des Speicherordners"), qPrintable(warning));
         QCOMPARE(w->prefs.defaultSavefolder, env->workdir);
 
-        // An empty log may move to a folder that holds another exercise.
+        // An empty log may move to a folder that holds another exercise, but only after its
+        // copy is kept: without it the folder stays.
         w->menu_clearallqso_noakn();
+        QDir(env->workdir + "autosave").removeRecursively();
+        GuiTest::Environment::writeFile(env->workdir + "autosave", "a file where the folder belongs");
+        FileDialog::setNextFileName(env->root.path() + "/elsewhere/");
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        w->ui->actionSetContestfolder->trigger();
+        QVERIFY2(MessageBox::shown().last().startsWith("Wechseln des Speicherordner | Die Sicherungskopie im Ordner "
+                                                       "autosave konnte nicht geschrieben werden:"),
+                 qPrintable(MessageBox::shown().last()));
+        QVERIFY(MessageBox::shown().last().endsWith("Der Speicherordner wurde nicht gewechselt."));
+        QCOMPARE(w->prefs.defaultSavefolder, env->workdir);
+        QFile::remove(env->workdir + "autosave");
+
         w->prefs.lastAutosaveFile = env->workdir + "current.ZEFA";
         const QString other = env->root.path() + "/other/";
         QDir().mkpath(other);

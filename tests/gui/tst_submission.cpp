@@ -198,6 +198,31 @@ private slots:
         QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
     }
 
+    // The operator's log server serves every shipped contest, whichever definition was
+    // read before: the contest log of a ZOLT contest reaches it.
+    void shippedContestsUseTheSetting()
+    {
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right")));
+        setSetting("LogServerURL", server.base());
+        open();
+        const QString upload = server.base() + "/cgi-bin/upload.cgi";
+        QStringList names = ContestFiles::listDefinitions(env->appdir);
+        names << "ZEFA_40m_80m"; // after another definition
+        for (const QString &name : names) {
+            QVERIFY2(w->switchContestByFileName(name + ".contest"), qPrintable(name));
+            QCOMPARE(w->contest.log_post_url, upload);
+            QCOMPARE(w->contest.showurl, server.base() + "/cgi-bin/show.cgi");
+        }
+        QVERIFY(w->switchContestByFileName("ZOLT_Kurzwelle.contest"));
+        logContact("OE1ABC", "W1");
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
+        w->ui->actionContest_log_submit_now->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"),
+                                 20000);
+        QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 1);
+    }
+
     // A submission that cannot be written sends nothing, not even an older file.
     void unwrittenLogIsNotSent()
     {

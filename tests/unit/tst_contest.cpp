@@ -136,7 +136,7 @@ private slots:
         hooks.contestNameSet = [&](const QString &n) { calls << "name:" + n; };
         hooks.reportCaptionsSet = [&](const QString &s, const QString &r) { calls << "captions:" + s + r; };
         hooks.exchangeListFileSet = [&] { calls << "list:" + def.execfilename; };
-        const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, fx.appdir, "test.contest", hooks);
+        const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, fx.appdir, "test.contest", hooks, ZefaSettings::ServerAddresses::defaults());
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(def.contestfilename, QString("test.contest"));
         QCOMPARE(config["Contestdefinitionfile"].get<std::string>(), std::string("test.contest"));
@@ -160,7 +160,7 @@ private slots:
         ordered_json noRegex = fullDefinition();
         noRegex.erase("EXEXRegex");
         fx.write("noregex.contest", JsonText::dump(noRegex));
-        QVERIFY(ContestFiles::switchByFileName(def, config, fx.appdir, "noregex.contest", {}).ok);
+        QVERIFY(ContestFiles::switchByFileName(def, config, fx.appdir, "noregex.contest", {}, ZefaSettings::ServerAddresses::defaults()).ok);
         QVERIFY(!def.execregex.has_value());
     }
 
@@ -192,7 +192,6 @@ private slots:
         QTest::newRow("aspect ratio nan") << with("MAPFilenameAspectratio", "nan") << "x.contest" << "TEST 2m";
         QTest::newRow("aspect ratio tiny") << with("MAPFilenameAspectratio", 1e-300) << "x.contest" << "TEST 2m";
         QTest::newRow("no Bands") << without("Bands") << "x.contest" << "TEST 2m";
-        QTest::newRow("no UploadURL") << without("UploadURL") << "x.contest" << "TEST 2m";
         QTest::newRow("no EXEXName") << without("EXEXName") << "x.contest" << "TEST 2m";
         QTest::newRow("path outside") << JsonText::dump(fullDefinition()) << "../x.contest" << "ZEFA 80/40m";
     }
@@ -206,7 +205,7 @@ private slots:
             fx.write("x.contest", content);
         ContestDefinition def = ContestDefinition::builtIn(fx.appdir, ZefaSettings::ServerAddresses::defaults());
         ordered_json config = ordered_json::object();
-        const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, fx.appdir, name, {});
+        const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, fx.appdir, name, {}, ZefaSettings::ServerAddresses::defaults());
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QCOMPARE(def.contestname, contestnameAfter);
@@ -258,7 +257,7 @@ private slots:
         for (const QString &n : names) {
             ContestDefinition def = ContestDefinition::builtIn(appdir, ZefaSettings::ServerAddresses::defaults());
             ordered_json config = ordered_json::object();
-            const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, appdir, n + ".contest", {});
+            const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, appdir, n + ".contest", {}, ZefaSettings::ServerAddresses::defaults());
             QVERIFY2(r.ok, qPrintable(n + ": " + r.error));
             QVERIFY2(def.contestdict.contains("ValidDate") && def.contestdict.contains("Contestinfo"), qPrintable(n));
             QVERIFY2(QFileInfo(def.execfilename).isFile(), qPrintable(def.execfilename));
@@ -286,6 +285,31 @@ private slots:
         QVERIFY(std::any_of(contestnames.begin(), contestnames.end(), ContestRules::isTivor));
     }
 
+    // Shipped definitions name no server: the log server of the settings serves them all,
+    // whichever was read before; an organiser's definition that names its own still wins.
+    void serverAddresses()
+    {
+        ZefaSettings::ServerAddresses servers = ZefaSettings::ServerAddresses::defaults();
+        servers.logServerURL = QStringLiteral("http://127.0.0.1:9/base");
+        const QString appdir = QStringLiteral(ZEFA_SOURCE_DATA_DIR);
+        Fixture fx;
+        fx.write("own.contest", JsonText::dump(fullDefinition()));
+        ContestDefinition def = ContestDefinition::builtIn(appdir, servers);
+        ordered_json config = ordered_json::object();
+        for (const QString &n : ContestFiles::listDefinitions(appdir)) {
+            // An organiser's definition in between must leave nothing behind.
+            QVERIFY(ContestFiles::switchByFileName(def, config, fx.appdir, "own.contest", {}, servers).ok);
+            QCOMPARE(def.log_post_url, QString("http://127.0.0.1:1/up"));
+            QCOMPARE(def.showurl, QString("http://127.0.0.1:1/show"));
+            QCOMPARE(ContestFiles::uploadAddress(fx.appdir, "own.contest", servers), QString("http://127.0.0.1:1/up"));
+            QVERIFY(ContestFiles::switchByFileName(def, config, appdir, n + ".contest", {}, servers).ok);
+            QCOMPARE(def.log_post_url, QString("http://127.0.0.1:9/base/cgi-bin/upload.cgi"));
+            QCOMPARE(def.showurl, QString("http://127.0.0.1:9/base/cgi-bin/show.cgi"));
+            QCOMPARE(ContestFiles::uploadAddress(appdir, n + ".contest", servers), def.log_post_url);
+        }
+        QCOMPARE(ContestFiles::uploadAddress(appdir, "absent.contest", servers), servers.uploadEndpoint());
+    }
+
     // The shipped default definition equals the built-in state.
     void shippedDefaultMatchesBuiltIn()
     {
@@ -293,7 +317,7 @@ private slots:
         const ContestDefinition builtIn = ContestDefinition::builtIn(appdir, ZefaSettings::ServerAddresses::defaults());
         ContestDefinition def = builtIn;
         ordered_json config;
-        QVERIFY(ContestFiles::switchByFileName(def, config, appdir, "ZEFA_40m_80m.contest", {}).ok);
+        QVERIFY(ContestFiles::switchByFileName(def, config, appdir, "ZEFA_40m_80m.contest", {}, ZefaSettings::ServerAddresses::defaults()).ok);
         QCOMPARE(def.contestname, builtIn.contestname);
         QCOMPARE(def.bands, builtIn.bands);
         QCOMPARE(def.modes, builtIn.modes);
