@@ -174,7 +174,7 @@ void BrisolvaneZEFA::UI_Signal_Radio_State(const RadioLinkState &state)
         const QString at = Now::utc().addMSecs(state.retryInMs).toString(QStringLiteral("HH:mm:ss"));
         const QString text = QStringLiteral("Verbindung zu ") + name + QStringLiteral(" unterbrochen");
         ui->statusbar->showMessage(text, qMax(2000, state.retryInMs));
-        showRadioIndicator(text + QStringLiteral(", neuer Versuch um ") + at + QStringLiteral(" UTC"));
+        showRadioIndicator(name + QStringLiteral(" getrennt, neuer Versuch um ") + at + QStringLiteral(" UTC"));
         break;
     }
     case RadioLinkState::Failed: {

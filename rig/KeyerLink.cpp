@@ -60,6 +60,7 @@ void KeyerWorker::shutDown()
             qInfo().noquote() << *failure;
         m_keyer.reset();
     }
+    thread()->quit(); // the last request of this link
 }
 
 void KeyerWorker::schedulePump()
@@ -150,7 +151,7 @@ KeyerLink::~KeyerLink()
     m_worker->askStop(); // nothing queued is keyed any more
     emit shutDownRequested();
     m_worker->close();
-    retireLinkThread(m_thread); // host close is sent before the loop ends
+    retireLinkThread(m_thread, false); // the worker ends its thread after host close
 }
 
 void KeyerLink::open() { emit openRequested(); }

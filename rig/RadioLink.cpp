@@ -283,7 +283,7 @@ RadioLink::RadioLink(std::unique_ptr<RadioBackend> backend, const RadioTiming &t
     m_thread->start();
 }
 
-void retireLinkThread(QThread *thread)
+void retireLinkThread(QThread *thread, bool quit)
 {
     {
         QMutexLocker lock(&retiredMutex);
@@ -296,7 +296,8 @@ void retireLinkThread(QThread *thread)
         }
         thread->deleteLater();
     });
-    thread->quit(); // the event loop ends once the call in progress returns
+    if (quit)
+        thread->quit(); // the event loop ends once the call in progress returns
 }
 
 RadioLink::~RadioLink()

@@ -193,9 +193,10 @@ private:
     RadioWorker *m_worker = nullptr;
 };
 
-// Lets a link's thread end on its own (its event loop is told to quit) and deletes it
-// afterwards; RadioLink::waitForRetiredLinks waits for it.
-void retireLinkThread(QThread *thread);
+// Lets a link's thread end on its own and deletes it afterwards; RadioLink::waitForRetiredLinks
+// waits for it. With `quit` its event loop is told to end now; otherwise the worker ends it
+// after its last request.
+void retireLinkThread(QThread *thread, bool quit = true);
 
 // flrig behind the worker.
 class FlrigBackend : public RadioBackend

@@ -266,7 +266,7 @@ private slots:
         QVERIFY(w->CATconnected);
         auto *indicator = w->findChild<QLabel *>("label_radiolink");
         QVERIFY(indicator && indicator->isVisible());
-        QVERIFY2(QRegularExpression("^Verbindung zu flRig unterbrochen, neuer Versuch um \\d\\d:\\d\\d:\\d\\d UTC$")
+        QVERIFY2(QRegularExpression("^flRig getrennt, neuer Versuch um \\d\\d:\\d\\d:\\d\\d UTC$")
                      .match(indicator->text())
                      .hasMatch(),
                  qPrintable(indicator->text()));

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(u().statusbar->currentMessage(), QString("Verbindung zu rigctld unterbrochen"));
         auto *indicator = w->findChild<QLabel *>("label_radiolink");
         QVERIFY(indicator && indicator->isVisible());
-        QVERIFY(indicator->text().startsWith("Verbindung zu rigctld unterbrochen, neuer Versuch um "));
+        QVERIFY(indicator->text().startsWith("rigctld getrennt, neuer Versuch um "));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
         QElapsedTimer clock;
         clock.start();
