@@ -18,6 +18,7 @@
 #include "logfile/NativeLog.h"
 #include "logfile/Outbox.h"
 #include "logfile/QSOrecord.h"
+#include "rig/RadioLink.h"
 #include "ui/MainWindowForm.h"
 
 #include <QColor>
@@ -35,9 +36,7 @@ class OECalllist_Update;
 class Uploadhandler;
 class QLabel;
 class QThread;
-class flRigConnection;
-class ReadfromflRig;
-class WinkeyerConnection;
+class KeyerLink;
 class QImage;
 class QKeyEvent;
 class QDockWidget;
@@ -64,7 +63,6 @@ public:
     QSettings settings;
     ZefaSettings::ServerAddresses servers;
     QTimer *timer_clock = nullptr;
-    QTimer *timer500ms = nullptr;
     QTimer *singleshottimer = nullptr;
     BandTable &hamradiobands;
     const QVector<QPair<QString, QString>> &genders;
@@ -98,10 +96,12 @@ public:
     int claimed_score = 0;
     QDateTime last_logged_QSO_time;
     int Manual_Logentry_Seconds_Increment = 0;
-    bool CATconnected = false;
+    bool CATconnected = false; // the operator's radio link came up and has not been closed
     bool WKconnected = false;
-    flRigConnection *flRigCommunicationObj = nullptr;
-    WinkeyerConnection *WinkeyerCommunicationObj = nullptr;
+    // The radio link (flrig or rigctld, on its own thread); null when there is none.
+    RadioLink *radioLink = nullptr;
+    // The WinKeyer link (on its own thread); null when there is none.
+    KeyerLink *WinkeyerCommunicationObj = nullptr;
     int multiplier_col_max = 5;
     QString defaultstylesheet;
     QColor defaultbackgroundcolour = Qt::white;
@@ -358,7 +358,6 @@ public:
     void UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &result);
     void UI_Helper_InerstKeyPressed();
     void UI_Helper_CW_Switch_Run_SnP();
-    void UI_Helper_WinKeyer_Potifeedback();
     void UI_Helper_SendCW_message(const QString &message);
     QString Utils_CW_Prepare_message(const QString &message) const;
     // Whether QSO_Add_new_contact would log the form as it stands (Insert keys the
@@ -367,12 +366,23 @@ public:
     // Page Up / Page Down: the CW speed one step up or down.
     void UI_Helper_CWWPM_up();
     void UI_Helper_CWWPM_down();
-    ReadfromflRig *CATreader = nullptr;
-    bool CATlinkDown = false; // the poller reports flrig unreachable
+    bool CATlinkDown = false;   // the radio link dropped and is trying again
+    bool CATconnecting = false; // the first attempt of the radio link runs
+    bool WKconnecting = false;  // the WinKeyer is being opened
+    RadioTiming radioTiming;    // poll period and the pauses between new tries
+    int winkeyerHostOpenPauseMs = 500;
+    QLabel *radioLinkIndicator = nullptr; // the radio link's state in the status bar while it is down
+    void UI_Signal_Radio_State(const RadioLinkState &state);
+    void UI_Signal_Winkeyer_Opened(bool ok, const QStringList &log, bool noAnswer);
+    void UI_Signal_Winkeyer_Lost(const QString &error);
+    // The name of the chosen radio program as the operator sees it: "flRig" or "rigctld".
+    QString radioName() const;
 private:
     void sendCWmacroKey(int key);
-    void retireCATreader();
+    void closeRadioLink();
     void applyCATdisconnected(const QString &actionText);
+    void showRadioIndicator(const QString &text);
+    void closeWinkeyerLink();
 public:
 
     // --- configuration helpers ---

@@ -1,54 +1,58 @@
-// The radio link through flrig.
+// The radio link through flrig or rigctld. Every call to the radio runs on the link's own
+// thread: the handlers here only queue requests and show what the link reports.
 #include "BrisolvaneZEFA.h"
+#include "core/Now.h"
 #include "dialogs/CATandCWSettingsDialog.h"
 #include "dialogs/MessageBox.h"
 #include "rig/CwMessages.h"
-#include "rig/RigControlCAT.h"
+#include "rig/RadioLink.h"
+#include "rig/Rigctld.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDebug>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
+
+QString BrisolvaneZEFA::radioName() const
+{
+    return radioLink ? radioLink->backendName() : prefs.CAT_Backend;
+}
 
 void BrisolvaneZEFA::UI_Helper_CurrentBandChanged()
 {
     UI_Callsign_input_event();
-    if (!CATconnected || !flRigCommunicationObj)
+    if (!CATconnected || !radioLink)
         return;
     const BandRow *row = hamradiobands.row(ui->comboBox_QSOband->currentText());
     if (!row || !row->defaultFrequency || CATlinkDown) {
-        // An unknown band, or flrig is not answering (the poller says so): no call that
-        // could only block the window until it times out.
-        qWarning() << "Setting freq via flrig failed";
+        qWarning().noquote() << QStringLiteral("Setting freq via %1 failed").arg(radioName());
         return;
     }
     const qint64 target = row->lastFrequency.value_or(0) > 0 ? *row->lastFrequency : *row->defaultFrequency;
-    const std::optional<bool> done = flRigCommunicationObj->SetFrequency(double(target));
-    if (!done || !*done)
-        qWarning() << "Setting freq via flrig failed";
+    radioLink->setFrequency(double(target));
 }
 
 void BrisolvaneZEFA::UI_Helper_CurrentModeChanged()
 {
     UI_Callsign_input_event();
-    if (!CATconnected || !flRigCommunicationObj)
+    if (!CATconnected || !radioLink)
         return;
     if (CATlinkDown) {
-        qWarning() << "Setting mode via flrig failed";
+        qWarning().noquote() << QStringLiteral("Setting mode via %1 failed").arg(radioName());
         return;
     }
-    try {
-        flRigCommunicationObj->SetMode(ui->comboBox_QSOmode->currentText());
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Setting mode via flrig failed:" << e.what();
-    }
+    radioLink->setMode(ui->comboBox_QSOmode->currentText());
 }
 
 void BrisolvaneZEFA::menu_CAT_settings()
 {
     CATandCWSettingsDialog dialog(this);
     bool ok = false;
+    dialog.catbackend->setCurrentText(prefs.CAT_Backend);
     dialog.ipv4address->setText(prefs.CAT_IPv4Adress);
     const int port = prefs.CAT_Port.toInt(&ok);
     if (ok)
@@ -58,27 +62,37 @@ void BrisolvaneZEFA::menu_CAT_settings()
     dialog.flrigautoconnect->setChecked(prefs.CAT_AutoEnable == 1);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    prefs.CAT_Backend = dialog.catbackend->currentText();
     prefs.CAT_IPv4Adress = dialog.ipv4address->text().trimmed();
     prefs.CAT_Port = QString::number(dialog.catport->value());
     prefs.CAT_AutoEnable = dialog.flrigautoconnect->isChecked() ? 1 : 0;
+    ZefaSettings::setValue(settings, SettingsKey::CAT_Backend, prefs.CAT_Backend);
     ZefaSettings::setValue(settings, SettingsKey::CAT_IPv4Adress, prefs.CAT_IPv4Adress);
     ZefaSettings::setValue(settings, SettingsKey::CAT_Port, prefs.CAT_Port);
     ZefaSettings::setValue(settings, SettingsKey::CAT_AutoEnable, prefs.CAT_AutoEnable);
     settings.sync();
 }
 
-void BrisolvaneZEFA::retireCATreader()
+void BrisolvaneZEFA::closeRadioLink()
 {
-    if (!CATreader)
-        return;
-    ReadfromflRig *reader = CATreader;
-    CATreader = nullptr;
-    disconnect(reader, nullptr, this, nullptr);
-    reader->stop(); // returns within one poll deadline; nothing is emitted afterwards
-    // Never destroy a running thread: it goes once its last call has ended.
-    connect(reader, &QThread::finished, reader, &QObject::deleteLater);
-    if (!reader->isRunning())
-        reader->deleteLater();
+    delete radioLink; // the link's thread ends on its own; nothing it says reaches us now
+    radioLink = nullptr;
+    CATconnecting = false;
+    showRadioIndicator(QString());
+}
+
+void BrisolvaneZEFA::showRadioIndicator(const QString &text)
+{
+    if (!radioLinkIndicator) {
+        if (text.isEmpty())
+            return;
+        radioLinkIndicator = new QLabel(this);
+        radioLinkIndicator->setObjectName(QStringLiteral("label_radiolink"));
+        radioLinkIndicator->setStyleSheet(QStringLiteral("QLabel{background : orange;}"));
+        statusBar()->addPermanentWidget(radioLinkIndicator);
+    }
+    radioLinkIndicator->setText(text);
+    radioLinkIndicator->setVisible(!text.isEmpty());
 }
 
 void BrisolvaneZEFA::applyCATdisconnected(const QString &actionText)
@@ -95,51 +109,86 @@ void BrisolvaneZEFA::applyCATdisconnected(const QString &actionText)
 
 void BrisolvaneZEFA::UI_Helper_CAT_communication()
 {
-    if (CATconnected) {
-        ui->action_CAT_flRigconnect->setChecked(false);
-        delete flRigCommunicationObj;
-        flRigCommunicationObj = nullptr;
-        retireCATreader();
-        applyCATdisconnected(QStringLiteral("Starte Verbindung zu flRig"));
+    if (CATconnected || CATconnecting) {
+        const QString name = radioName();
+        closeRadioLink();
+        applyCATdisconnected(QStringLiteral("Starte Verbindung zu ") + name);
         return;
     }
 
-    qInfo() << "flrig communication started";
-    delete flRigCommunicationObj;
-    flRigCommunicationObj = new flRigConnection(prefs.CAT_IPv4Adress, prefs.CAT_Port, this);
-    if (flRigCommunicationObj->testconnection() && flRigCommunicationObj->RighasFeature(QStringLiteral("rig.get_vfo"))
-        && flRigCommunicationObj->RighasFeature(QStringLiteral("rig.get_mode"))) {
-        qInfo().noquote() << flRigCommunicationObj->lastFeatureSummary();
-        retireCATreader();
-        CATreader = new ReadfromflRig(flRigCommunicationObj->geturl(), this);
-        ReadfromflRig *reader = CATreader;
-        connect(
-            CATreader, &ReadfromflRig::signal, this,
-            [this, reader](const RigReading &result) {
-                if (reader == CATreader) // a reading of an earlier link is dropped
-                    UI_Signal_CAT_Freq_Mode(result);
-            },
-            Qt::QueuedConnection);
-        CATreader->start();
-        ui->action_CAT_flRigconnect->setText(QStringLiteral("Trenne Verbindung zu flRig"));
-        ui->action_CAT_flRigconnect->setChecked(true);
-        ui->dockWidget_CATCW->setWindowTitle(QStringLiteral("CW Makros (Verbunden mit flRig)"));
-        CATconnected = true;
-        CATlinkDown = false;
-        ui->label_CATfrequency->show();
-        ui->label_Frequ->show();
+    std::unique_ptr<RadioBackend> backend;
+    if (prefs.CAT_Backend == QLatin1String("rigctld")) {
+        qInfo() << "rigctld communication started";
+        backend = std::make_unique<RigctldBackend>(prefs.CAT_IPv4Adress, prefs.CAT_Port);
+    } else {
+        qInfo() << "flrig communication started";
+        backend = std::make_unique<FlrigBackend>(prefs.CAT_IPv4Adress, prefs.CAT_Port);
+    }
+    radioLink = new RadioLink(std::move(backend), radioTiming, this);
+    connect(radioLink, &RadioLink::stateChanged, this, &BrisolvaneZEFA::UI_Signal_Radio_State);
+    connect(radioLink, &RadioLink::reading, this, &BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode);
+    connect(radioLink, &RadioLink::notice, this,
+            [this](const QString &text) { ui->statusbar->showMessage(text, 10000); });
+    CATconnecting = true;
+    ui->statusbar->showMessage(QStringLiteral("Verbinde mit ") + radioName() + QStringLiteral(" …"), 3000);
+    radioLink->start();
+}
+
+void BrisolvaneZEFA::UI_Signal_Radio_State(const RadioLinkState &state)
+{
+    const QString name = state.backend;
+    const QString upTitle = QStringLiteral("CW Makros (Verbunden mit ") + name + QLatin1Char(')');
+    const QString downTitle = QStringLiteral("CW Makros (Nicht verbunden)");
+    switch (state.kind) {
+    case RadioLinkState::Connecting:
+        break;
+    case RadioLinkState::Up:
+        qInfo().noquote() << state.detail;
+        if (CATconnecting) {
+            CATconnecting = false;
+            ui->action_CAT_flRigconnect->setText(QStringLiteral("Trenne Verbindung zu ") + name);
+            ui->action_CAT_flRigconnect->setChecked(true);
+            ui->dockWidget_CATCW->setWindowTitle(upTitle);
+            CATconnected = true;
+            CATlinkDown = false;
+            ui->label_CATfrequency->show();
+            ui->label_Frequ->show();
+        } else {
+            if (ui->dockWidget_CATCW->windowTitle() == downTitle)
+                ui->dockWidget_CATCW->setWindowTitle(upTitle);
+            CATlinkDown = false;
+            showRadioIndicator(QString());
+            ui->statusbar->showMessage(QStringLiteral("Verbindung zu ") + name + QStringLiteral(" wieder hergestellt"),
+                                       5000);
+        }
+        // Any CW in progress stops, and the radio keys at the speed the window shows.
         UI_Helper_SendCW_Stop();
-        return;
+        UI_Helper_CWWPM_changed();
+        break;
+    case RadioLinkState::Down: {
+        if (!CATconnected)
+            break;
+        if (!CATlinkDown && ui->dockWidget_CATCW->windowTitle() == upTitle)
+            ui->dockWidget_CATCW->setWindowTitle(downTitle);
+        CATlinkDown = true;
+        const QString at = Now::utc().addMSecs(state.retryInMs).toString(QStringLiteral("HH:mm:ss"));
+        const QString text = QStringLiteral("Verbindung zu ") + name + QStringLiteral(" unterbrochen");
+        ui->statusbar->showMessage(text, qMax(2000, state.retryInMs));
+        showRadioIndicator(name + QStringLiteral(" getrennt, neuer Versuch um ") + at + QStringLiteral(" UTC"));
+        break;
     }
-
-    delete flRigCommunicationObj;
-    flRigCommunicationObj = nullptr;
-    applyCATdisconnected(QString());
-    MessageBox::warning(this, QStringLiteral("Verbindung zu flRig"),
-                        QStringLiteral("Verbindung zu flRig IP ") + prefs.CAT_IPv4Adress + QLatin1Char(':')
-                            + prefs.CAT_Port
-                            + QStringLiteral(" abgebrochen oder nicht möglich. Oder Lesen von Frequenz oder Mode "
-                                             "nicht unterstützt."));
+    case RadioLinkState::Failed: {
+        qWarning().noquote() << name << "connection failed:" << state.detail;
+        closeRadioLink();
+        applyCATdisconnected(QString());
+        MessageBox::warning(this, QStringLiteral("Verbindung zu ") + name,
+                            QStringLiteral("Verbindung zu ") + name + QStringLiteral(" IP ") + prefs.CAT_IPv4Adress
+                                + QLatin1Char(':') + prefs.CAT_Port
+                                + QStringLiteral(" abgebrochen oder nicht möglich. Oder Lesen von Frequenz oder Mode "
+                                                 "nicht unterstützt."));
+        break;
+    }
+    }
 }
 
 void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &result)
@@ -149,25 +198,6 @@ void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &resul
     const double frequency = result.first;
     const QString rigMode = result.second;
     const bool failed = rigMode == QLatin1String("ERROR");
-    // While flrig does not answer the dock shows the link as down (unless it shows the
-    // WinKeyer's state, which the outage does not change).
-    const QString flrigUp = QStringLiteral("CW Makros (Verbunden mit flRig)");
-    const QString down = QStringLiteral("CW Makros (Nicht verbunden)");
-    if (failed) {
-        ui->statusbar->showMessage(QStringLiteral("Verbindung zu flRig unterbrochen"), 2000);
-        if (!CATlinkDown) {
-            qWarning() << "flrig does not answer";
-            if (ui->dockWidget_CATCW->windowTitle() == flrigUp)
-                ui->dockWidget_CATCW->setWindowTitle(down);
-        }
-        CATlinkDown = true;
-    } else if (CATlinkDown) {
-        qInfo() << "flrig answers again";
-        if (ui->dockWidget_CATCW->windowTitle() == down)
-            ui->dockWidget_CATCW->setWindowTitle(flrigUp);
-        CATlinkDown = false;
-    }
-
     const QString mode = failed ? rigMode : CatRules::contestMode(rigMode);
     if (contest.modes.contains(mode)) {
         const int index = ui->comboBox_QSOmode->findText(mode);
@@ -175,7 +205,8 @@ void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &resul
             ui->comboBox_QSOmode->setCurrentIndex(index);
     }
     ui->label_CATfrequency->setText(CatRules::frequencyLabel(frequency));
-    const QString band = Utils_Frequency_to_Band(frequency);
+    // Only a frequency the radio reports becomes its band's last frequency.
+    const QString band = failed ? outOfBandText() : hamradiobands.recordFrequency(frequency);
     ui->label_CATfrequency->setStyleSheet(CatRules::frequencyStyle(band, contest.contestname, frequency));
     const int bandIndex = CatRules::bandIndex(contest.bands, band);
     if (bandIndex >= 0) {

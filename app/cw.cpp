@@ -6,7 +6,8 @@
 #include "dialogs/MessageBox.h"
 #include "logfile/EntryRules.h"
 #include "rig/CwMessages.h"
-#include "rig/RigControlCAT.h"
+#include "rig/KeyerLink.h"
+#include "rig/RadioLink.h"
 #include "rig/RigWinkeyer.h"
 
 #include <QCheckBox>
@@ -29,24 +30,23 @@ QString BrisolvaneZEFA::Utils_CW_Prepare_message(const QString &message) const
     return CwMessages::prepareMessage(message, vars);
 }
 
+namespace {
+CwMessages::Keyer routeOf(const BrisolvaneZEFA &w)
+{
+    return CwMessages::route(w.radioName(), w.CATconnected && w.radioLink, w.prefs.CW_Keyer_selected,
+                             w.WKconnected && w.WinkeyerCommunicationObj);
+}
+} // namespace
+
 void BrisolvaneZEFA::UI_Helper_SendCW_message(const QString &message)
 {
-    const QString text = message.toUpper();
-    switch (CwMessages::route(flRigCommunicationObj != nullptr, prefs.CW_Keyer_selected,
-                              WinkeyerCommunicationObj != nullptr)) {
-    case CwMessages::Keyer::FlRig:
-        try {
-            flRigCommunicationObj->SendCW(text);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Sending CW via flrig failed:" << e.what();
-            ui->statusbar->showMessage(QStringLiteral("CW senden über flRig fehlgeschlagen"), 5000);
-        }
+    const QString text = CwMessages::keyingText(message);
+    switch (routeOf(*this)) {
+    case CwMessages::Keyer::Radio:
+        radioLink->sendCw(text);
         break;
     case CwMessages::Keyer::WinKeyer:
-        if (const std::optional<QString> failure = WinkeyerCommunicationObj->WK_SendCW(text + QStringLiteral(" |"))) {
-            qWarning().noquote() << *failure;
-            ui->statusbar->showMessage(QStringLiteral("CW senden an WinKeyer fehlgeschlagen"), 5000);
-        }
+        WinkeyerCommunicationObj->sendCw(text);
         break;
     case CwMessages::Keyer::None:
         break;
@@ -87,21 +87,12 @@ void BrisolvaneZEFA::UI_Helper_InerstKeyPressed()
 
 void BrisolvaneZEFA::UI_Helper_SendCW_Stop()
 {
-    switch (CwMessages::route(flRigCommunicationObj != nullptr, prefs.CW_Keyer_selected,
-                              WinkeyerCommunicationObj != nullptr)) {
-    case CwMessages::Keyer::FlRig:
-        try {
-            flRigCommunicationObj->StopCWtoflRig();
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Stopping CW via flrig failed:" << e.what();
-            ui->statusbar->showMessage(QStringLiteral("CW Stopp über flRig fehlgeschlagen"), 5000);
-        }
+    switch (routeOf(*this)) {
+    case CwMessages::Keyer::Radio:
+        radioLink->stopCw();
         break;
     case CwMessages::Keyer::WinKeyer:
-        if (const std::optional<QString> failure = WinkeyerCommunicationObj->WK_StopCW()) {
-            qWarning().noquote() << *failure;
-            ui->statusbar->showMessage(QStringLiteral("CW Stopp an WinKeyer fehlgeschlagen"), 5000);
-        }
+        WinkeyerCommunicationObj->stopCw();
         break;
     case CwMessages::Keyer::None:
         break;
@@ -111,21 +102,12 @@ void BrisolvaneZEFA::UI_Helper_SendCW_Stop()
 void BrisolvaneZEFA::UI_Helper_CWWPM_changed()
 {
     const int wpm = ui->spinBox_CWWPM->value();
-    switch (CwMessages::route(flRigCommunicationObj != nullptr, prefs.CW_Keyer_selected,
-                              WinkeyerCommunicationObj != nullptr)) {
-    case CwMessages::Keyer::FlRig:
-        try {
-            flRigCommunicationObj->Set_WPM(wpm);
-        } catch (const std::exception &e) {
-            qWarning().noquote() << "Setting the CW speed via flrig failed:" << e.what();
-            ui->statusbar->showMessage(QStringLiteral("CW Tempo über flRig setzen fehlgeschlagen"), 5000);
-        }
+    switch (routeOf(*this)) {
+    case CwMessages::Keyer::Radio:
+        radioLink->setWpm(wpm);
         break;
     case CwMessages::Keyer::WinKeyer:
-        if (const std::optional<QString> failure = WinkeyerCommunicationObj->WK_SetWPM(wpm)) {
-            qWarning().noquote() << *failure;
-            ui->statusbar->showMessage(QStringLiteral("CW Tempo an WinKeyer setzen fehlgeschlagen"), 5000);
-        }
+        WinkeyerCommunicationObj->setWpm(wpm);
         break;
     case CwMessages::Keyer::None:
         break;
@@ -230,81 +212,77 @@ void BrisolvaneZEFA::UI_Helper_CW_Makros()
     UI_Helper_SetCW_Buttontexts();
 }
 
+void BrisolvaneZEFA::closeWinkeyerLink()
+{
+    delete WinkeyerCommunicationObj; // host close goes out on the link's thread
+    WinkeyerCommunicationObj = nullptr;
+    WKconnected = false;
+    WKconnecting = false;
+}
+
 void BrisolvaneZEFA::UI_Helper_Winkeyer_communication()
 {
     qInfo() << "Starting communication to WinKeyer";
-    if (prefs.CW_Keyer_selected == QLatin1String("WinKeyer") && !WKconnected) {
+    if (prefs.CW_Keyer_selected == QLatin1String("WinKeyer") && !WKconnected && !WKconnecting) {
         const WinKeyer::PortSettings s = WinKeyer::PortSettings::fromStored(prefs.CW_WinKeyer_Settings);
-        WinkeyerCommunicationObj = WinkeyerConnection::fromSettings(s, this);
-        const QString opened = WinkeyerCommunicationObj->OpenSerial();
-        qInfo().noquote() << opened;
-        QString failure;
-        if (!WinkeyerCommunicationObj->portOpen()) {
-            failure = opened;
-        } else {
-            const QString hostOpen = WinkeyerCommunicationObj->WK_Open();
-            qInfo().noquote() << hostOpen;
-            if (!WinkeyerCommunicationObj->WK_isconnected())
-                failure = hostOpen;
-        }
-        if (failure.isEmpty()) {
-            ui->dockWidget_CATCW->setWindowTitle(QStringLiteral("CW Makros (Verbunden mit WinKeyer)"));
-            ui->actionWinKeyer_Autostart->setChecked(true);
-            ui->actionWinKeyer_Autostart->setText(QStringLiteral("WinKeyer trennen"));
-            connect(timer500ms, &QTimer::timeout, this, &BrisolvaneZEFA::UI_Helper_WinKeyer_Potifeedback,
-                    Qt::UniqueConnection);
-            timer500ms->start(250);
-            WKconnected = true;
-            return;
-        }
-        qWarning().noquote() << failure;
-        delete WinkeyerCommunicationObj;
-        WinkeyerCommunicationObj = nullptr;
-        ui->dockWidget_CATCW->setWindowTitle(kNotConnected);
-        ui->actionWinKeyer_Autostart->setChecked(false);
-        WKconnected = false;
-        qInfo() << "Winkeyer connection disruped";
-        timer500ms->stop();
-        MessageBox::warning(this, QStringLiteral("Verbindung zu Winkeyer"),
-                            QStringLiteral("Verbindung zu Winkeyer auf Anschluss ") + s.port
-                                + QStringLiteral(" fehlgeschlagen. Überprüfe Porteinstellungen und Zugriffsrechte. "
-                                                 "Möglicherweise nutzt eine andere Software bereits diese Verbindung?"));
+        WinkeyerCommunicationObj = new KeyerLink(s, ui->spinBox_CWWPM->value(), this, winkeyerHostOpenPauseMs);
+        connect(WinkeyerCommunicationObj, &KeyerLink::opened, this, &BrisolvaneZEFA::UI_Signal_Winkeyer_Opened);
+        connect(WinkeyerCommunicationObj, &KeyerLink::lost, this, &BrisolvaneZEFA::UI_Signal_Winkeyer_Lost);
+        connect(WinkeyerCommunicationObj, &KeyerLink::knob, this,
+                [this](int speed) { ui->spinBox_CWWPM->setValue(speed); });
+        connect(WinkeyerCommunicationObj, &KeyerLink::notice, this,
+                [this](const QString &text) { ui->statusbar->showMessage(text, 5000); });
+        WKconnecting = true;
+        ui->statusbar->showMessage(QStringLiteral("Verbinde mit WinKeyer auf ") + s.port + QStringLiteral(" …"), 3000);
+        WinkeyerCommunicationObj->open();
         return;
     }
-    if (WKconnected) {
+    if (WKconnected || WKconnecting) {
         qInfo() << "WinKeyer is active- stopping it";
-        timer500ms->stop();
-        if (WinkeyerCommunicationObj) {
-            if (const std::optional<QString> failure = WinkeyerCommunicationObj->WK_Close())
-                qInfo().noquote() << *failure;
-            delete WinkeyerCommunicationObj;
-        }
-        WinkeyerCommunicationObj = nullptr;
+        closeWinkeyerLink();
         qInfo() << "Winkeyer connection closed gracefully";
         ui->actionWinKeyer_Autostart->setChecked(false);
         ui->actionWinKeyer_Autostart->setText(QStringLiteral("Gewählten Keyer verbinden"));
-        WKconnected = false;
         ui->dockWidget_CATCW->setWindowTitle(kNotConnected);
         return;
     }
     ui->actionWinKeyer_Autostart->setChecked(false);
 }
 
-void BrisolvaneZEFA::UI_Helper_WinKeyer_Potifeedback()
+void BrisolvaneZEFA::UI_Signal_Winkeyer_Opened(bool ok, const QStringList &log, bool noAnswer)
 {
-    if (!WinkeyerCommunicationObj)
+    for (const QString &line : log)
+        qInfo().noquote() << line;
+    if (ok) {
+        WKconnecting = false;
+        WKconnected = true;
+        ui->dockWidget_CATCW->setWindowTitle(QStringLiteral("CW Makros (Verbunden mit WinKeyer)"));
+        ui->actionWinKeyer_Autostart->setChecked(true);
+        ui->actionWinKeyer_Autostart->setText(QStringLiteral("WinKeyer trennen"));
         return;
-    const WinkeyerConnection::Status status = WinkeyerCommunicationObj->WK_ReadStatus();
-    switch (status.kind) {
-    case WinkeyerConnection::Status::Knob:
-        ui->spinBox_CWWPM->setValue(WinKeyer::speedFromKnob(status.value));
-        break;
-    case WinkeyerConnection::Status::Nothing:
-        break;
-    case WinkeyerConnection::Status::Failure:
-        qWarning().noquote() << "WinKeyer update thread lost connection" << status.error;
-        ui->statusbar->showMessage(QStringLiteral("Verbindung zu WinKeyer verloren"), 10000);
-        UI_Helper_Winkeyer_communication();
-        break;
     }
+    const QString port = WinKeyer::PortSettings::fromStored(prefs.CW_WinKeyer_Settings).port;
+    qWarning().noquote() << log.value(log.size() - 1);
+    closeWinkeyerLink();
+    ui->dockWidget_CATCW->setWindowTitle(kNotConnected);
+    ui->actionWinKeyer_Autostart->setChecked(false);
+    qInfo() << "Winkeyer connection disruped";
+    if (noAnswer)
+        MessageBox::warning(this, QStringLiteral("Verbindung zu Winkeyer"),
+                            QStringLiteral("Auf Anschluss ") + port
+                                + QStringLiteral(" antwortet kein WinKeyer: keine Antwort auf Host Open innerhalb "
+                                                 "1 s. Überprüfe, ob der richtige Anschluss gewählt ist und der "
+                                                 "WinKeyer eingeschaltet ist."));
+    else
+        MessageBox::warning(this, QStringLiteral("Verbindung zu Winkeyer"),
+                            QStringLiteral("Verbindung zu Winkeyer auf Anschluss ") + port
+                                + QStringLiteral(" fehlgeschlagen. Überprüfe Porteinstellungen und Zugriffsrechte. "
+                                                 "Möglicherweise nutzt eine andere Software bereits diese Verbindung?"));
+}
+
+void BrisolvaneZEFA::UI_Signal_Winkeyer_Lost(const QString &error)
+{
+    qWarning().noquote() << "WinKeyer update thread lost connection" << error;
+    ui->statusbar->showMessage(QStringLiteral("Verbindung zu WinKeyer verloren"), 10000);
+    UI_Helper_Winkeyer_communication(); // disconnects
 }

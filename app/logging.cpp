@@ -2,6 +2,7 @@
 #include "BrisolvaneZEFA.h"
 #include "core/Now.h"
 #include "logfile/ListRules.h"
+#include "rig/CwMessages.h"
 
 #include <QDebug>
 #include <QScrollBar>
@@ -71,14 +72,8 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
         }
     }
 
-    QString band = ui->comboBox_QSOband->currentText();
-    if (CATconnected) {
-        bool ok = false;
-        const double khz = ui->label_CATfrequency->text().toDouble(&ok);
-        // A radio that reports no frequency (0) leaves the band of the form.
-        if (ok && khz > 0 && khz * 1000.0 <= 1e15)
-            band = QsoText::frequencyField(khz * 1000.0);
-    }
+    const QString band = CatRules::bandFieldForContact(CATconnected && !CATlinkDown, ui->label_CATfrequency->text(),
+                                                       ui->comboBox_QSOband->currentText());
     const bool direct = ui->actionRST_directentry->isChecked();
     record << id << time << call << band << ui->comboBox_QSOmode->currentText()
            << (direct ? ui->lineEdit_QSORSTS->text() : ui->comboBox_QSORSTS->currentText())

@@ -6,7 +6,8 @@
 #include "core/InstallLayout.h"
 #include "core/Logging.h"
 #include "logfile/LogUploader.h"
-#include "rig/RigControlCAT.h"
+#include "rig/KeyerLink.h"
+#include "rig/RadioLink.h"
 
 #include <QEventLoop>
 #include <QPointer>
@@ -92,7 +93,6 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     // 3. timers
     singleshottimer = new QTimer(this);
     singleshottimer->setSingleShot(true);
-    timer500ms = new QTimer(this);
     timer_clock = new QTimer(this);
     connect(timer_clock, &QTimer::timeout, this, &BrisolvaneZEFA::UI_Signal_Update);
     timer_clock->start(1000);
@@ -115,7 +115,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     CATconnected = false;
     ui->label_CATfrequency->hide();
     ui->label_Frequ->hide();
-    flRigCommunicationObj = nullptr;
+    radioLink = nullptr;
     if (prefs.CAT_AutoEnable != 0)
         QTimer::singleShot(300, this, &BrisolvaneZEFA::UI_Helper_CAT_communication);
     WinkeyerCommunicationObj = nullptr;
@@ -197,9 +197,13 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 BrisolvaneZEFA::~BrisolvaneZEFA()
 {
     timer_clock->stop();
-    // The flrig pollers end before the window goes (each within one call deadline).
-    for (ReadfromflRig *reader : findChildren<ReadfromflRig *>())
-        reader->stop();
+    // The radio and keyer links end before the window goes: their calls in progress are
+    // cut short, the keyer gets host close.
+    delete radioLink;
+    radioLink = nullptr;
+    delete WinkeyerCommunicationObj;
+    WinkeyerCommunicationObj = nullptr;
+    RadioLink::waitForRetiredLinks();
     // A download still running must finish before its object goes.
     for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
         t->wait();

@@ -43,23 +43,37 @@ const BandRow *BandTable::row(const QString &name) const
     return nullptr;
 }
 
-QString BandTable::frequencyToBand(double frequencyHz)
+int BandTable::rowIndexOf(double frequencyHz, qint64 *hz) const
 {
     if (!std::isfinite(frequencyHz))
-        return outOfBandText();
+        return -1;
     const double truncated = std::trunc(frequencyHz);
     if (truncated < 0 || truncated > 1e15)
-        return outOfBandText();
-    const qint64 hz = qint64(truncated);
-    for (BandRow &r : m_rows) {
-        if (!r.lower)
-            continue;
-        if (*r.lower <= hz && hz <= *r.upper) {
-            r.lastFrequency = hz;
-            return r.name;
-        }
+        return -1;
+    *hz = qint64(truncated);
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const BandRow &r = m_rows.at(i);
+        if (r.lower && *r.lower <= *hz && *hz <= *r.upper)
+            return i;
     }
-    return outOfBandText();
+    return -1;
+}
+
+QString BandTable::frequencyToBand(double frequencyHz) const
+{
+    qint64 hz = 0;
+    const int i = rowIndexOf(frequencyHz, &hz);
+    return i < 0 ? outOfBandText() : m_rows.at(i).name;
+}
+
+QString BandTable::recordFrequency(double frequencyHz)
+{
+    qint64 hz = 0;
+    const int i = rowIndexOf(frequencyHz, &hz);
+    if (i < 0)
+        return outOfBandText();
+    m_rows[i].lastFrequency = hz;
+    return m_rows.at(i).name;
 }
 
 void BandTable::resetLastFrequencies()

@@ -26,14 +26,17 @@ public:
     // value-less first row.
     const BandRow *row(const QString &name) const;
 
-    // Band name for a frequency in hertz, or "OUT OF BAND". A hit records the truncated
-    // frequency as that band's last frequency.
-    QString frequencyToBand(double frequencyHz);
+    // Band name for a frequency in hertz, or "OUT OF BAND". Changes nothing.
+    QString frequencyToBand(double frequencyHz) const;
+    // The same lookup for a frequency the radio reports: a hit records the truncated
+    // frequency as that band's last frequency, the one a band change tunes the radio to.
+    QString recordFrequency(double frequencyHz);
 
     // Every last frequency back to 0 (as at program start).
     void resetLastFrequencies();
 
 private:
+    int rowIndexOf(double frequencyHz, qint64 *hz) const;
     QVector<BandRow> m_rows;
 };
 

@@ -27,6 +27,7 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::CAT_AutoEnable, "CAT_AutoEnable"},
     {SettingsKey::CAT_IPv4Adress, "CAT_IPv4Adress"},
     {SettingsKey::CAT_Port, "CAT_Port"},
+    {SettingsKey::CAT_Backend, "CAT_Backend"},
     {SettingsKey::CW_Keyer_selected, "CW_Keyer_selected"},
     {SettingsKey::CW_WinKeyer_Settings, "CW_WinKeyer_Settings"},
     {SettingsKey::CW_Messages_List, "CW_Messages_List"},
@@ -201,6 +202,9 @@ Preferences Preferences::read(QSettings &s, const QString &appdir)
     p.CAT_AutoEnable = ZefaSettings::value(s, SettingsKey::CAT_AutoEnable, 0).toInt();
     p.CAT_IPv4Adress = ZefaSettings::value(s, SettingsKey::CAT_IPv4Adress, QStringLiteral("127.0.0.1")).toString();
     p.CAT_Port = ZefaSettings::value(s, SettingsKey::CAT_Port, QStringLiteral("12345")).toString();
+    p.CAT_Backend = ZefaSettings::value(s, SettingsKey::CAT_Backend, QStringLiteral("flRig")).toString();
+    if (p.CAT_Backend != QLatin1String("rigctld"))
+        p.CAT_Backend = QStringLiteral("flRig");
     p.CW_Keyer_selected = ZefaSettings::value(s, SettingsKey::CW_Keyer_selected, QStringLiteral("flRig")).toString();
 
     p.CW_WinKeyer_Settings = stringListValue(ZefaSettings::value(s, SettingsKey::CW_WinKeyer_Settings));

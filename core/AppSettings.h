@@ -24,6 +24,7 @@ enum class SettingsKey {
     CAT_AutoEnable,
     CAT_IPv4Adress,
     CAT_Port,
+    CAT_Backend,
     CW_Keyer_selected,
     CW_WinKeyer_Settings,
     CW_Messages_List,
@@ -87,6 +88,7 @@ struct Preferences {
     int CAT_AutoEnable = 0;
     QString CAT_IPv4Adress = QStringLiteral("127.0.0.1");
     QString CAT_Port = QStringLiteral("12345");
+    QString CAT_Backend = QStringLiteral("flRig"); // "flRig" or "rigctld"
     QString CW_Keyer_selected = QStringLiteral("flRig");
     QStringList CW_WinKeyer_Settings;
     QStringList CW_Messages_List;

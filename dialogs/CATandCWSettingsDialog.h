@@ -4,6 +4,7 @@
 #include <memory>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -18,6 +19,7 @@ public:
     explicit CATandCWSettingsDialog(QWidget *parent = nullptr);
     ~CATandCWSettingsDialog() override;
 
+    QComboBox *catbackend = nullptr; // "flRig" or "rigctld"
     QLineEdit *ipv4address = nullptr;
     QSpinBox *catport = nullptr;
     QCheckBox *flrigautoconnect = nullptr;
@@ -27,6 +29,8 @@ public slots:
     // Tests the address as typed with a throw-away connection and shows the result on
     // the button.
     void testconnection();
+    // Another program chosen: a port that is the other program's default becomes this one's.
+    void backendChanged();
 
 private:
     std::unique_ptr<Ui::CATandCWSettingsDialog> m_ui;

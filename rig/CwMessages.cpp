@@ -1,6 +1,17 @@
 #include "rig/CwMessages.h"
+#include "logfile/QSOrecord.h"
 
 namespace CwMessages {
+
+QString keyingText(const QString &text)
+{
+    QString t = text.toUpper(); // also ß to SS
+    t.replace(QChar(0x00C4), QLatin1String("AE"));
+    t.replace(QChar(0x00D6), QLatin1String("OE"));
+    t.replace(QChar(0x00DC), QLatin1String("UE"));
+    t.replace(QChar(0x1E9E), QLatin1String("SS"));
+    return t;
+}
 
 QString rstCut(const QString &rst)
 {
@@ -48,10 +59,10 @@ int entryForKey(const QString &runSnpText, int key)
     return runSnpText == QLatin1String("RUN") ? key - 1 : key + 6;
 }
 
-Keyer route(bool flrigConnected, const QString &keyerSelected, bool winkeyerConnected)
+Keyer route(const QString &radioBackend, bool radioConnected, const QString &keyerSelected, bool winkeyerConnected)
 {
-    if (flrigConnected && keyerSelected == QLatin1String("flRig"))
-        return Keyer::FlRig;
+    if (radioConnected && keyerSelected == radioBackend)
+        return Keyer::Radio;
     if (keyerSelected == QLatin1String("WinKeyer") && winkeyerConnected)
         return Keyer::WinKeyer;
     return Keyer::None;
@@ -94,6 +105,17 @@ QString frequencyStyle(const QString &band, const QString &contestname, double h
                 return QStringLiteral("QLabel{background : wheat;}");
     }
     return QStringLiteral("QLabel{background : ;}");
+}
+
+QString bandFieldForContact(bool radioUp, const QString &frequencyLabel, const QString &bandBox)
+{
+    if (!radioUp)
+        return bandBox;
+    const std::optional<double> hz = hertzFromLabel(frequencyLabel);
+    // No reading (0), or one no log reader would take back, leaves the band of the form.
+    if (!hz || !(*hz > 0) || *hz > 1e15)
+        return bandBox;
+    return QsoText::frequencyField(*hz);
 }
 
 int bandIndex(const QStringList &bands, const QString &band)

@@ -19,6 +19,10 @@ struct Variables {
     QString rst;       // $RST: the sent report; $RSTCUT is its cut form
 };
 
+// A text as it is keyed: upper case, umlauts written as CW operators do (Ä AE, Ö OE,
+// Ü UE, ß SS).
+QString keyingText(const QString &text);
+
 // The report with every 9 written as N: 599 gives 5NN.
 QString rstCut(const QString &rst);
 
@@ -35,10 +39,10 @@ std::optional<QString> storedMessage(const QString &entry);
 // The entry for function key 1 to 7: 0 to 6 in RUN mode, 7 to 13 otherwise.
 int entryForKey(const QString &runSnpText, int key);
 
-enum class Keyer { None, FlRig, WinKeyer };
-// Where CW goes: flrig when connected and chosen, else the WinKeyer when chosen and
-// connected, else nowhere.
-Keyer route(bool flrigConnected, const QString &keyerSelected, bool winkeyerConnected);
+enum class Keyer { None, Radio, WinKeyer };
+// Where CW goes: the radio link ("flRig" or "rigctld") when it is connected and chosen as
+// the keyer, else the WinKeyer when chosen and connected, else nowhere.
+Keyer route(const QString &radioBackend, bool radioConnected, const QString &keyerSelected, bool winkeyerConnected);
 
 } // namespace CwMessages
 
@@ -55,6 +59,11 @@ QString contestMode(const QString &rigMode);
 
 // The label's style sheet for a frequency and the band found for it.
 QString frequencyStyle(const QString &band, const QString &contestname, double hertz);
+
+// The band field of a contact being logged: the radio's frequency ("f" and hertz) while
+// the radio link is up and the label shows a frequency, else the band box's band (also
+// while the link is down, when the label shows no real frequency).
+QString bandFieldForContact(bool radioUp, const QString &frequencyLabel, const QString &bandBox);
 
 // The index in `bands` of the first name that begins with `band`; -1 when none does.
 int bandIndex(const QStringList &bands, const QString &band);

@@ -44,7 +44,7 @@ flRigConnection::flRigConnection(const QString &ipv4adress, const QString &port,
 
 QVariant flRigConnection::callOrThrow(const QString &method, const QVariantList &params)
 {
-    const XmlRpc::Result r = XmlRpc::call(serverurl, method, params, m_timeoutMs);
+    const XmlRpc::Result r = XmlRpc::call(serverurl, method, params, m_timeoutMs, m_cancel);
     if (!r.ok)
         throw flRigError(r.error.toStdString());
     return r.value;

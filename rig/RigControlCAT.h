@@ -75,6 +75,8 @@ public:
     QString lastFeatureSummary() const { return m_summary; }
     // The time-out of each call (2 s unless changed).
     void setCallTimeout(int ms) { m_timeoutMs = ms; }
+    // A call in progress ends early once this becomes true.
+    void setCancel(const std::atomic_bool *cancel) { m_cancel = cancel; }
 
     QString serverurl;
     QStringList featurelist;
@@ -85,6 +87,7 @@ private:
     QVariant callOrThrow(const QString &method, const QVariantList &params = {});
     QString m_summary;
     int m_timeoutMs = RigControl::kGuiCallTimeoutMs;
+    const std::atomic_bool *m_cancel = nullptr;
 };
 
 // Polls frequency and mode. The signal must be connected queued: it is emitted under a

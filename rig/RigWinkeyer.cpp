@@ -1,4 +1,5 @@
 #include "rig/RigWinkeyer.h"
+#include "rig/CwMessages.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -53,7 +54,7 @@ QStringList flowControlNames() { return {QStringLiteral("None"), QStringLiteral(
 QByteArray keyerText(const QString &text)
 {
     QByteArray out;
-    const QString upper = text.toUpper();
+    const QString upper = CwMessages::keyingText(text);
     out.reserve(upper.size());
     for (const QChar c : upper) {
         const ushort u = c.unicode();
@@ -229,17 +230,25 @@ QString WinkeyerConnection::WK_Open()
         connected = false;
         return QStringLiteral("Host open on WinKeyer device error: ") + error;
     }
-    QThread::msleep(ulong(m_pauseMs));
-    port->waitForReadyRead(0);
-    version = port->read(255);
-    if (port->error() != QSerialPort::NoError && port->error() != QSerialPort::TimeoutError) {
-        connected = false;
-        return QStringLiteral("Host open on WinKeyer device error: ") + port->errorString();
+    // A WinKeyer answers host open with its version byte; a port without one stays silent.
+    const QDeadlineTimer answer(m_answerMs);
+    version.clear();
+    while (version.isEmpty()) {
+        port->waitForReadyRead(int(qBound<qint64>(1, answer.remainingTime(), 50)));
+        if (port->error() != QSerialPort::NoError && port->error() != QSerialPort::TimeoutError) {
+            connected = false;
+            return QStringLiteral("Host open on WinKeyer device error: ") + port->errorString();
+        }
+        port->clearError();
+        version = port->read(255);
+        if (answer.hasExpired())
+            break;
     }
-    port->clearError();
     if (version.isEmpty()) {
         std::fprintf(stdout, "%s is open but WinKeyer is not responding\n", qPrintable(WinkeyerDevice));
         std::fflush(stdout);
+        connected = false;
+        return QStringLiteral("Host open on WinKeyer device error: no answer within %1 ms").arg(m_answerMs);
     }
     connected = true;
     return QStringLiteral("Host open on WinKeyer device - successfull");

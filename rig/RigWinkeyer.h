@@ -79,6 +79,8 @@ public:
     bool portOpen() const;
     // The waits of host open (0.5 s each unless changed).
     void setHostOpenPause(int ms) { m_pauseMs = ms; }
+    // How long host open waits for the keyer's answer (1 s unless changed).
+    void setAnswerTimeout(int ms) { m_answerMs = ms; }
 
     QString WinkeyerDevice;
     QString Baudrate;
@@ -95,4 +97,5 @@ private:
     bool writeBounded(const QByteArray &bytes, QString *error);
     bool waitForDsr(int timeoutMs, QString *error);
     int m_pauseMs = 500;
+    int m_answerMs = 1000;
 };

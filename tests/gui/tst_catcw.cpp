@@ -11,6 +11,10 @@
 #include "rig/RigControlCAT.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
+#include <functional>
+#include <limits>
 #include <QTcpServer>
 #include <QtTest>
 #include <memory>
@@ -52,12 +56,34 @@ class TestCatCw : public QObject
         return QString::number(s.serverPort());
     }
 
-    // Connects the main window to the stand-in through the menu.
+    // Connects the main window to the stand-in through the menu; the link comes up on its
+    // own thread. Waits until the calls made on connecting (stop, then speed) have gone out.
     void connectTo(const FlrigStandIn &peer)
     {
-        Q_UNUSED(peer);
         u().action_CAT_flRigconnect->trigger();
-        QVERIFY(w->CATconnected);
+        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm") > 0, 5000);
+    }
+
+    // The longest time the window's thread spends in one step (a key press, a band choice,
+    // one pass of its event loop) of `steps`; the name of that step in `which`.
+    static qint64 longestStall(const QVector<QPair<QString, std::function<void()>>> &steps, QString *which)
+    {
+        qint64 longest = 0;
+        QElapsedTimer clock;
+        auto measure = [&](const QString &name, const std::function<void()> &step) {
+            clock.start();
+            step();
+            if (clock.elapsed() > longest) {
+                longest = clock.elapsed();
+                *which = name;
+            }
+        };
+        for (const auto &step : steps) {
+            measure(step.first, step.second);
+            measure(QStringLiteral("events after ") + step.first, [] { QCoreApplication::processEvents(); });
+        }
+        return longest;
     }
 
 private slots:
@@ -102,12 +128,14 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         u().action_CAT_flRigconnect->trigger();
-        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(MessageBox::shown(),
-                 QStringList("Verbindung zu flRig | Verbindung zu flRig IP 127.0.0.1:" + port
-                             + " abgebrochen oder nicht möglich. Oder Lesen von Frequenz oder Mode nicht unterstützt."));
+        QVERIFY2(clock.elapsed() < 50, qPrintable(QString::number(clock.elapsed()))); // the window never waits
+        QTRY_COMPARE_WITH_TIMEOUT(
+            MessageBox::shown(),
+            QStringList("Verbindung zu flRig | Verbindung zu flRig IP 127.0.0.1:" + port
+                        + " abgebrochen oder nicht möglich. Oder Lesen von Frequenz oder Mode nicht unterstützt."),
+            5000);
         QVERIFY(!w->CATconnected);
-        QVERIFY(!w->flRigCommunicationObj);
+        QVERIFY(!w->radioLink);
         QVERIFY(!u().action_CAT_flRigconnect->isChecked());
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("flRig verbinden (CAT)"));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
@@ -175,15 +203,47 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3600.00"), 5000);
         peer.clear();
         u().comboBox_QSOband->setCurrentText("40");
-        QVERIFY(peer.calls().contains("rig.set_vfo 7060000.0"));
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_vfo 7060000.0"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7060.00"), 5000);
         peer.clear();
         u().comboBox_QSOband->setCurrentText("80");
-        QVERIFY(peer.calls().contains("rig.set_vfo 3600000.0"));
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_vfo 3600000.0"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3600.00"), 5000);
         peer.clear();
         u().comboBox_QSOmode->setCurrentText("CW");
-        QVERIFY(peer.calls().contains("rig.set_mode CW-U"));
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_mode CW-U"), 5000);
+    }
+
+    // Logged contacts on 80 m must not become the radio's way back to 80 m: only what the
+    // radio reported is tuned to when the operator picks the band again.
+    void loggedFrequenciesDoNotRetuneTheRadio()
+    {
+        FlrigStandIn peer;
+        QVERIFY(peer.running());
+        QVERIFY(peer.set("vfo", 3600000.0));
+        start({{"CAT_Port", peer.port()}});
+        connectTo(peer);
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3600.00"), 5000);
+        u().lineEdit_Othercall->setText("OE3XYZ");
+        u().lineEdit_districtdirect->setText("AM");
+        w->QSO_Add_new_contact();
+        // An old contact further down the band, found by the partial-call lookup and the
+        // list refresh.
+        QSOrecord old = w->QSOdict.last();
+        old[0] = "1";
+        old[2] = "OE3ABC";
+        old[3] = "f3510000.0";
+        w->QSOdict.insert("1", old);
+        w->rebuildQsoList();
+        w->UI_Update_Statstable();
+        u().lineEdit_Othercall->setText("OE3A");
+        QVERIFY(peer.set("vfo", 7050000.0));
+        QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOband->currentText(), QString("40"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_vfo 7050000.0"), 5000); // the box's echo
+        peer.clear();
+        u().comboBox_QSOband->setCurrentText("80");
+        QTRY_VERIFY_WITH_TIMEOUT(!peer.calls().filter("rig.set_vfo").isEmpty(), 5000);
+        QCOMPARE(peer.calls().filter("rig.set_vfo"), QStringList("rig.set_vfo 3600000.0"));
     }
 
     // flrig stops answering while connected: the operator is told, the link is shown as
@@ -204,21 +264,43 @@ private slots:
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
         QCOMPARE(u().comboBox_QSOband->currentText(), QString("40"));
         QVERIFY(w->CATconnected);
+        auto *indicator = w->findChild<QLabel *>("label_radiolink");
+        QVERIFY(indicator && indicator->isVisible());
+        QVERIFY2(QRegularExpression("^flRig getrennt, neuer Versuch um \\d\\d:\\d\\d:\\d\\d UTC$")
+                     .match(indicator->text())
+                     .hasMatch(),
+                 qPrintable(indicator->text()));
+
+        // A contact logged now carries the band box's band, not the 0.00 of the dead link.
+        u().lineEdit_Othercall->setText("OE3XYZ");
+        u().lineEdit_districtdirect->setText("AM");
+        w->QSO_Add_new_contact();
+        QCOMPARE(w->QSOdict.last().at(3), QString("40"));
 
         QElapsedTimer clock;
         clock.start();
         u().comboBox_QSOband->setCurrentText("80");
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+
+        // flrig answers again: the link comes back by itself.
+        QVERIFY(peer.set("behaviour", "normal"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->CATlinkDown, 10000);
+        QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit flRig)"));
+        QVERIFY(indicator->isHidden());
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.00"), 5000);
+        QVERIFY(peer.set("behaviour", "hang"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->CATlinkDown, 5000);
 
         clock.restart();
         u().action_CAT_flRigconnect->trigger();
-        QVERIFY2(clock.elapsed() <= RigControl::kPollPassTimeoutMs + 300, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!w->CATconnected);
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Starte Verbindung zu flRig"));
         QVERIFY(u().label_CATfrequency->isHidden());
+        const QString band = u().comboBox_QSOband->currentText();
         w->UI_Signal_CAT_Freq_Mode({3505000.0, "CW"});
         QCOMPARE(u().label_CATfrequency->text(), QString("0.00"));
-        QCOMPARE(u().comboBox_QSOband->currentText(), QString("80"));
+        QCOMPARE(u().comboBox_QSOband->currentText(), band);
     }
 
     // CW through flrig: the keys, the keyboard field, speed and stop.
@@ -227,8 +309,12 @@ private slots:
         FlrigStandIn peer;
         QVERIFY(peer.running());
         start({{"CAT_Port", peer.port()}, {"CW_Keyer_selected", "flRig"}});
+        u().spinBox_CWWPM->setValue(24);
         connectTo(peer);
-        QVERIFY(peer.calls().contains("rig.cwio_send 0")); // any CW is stopped on connecting
+        // On connecting any CW is stopped and the radio gets the speed the box shows.
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.cwio_set_wpm 24"), 5000);
+        QVERIFY(peer.calls().contains("rig.cwio_send 0"));
+        QVERIFY(peer.calls().indexOf("rig.cwio_send 0") < peer.calls().indexOf("rig.cwio_set_wpm 24"));
         peer.clear();
         w->UI_Helper_SendCW_message_F1();
         u().comboBox_CW_Run_SNP->setCurrentText("SnP");
@@ -236,13 +322,103 @@ private slots:
         w->UI_Helper_SendCW_message_F1();
         QTest::keyClicks(u().lineEdit_CW_message_direkt, "cq");
         QCOMPARE(u().lineEdit_CW_message_direkt->text(), QString("cq"));
-        QTest::keyClicks(u().lineEdit_CW_message_direkt, " ");
+        u().lineEdit_CW_message_direkt->insert(QString::fromUtf8("grüße ")); // as a keyboard with umlauts types it
         QCOMPARE(u().lineEdit_CW_message_direkt->text(), QString());
+        const QStringList texts{"rig.cwio_text CQ OE OE0TST ", "rig.cwio_text OE3XYZ DE OE0TST ",
+                                "rig.cwio_text CQGRUESSE "};
+        QTRY_COMPARE_WITH_TIMEOUT(peer.calls().filter("rig.cwio_text"), texts, 5000);
+        peer.clear();
         u().spinBox_CWWPM->setValue(30);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.calls(), QStringList{"rig.cwio_set_wpm 30"}, 5000);
+        peer.clear();
         w->UI_Helper_SendCW_Stop();
-        QCOMPARE(peer.calls(), (QStringList{"rig.cwio_text CQ OE OE0TST ", "rig.cwio_text OE3XYZ DE OE0TST ",
-                                            "rig.cwio_text CQ ", "rig.cwio_set_wpm 30", "rig.cwio_send 0",
-                                            "rig.cwio_send 1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(peer.calls().filter("rig.cwio"), (QStringList{"rig.cwio_send 0", "rig.cwio_send 1"}),
+                                  5000);
+    }
+
+    // While flrig hangs, the keys an operator presses never hold up the window.
+    void windowNeverWaitsWhileFlrigHangs()
+    {
+        FlrigStandIn peer;
+        QVERIFY(peer.running());
+        start({{"CAT_Port", peer.port()}, {"CW_Keyer_selected", "flRig"}});
+        connectTo(peer);
+        u().lineEdit_Othercall->setFocus();
+        QVector<QPair<QString, std::function<void()>>> steps;
+        const auto key = [&](Qt::Key k) { return [&, k] { QTest::keyClick(u().lineEdit_Othercall, k); }; };
+        steps.append({"F1", key(Qt::Key_F1)});
+        for (int i = 0; i < 30; ++i)
+            steps.append({"Page Up", key(Qt::Key_PageUp)});
+        steps.append({"Escape", key(Qt::Key_Escape)});
+        // Once with flrig answering, so that the window's own first paints of what the keys
+        // change are not counted.
+        QString which;
+        longestStall(steps, &which);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count("rig.cwio_send"), 4, 5000);
+        QVERIFY(peer.set("behaviour", "hang"));
+        // The quietest of three runs: a busy test machine may take the thread away at any
+        // moment, which no program can help.
+        qint64 stall = std::numeric_limits<qint64>::max();
+        for (int run = 0; run < 3; ++run)
+            stall = qMin(stall, longestStall(steps, &which));
+        qInfo("longest stall of the window while flrig hangs: %lld ms (%s)", stall, qPrintable(which));
+        QVERIFY2(stall <= 20, qPrintable(QString::number(stall) + " ms in " + which));
+        QTRY_VERIFY_WITH_TIMEOUT(w->CATlinkDown, 5000);
+    }
+
+    // Requests that pile up behind a slow flrig are merged: thirty speed steps become one
+    // call with the latest speed, the stop goes ahead of it, and no text goes after it.
+    void requestsPileUpAndMerge()
+    {
+        FlrigStandIn peer;
+        QVERIFY(peer.running());
+        start({{"CAT_Port", peer.port()}, {"CW_Keyer_selected", "flRig"}});
+        const int before = u().spinBox_CWWPM->value();
+        connectTo(peer);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm") == 1, 5000);
+        QVERIFY(peer.set("behaviour", "slow:0.3"));
+        peer.clear();
+        u().comboBox_QSOband->setCurrentText("40"); // keeps the link busy for 0.3 s
+        u().lineEdit_Othercall->setFocus();
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
+        for (int i = 0; i < 30; ++i)
+            QTest::keyClick(u().lineEdit_Othercall, Qt::Key_PageUp);
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_Escape);
+        const QString speed = QString("rig.cwio_set_wpm %1").arg(before + 30);
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains(speed), 10000);
+        // The text of F1 goes out only if the link took it before Escape came; never after.
+        const QStringList calls = peer.calls();
+        const QString shown = calls.join(" | ");
+        QVERIFY2(calls.filter("rig.cwio_set_wpm").size() == 1, qPrintable(shown));
+        QVERIFY2(calls.filter("rig.set_vfo").size() == 1, qPrintable(shown));
+        QVERIFY2(calls.filter("rig.cwio_text").size() <= 1, qPrintable(shown));
+        const int stop = calls.indexOf("rig.cwio_send 0");
+        QVERIFY2(stop >= 0 && stop < calls.indexOf(speed), qPrintable(shown));
+        if (calls.contains("rig.cwio_text CQ OE OE0TST "))
+            QVERIFY2(calls.indexOf("rig.cwio_text CQ OE OE0TST ") < stop, qPrintable(shown));
+        QVERIFY(!w->CATlinkDown);
+    }
+
+    // A flrig without the CW methods: the operator is told once, not on every key.
+    void missingCwMethodsAreToldOnce()
+    {
+        FlrigStandIn peer({"--methods", "rig.get_vfo,rig.get_mode,rig.get_modes,rig.set_vfo,rig.cwio_set_wpm"});
+        QVERIFY(peer.running());
+        start({{"CAT_Port", peer.port()}, {"CW_Keyer_selected", "flRig"}});
+        connectTo(peer);
+        // Connecting stops CW: flrig cannot, and says so.
+        const QString noStop = "flRig bietet kein rig.cwio_send: CW kann über flRig nicht gestoppt werden";
+        QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(), noStop, 5000);
+        w->UI_Helper_SendCW_message_F1();
+        const QString noText = "flRig bietet kein rig.cwio_text: CW-Texte können über flRig nicht gesendet werden";
+        QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(), noText, 5000);
+        u().statusbar->clearMessage();
+        peer.clear();
+        w->UI_Helper_SendCW_message_F1();
+        w->UI_Helper_SendCW_Stop();
+        u().spinBox_CWWPM->setValue(u().spinBox_CWWPM->value() + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm"), 1, 5000); // the link has worked off the keys
+        QCOMPARE(u().statusbar->currentMessage(), QString());
     }
 
     // Insert keys the confirmation only for a contact that will really be logged.
@@ -271,6 +447,8 @@ private slots:
         u().lineEdit_districtdirect->setText(exchange);
         w->UI_Helper_InerstKeyPressed();
         QCOMPARE(w->QSOdict.size(), logged ? 1 : 0);
+        u().spinBox_CWWPM->setValue(u().spinBox_CWWPM->value() + 1); // goes out after any text
+        QTRY_COMPARE_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm"), 1, 5000);
         QCOMPARE(peer.count("rig.cwio_text"), logged ? 1 : 0);
         if (logged)
             QVERIFY(peer.calls().contains("rig.cwio_text TU CQ OE OE0TST "));
@@ -369,12 +547,16 @@ private slots:
         start({{"CW_Keyer_selected", "WinKeyer"},
                {"CW_WinKeyer_Settings",
                 QStringList{peer.hostPort(), "1200", "EIGHTBITS", "STOPBITS_TWO", "PARITY_NONE", "None"}}});
+        u().spinBox_CWWPM->setValue(23);
+        w->winkeyerHostOpenPauseMs = 100;
         u().actionWinKeyer_Autostart->trigger();
-        QVERIFY(w->WKconnected);
+        QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit WinKeyer)"));
         QCOMPARE(u().actionWinKeyer_Autostart->text(), QString("WinKeyer trennen"));
         QVERIFY(u().actionWinKeyer_Autostart->isChecked());
-        QVERIFY(peer.waitReceived(4));
+        // Host open, then the speed the box shows.
+        QVERIFY(peer.waitReceived(6));
+        QCOMPARE(peer.received(), QByteArray("\x00\x02\x00\x02\x02\x17", 6));
         peer.clearReceived();
 
         u().comboBox_CW_Run_SNP->setCurrentText("RUN");
@@ -416,15 +598,38 @@ private slots:
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
     }
 
+    // A port with something else behind it: no answer to host open within 1 s.
+    void winKeyerPortWithoutAKeyer()
+    {
+        KeyerPeer peer(true);
+        QVERIFY(peer.ready());
+        start({{"CW_Keyer_selected", "WinKeyer"},
+               {"CW_WinKeyer_Settings",
+                QStringList{peer.hostPort(), "1200", "EIGHTBITS", "STOPBITS_TWO", "PARITY_NONE", "None"}}});
+        w->winkeyerHostOpenPauseMs = 100;
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        u().actionWinKeyer_Autostart->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::shown(),
+                                  QStringList("Verbindung zu Winkeyer | Auf Anschluss " + peer.hostPort()
+                                              + " antwortet kein WinKeyer: keine Antwort auf Host Open innerhalb 1 s. "
+                                                "Überprüfe, ob der richtige Anschluss gewählt ist und der WinKeyer "
+                                                "eingeschaltet ist."),
+                                  5000);
+        QVERIFY(!w->WKconnected);
+        QVERIFY(!w->WinkeyerCommunicationObj);
+        QVERIFY(!u().actionWinKeyer_Autostart->isChecked());
+        QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
+    }
+
     void winKeyerPortMissing()
     {
         start({{"CW_Keyer_selected", "WinKeyer"}});
         MessageBox::setNextAnswer(QMessageBox::Ok);
         u().actionWinKeyer_Autostart->trigger();
-        QCOMPARE(MessageBox::shown(),
+        QTRY_COMPARE_WITH_TIMEOUT(MessageBox::shown(),
                  QStringList("Verbindung zu Winkeyer | Verbindung zu Winkeyer auf Anschluss COM1 fehlgeschlagen. "
                              "Überprüfe Porteinstellungen und Zugriffsrechte. Möglicherweise nutzt eine andere "
-                             "Software bereits diese Verbindung?"));
+                             "Software bereits diese Verbindung?"), 5000);
         QVERIFY(!w->WKconnected);
         QVERIFY(!u().actionWinKeyer_Autostart->isChecked());
     }

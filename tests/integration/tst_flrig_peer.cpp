@@ -41,6 +41,14 @@ class TestFlrigPeer : public QObject
         return probe.waitForConnected(500);
     }
 
+    bool startFlrig()
+    {
+        flrig.start();
+        if (!flrig.waitForStarted(10000))
+            return false;
+        return QTest::qWaitFor([] { return XmlRpc::call(kFlrig, "rig.get_vfo", {}, 500).ok; }, 30000);
+    }
+
     void stopFlrig()
     {
         if (flrig.state() != QProcess::NotRunning) {
@@ -75,10 +83,7 @@ private slots:
         flrig.setProgram(QStringLiteral("flrig"));
         flrig.setArguments({QStringLiteral("--test"), QStringLiteral("--config-dir"), flrigHome.path() + "/"});
         flrig.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        flrig.start();
-        QVERIFY(flrig.waitForStarted(10000));
-        QVERIFY2(QTest::qWaitFor([] { return XmlRpc::call(kFlrig, "rig.get_vfo", {}, 500).ok; }, 30000),
-                 "flrig does not answer on port 12345");
+        QVERIFY(startFlrig());
         MessageBox::setTestGuard(true);
     }
 
@@ -110,6 +115,7 @@ private slots:
         }
         BandTable::shared().resetLastFrequencies();
         w = std::make_unique<BrisolvaneZEFA>();
+        w->radioTiming.maxRetryMs = 2000;
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 10000);
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Trenne Verbindung zu flRig"));
@@ -156,8 +162,24 @@ private slots:
         clock.start();
         u().comboBox_QSOband->setCurrentText("40");
         QCoreApplication::processEvents();
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
+        // A contact logged while flrig is gone gets the band box's band.
+        u().lineEdit_Othercall->clear();
+        QTest::keyClicks(u().lineEdit_Othercall, "OE5ABC");
+        QTest::keyClicks(u().lineEdit_districtdirect, "LL");
+        QTest::keyClick(u().lineEdit_districtdirect, Qt::Key_Return);
+        QTRY_COMPARE(w->QSOdict.size(), 2);
+        QCOMPARE(w->QSOdict.last().at(3), QString("40"));
+
+        // flrig is back: the link follows by itself and the form follows the radio again.
+        QVERIFY(startFlrig());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->CATlinkDown, 30000);
+        QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit flRig)"));
+        QTRY_VERIFY_WITH_TIMEOUT(u().label_CATfrequency->text() != QString("0.00"), 5000);
+
+        clock.restart();
         u().action_CAT_flRigconnect->trigger();
-        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(!w->CATconnected);
         QCOMPARE(MessageBox::unexpected(), QStringList());
     }

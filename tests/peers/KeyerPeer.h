@@ -10,7 +10,8 @@
 class KeyerPeer
 {
 public:
-    KeyerPeer()
+    // `silent`: the far end is no WinKeyer and never answers.
+    explicit KeyerPeer(bool silent = false)
     {
         m_socat.setProgram(QStringLiteral("socat"));
         m_socat.setArguments({QStringLiteral("pty,raw,echo=0,link=") + hostPort(),
@@ -24,8 +25,10 @@ public:
                              10000))
             return;
         m_emulator.setProgram(QStringLiteral("python3"));
-        m_emulator.setArguments({QStringLiteral(ZEFA_TEST_PEERS "winkeyer_emulator.py"),
-                                 m_dir.filePath(QStringLiteral("keyer"))});
+        QStringList args{QStringLiteral(ZEFA_TEST_PEERS "winkeyer_emulator.py"), m_dir.filePath(QStringLiteral("keyer"))};
+        if (silent)
+            args << QStringLiteral("--silent");
+        m_emulator.setArguments(args);
         m_emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_emulator.start();
         if (!m_emulator.waitForStarted(10000))

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """A small WinKeyer stand-in on the far end of a pseudo-terminal pair.
 
-Usage: winkeyer_emulator.py <pty path>
+Usage: winkeyer_emulator.py <pty path> [--silent]
+
+With --silent it plays a device that is no WinKeyer: it reads and reports what it gets
+and never answers.
 
 It answers host open (0x00 0x02) with a version byte, understands host close, set speed
 (0x02 n) and clear buffer (0x0A), and echoes every character it is given to key, as the
@@ -23,6 +26,7 @@ VERSION = 0x17
 
 
 def main():
+    silent = "--silent" in sys.argv[2:]
     fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     attrs = termios.tcgetattr(fd)
@@ -71,7 +75,7 @@ def main():
                     pending = b
                 elif 0x20 <= b <= 0x7E:
                     out.append(b)
-            if out:
+            if out and not silent:
                 os.write(fd, bytes(out))
 
 

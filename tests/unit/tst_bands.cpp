@@ -32,17 +32,19 @@ private slots:
         QCOMPARE(Frequency_to_Band(hz), band);
     }
 
-    void lastFrequencyIsRecordedOnHitsOnly()
+    // Only a frequency the radio reports becomes a band's last frequency; lookups of logged
+    // frequencies (dupes, lists, partial calls, exports) leave it alone.
+    void lastFrequencyIsRecordedForRadioReadingsOnly()
     {
         BandTable &t = BandTable::shared();
         QCOMPARE(*t.row("80")->lastFrequency, qint64(0));
-        QCOMPARE(Frequency_to_Band(3650000.7), QString("80"));
+        QCOMPARE(t.recordFrequency(3650000.7), QString("80"));
         QCOMPARE(*t.row("80")->lastFrequency, qint64(3650000));
-        QCOMPARE(Frequency_to_Band(1000), QString("OUT OF BAND"));
+        QCOMPARE(t.recordFrequency(1000), QString("OUT OF BAND"));
         QCOMPARE(*t.row("80")->lastFrequency, qint64(3650000));
-        // The same instance serves every caller.
-        QCOMPARE(BandTable::shared().frequencyToBand(3700000), QString("80"));
-        QCOMPARE(*t.row("80")->lastFrequency, qint64(3700000));
+        QCOMPARE(Frequency_to_Band(3700000), QString("80"));
+        QCOMPARE(BandTable::shared().frequencyToBand(3520000), QString("80"));
+        QCOMPARE(*t.row("80")->lastFrequency, qint64(3650000));
     }
 
     void tableShape()

@@ -96,7 +96,8 @@ private slots:
         QTest::newRow("upper case, bar kept") << "cq de oe1abc |" << QByteArray("CQ DE OE1ABC |");
         QTest::newRow("host close and clear removed") << QString::fromLatin1("A\x00\x03" "B\x0A" "C", 7) << QByteArray("ABC");
         QTest::newRow("tab and DEL removed") << QString("A\tB\x7F") << QByteArray("AB");
-        QTest::newRow("umlaut removed") << QString::fromUtf8("grüß") << QByteArray("GRSS"); // ß upper-cases to SS
+        QTest::newRow("umlauts as CW operators write them") << QString::fromUtf8("grüße") << QByteArray("GRUESSE");
+        QTest::newRow("other letters outside ASCII removed") << QString::fromUtf8("é€x") << QByteArray("X");
     }
     void keyerText()
     {

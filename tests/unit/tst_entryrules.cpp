@@ -318,7 +318,7 @@ private slots:
         QCOMPARE(store.value("1").at(QsoField::Dupe), QString("DUPE"));
         QCOMPARE(store.value("2").at(QsoField::Dupe), QString());
         QCOMPARE(store.value("3").at(QsoField::Dupe), QString());
-        QCOMPARE(*bands.row("80")->lastFrequency, qint64(3650000)); // the band lookup's side effect
+        QCOMPARE(*bands.row("80")->lastFrequency, qint64(0)); // a logged frequency is not the radio's
         QCOMPARE(store.value("1").mid(0, 10), rec("1", "0600", "OE1ABC", "80").mid(0, 10));
 
         // Deleting the first of two equal contacts clears the flag of the other one.

@@ -21,7 +21,7 @@ private slots:
             names.append(ZefaSettings::keyName(key));
         QCOMPARE(names, QStringList({"geometry", "windowState", "lastAutosaveFile", "defaultSavefolder", "appFontsize",
                                      "QsoTreeviewHeaderWidthlist", "statstableexchcolumns", "RST_directentry",
-                                     "CAT_AutoEnable", "CAT_IPv4Adress", "CAT_Port", "CW_Keyer_selected",
+                                     "CAT_AutoEnable", "CAT_IPv4Adress", "CAT_Port", "CAT_Backend", "CW_Keyer_selected",
                                      "CW_WinKeyer_Settings", "CW_Messages_List", "WinKeyer_AutoEnable",
                                      "ColourBandList", "LogServerURL", "CallListURL", "VersionSourceURL",
                                      "RepositoryURL", "HandbookURL", "ContestInfoURL", "DownloadURL"}));
@@ -39,6 +39,7 @@ private slots:
         s.setValue(QStringLiteral("appFontsize"), QStringLiteral("7"));
         s.setValue(QStringLiteral("CAT_Port"), QStringLiteral("4532"));
         s.setValue(QStringLiteral("CW_Keyer_selected"), QStringLiteral("WinKeyer"));
+        s.setValue(QStringLiteral("CAT_Backend"), QStringLiteral("rigctld"));
         s.setValue(QStringLiteral("LogServerURL"), QStringLiteral("http://127.0.0.1:8/"));
 
         const Preferences p = Preferences::read(s, dir.path());
@@ -47,6 +48,7 @@ private slots:
         QCOMPARE(p.appFontsize, QStringLiteral("7"));
         QCOMPARE(p.CAT_Port, QStringLiteral("4532"));
         QCOMPARE(p.CW_Keyer_selected, QStringLiteral("WinKeyer"));
+        QCOMPARE(p.CAT_Backend, QStringLiteral("rigctld"));
         QCOMPARE(ZefaSettings::ServerAddresses::read(s).uploadEndpoint(),
                  QStringLiteral("http://127.0.0.1:8/cgi-bin/upload.cgi"));
 

@@ -71,7 +71,7 @@ private slots:
     {
         BandTable bands;
         QCOMPARE(QsoKeys::recordBand("f7050000.0", bands), QString("40"));
-        QCOMPARE(*bands.row("40")->lastFrequency, qint64(7050000));
+        QCOMPARE(*bands.row("40")->lastFrequency, qint64(0)); // passes over the log tune nothing
         QCOMPARE(QsoKeys::recordBand("f3900000.0", bands), QString("OUT OF BAND"));
         QCOMPARE(QsoKeys::recordBand("fxyz", bands), QString("OUT OF BAND"));
         QCOMPARE(QsoKeys::recordBand("160", bands), QString("160"));

@@ -1,0 +1,184 @@
+// The rules of the radio link (merging of requests, the pauses between new tries), the
+// rigctld protocol, and the rigctld client against the real rigctld with hamlib's dummy
+// radio.
+#include "peers/RigctldProcess.h"
+#include "rig/CwMessages.h"
+#include "rig/RadioLink.h"
+#include "rig/Rigctld.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTest>
+
+class TestRadioLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A stop drops exactly the texts asked for before it, however late the worker hears
+    // of the stop or of the texts.
+    void stopGoesAheadOfQueuedTexts()
+    {
+        LinkRequests r;
+        r.addText("A", 0);
+        r.addText("B", 0);
+        QVERIFY(!r.takeStop(0)); // no stop asked for
+        r.addText("C", 1);       // asked for after the first stop
+        QVERIFY(r.takeStop(1));
+        QCOMPARE(r.texts.size(), 1);
+        QCOMPARE(r.texts.first().text, QString("C"));
+        QVERIFY(!r.takeStop(1)); // one stop goes out once
+        r.addText("late", 0);    // asked for before the stop, heard of after it: never sent
+        QCOMPARE(r.texts.size(), 1);
+        r.texts.clear();
+        QVERIFY(r.empty());
+        r.wpm = 20;
+        r.wpm = 35; // merged: the latest wins
+        r.frequency = 7050000.0;
+        QVERIFY(!r.empty());
+        r.clear();
+        QVERIFY(r.empty());
+        QCOMPARE(r.stopsDone, 1);
+    }
+
+    void retryPausesGrow()
+    {
+        RadioTiming t;
+        QList<int> pauses;
+        for (int attempt = 0; attempt < 7; ++attempt)
+            pauses << retryPauseMs(t, attempt);
+        QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000, 16000, 16000, 16000}));
+    }
+
+    void keyingText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keyed");
+        QTest::newRow("umlauts") << QString::fromUtf8("grüße aus Österreich, Ärger") << "GRUESSE AUS OESTERREICH, AERGER";
+        QTest::newRow("capital sharp s") << QString::fromUtf8("GRO\u1E9E") << "GROSS";
+        QTest::newRow("plain") << "cq test" << "CQ TEST";
+    }
+    void keyingText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keyed);
+        QCOMPARE(CwMessages::keyingText(text), keyed);
+    }
+
+    void bandFieldOfALoggedContact_data()
+    {
+        QTest::addColumn<bool>("radioUp");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("radio up") << true << "3650.00" << "f3650000.0";
+        QTest::newRow("radio down: the band box") << false << "0.00" << "80";
+        QTest::newRow("zero on a link that seems up") << true << "0.00" << "80";
+        QTest::newRow("no frequency yet") << true << "" << "80";
+    }
+    void bandFieldOfALoggedContact()
+    {
+        QFETCH(bool, radioUp);
+        QFETCH(QString, label);
+        QFETCH(QString, field);
+        QCOMPARE(CatRules::bandFieldForContact(radioUp, label, "80"), field);
+    }
+
+    void rigctldAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("frequency");
+        QTest::newRow("frequency") << QByteArray("get_freq:\nFrequency: 7050000\nRPRT 0\n") << true << 0 << "7050000";
+        QTest::newRow("not yet complete") << QByteArray("get_freq:\nFrequency: 70") << false << 0 << "";
+        QTest::newRow("not available") << QByteArray("stop_morse:\nRPRT -11\n") << true << -11 << "";
+        QTest::newRow("RPRT line not finished") << QByteArray("set_freq: 1\nRPRT 0") << false << 0 << "";
+    }
+    void rigctldAnswers()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, complete);
+        QFETCH(int, code);
+        QFETCH(QString, frequency);
+        Rigctld::Answer a;
+        int used = 0;
+        QCOMPARE(Rigctld::parseAnswer(data, &a, &used), complete);
+        if (complete) {
+            QVERIFY(a.ok);
+            QCOMPARE(a.code, code);
+            QCOMPARE(used, data.size());
+            QCOMPARE(a.value("Frequency"), frequency);
+        }
+    }
+
+    void rigctldModes_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<double>("hertz");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("SSB on 80 m") << "SSB" << 3600000.0 << "LSB";
+        QTest::newRow("SSB on 20 m") << "SSB" << 14200000.0 << "USB";
+        QTest::newRow("CW") << "CW" << 7020000.0 << "CW";
+        QTest::newRow("FM") << "FM" << 145500000.0 << "FM";
+        QTest::newRow("a mode the radio does not know") << "PSK" << 7040000.0 << "";
+    }
+    void rigctldModes()
+    {
+        QFETCH(QString, mode);
+        QFETCH(double, hertz);
+        QFETCH(QString, sent);
+        const QStringList dummyModes{"AM", "CW", "USB", "LSB", "RTTY", "FM", "WFM", "CWR", "RTTYR"};
+        QCOMPARE(Rigctld::modeToSet(mode, hertz, dummyModes).value_or(QString()), sent);
+    }
+
+    // The client against the real rigctld: reading, tuning, modes, CW, speed; a stop the
+    // dummy radio cannot do is "unsupported", not a failure of the link.
+    void againstRealRigctld()
+    {
+        RigctldProcess rigctld;
+        QVERIFY(rigctld.running());
+        RigctldBackend backend("127.0.0.1", rigctld.port());
+        QString summary, error;
+        QVERIFY2(backend.open(&summary, &error), qPrintable(error));
+        QVERIFY(summary.contains("USB"));
+        QCOMPARE(backend.setFrequency(3650000.0).kind, RadioCall::Done);
+        QCOMPARE(backend.setMode("SSB").kind, RadioCall::Done);
+        RigReading r;
+        QVERIFY(backend.read(&r, &error));
+        QCOMPARE(r, RigReading(3650000.0, "LSB"));
+        QCOMPARE(rigctld.ask("f"), QStringList{"3650000"});
+        QCOMPARE(rigctld.ask("m").value(0), QString("LSB"));
+        QCOMPARE(backend.sendCw("CQ TEST").kind, RadioCall::Done);
+        QCOMPARE(backend.setWpm(28).kind, RadioCall::Done);
+        QCOMPARE(rigctld.ask("l KEYSPD"), QStringList{"28"});
+        QCOMPARE(backend.stopCw().kind, RadioCall::Unsupported);
+
+        rigctld.kill();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!backend.read(&r, &error));
+        QVERIFY2(clock.elapsed() < 2500, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(rigctld.start());
+        QVERIFY(backend.open(&summary, &error));
+        QVERIFY(backend.read(&r, &error));
+    }
+
+    // A peer that takes the connection and never answers (rigctld's way with an unknown
+    // command): every command ends at its deadline.
+    void silentPeerHitsTheDeadline()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        RigctldClient client("127.0.0.1", silent.serverPort());
+        client.setTimeout(300);
+        QElapsedTimer clock;
+        clock.start();
+        const Rigctld::Answer a = client.command("f");
+        QVERIFY(!a.ok);
+        QVERIFY(a.error.contains("no answer"));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRadioLink)
+#include "tst_radiolink.moc"
