@@ -212,14 +212,15 @@ void Ledger::noteNumber(const QString &id)
         m_nextNumber = n + 1;
 }
 
-int Ledger::adopt(QSOStore &store)
+QStringList Ledger::adopt(QSOStore &store)
 {
-    int renamed = 0;
+    QStringList renamed;
+    bool plain = false;
     for (const QSOrecord &r : store.records()) {
         if (!splitNetworkId(r.value(QsoField::Id)))
-            ++renamed;
+            plain = true;
     }
-    if (renamed > 0) {
+    if (plain) {
         // Plain numbers of this position's own log become its network ids; a plain number that
         // would collide with a network id already there moves past the largest one.
         QSOStore before = store;
@@ -236,6 +237,7 @@ int Ledger::adopt(QSOStore &store)
                     wanted = networkId(m_nextNumber++, m_position);
                 id = wanted;
                 r[QsoField::Id] = id;
+                renamed.append(id);
             }
             after.insert(id, r);
         }

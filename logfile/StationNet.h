@@ -112,8 +112,8 @@ public:
 
     // Takes the store's records as known at revision 1 unless a revision is recorded, and
     // finds the next number of this position. Plain-number ids are renamed to network ids of
-    // this position first (their order kept); returns how many were renamed.
-    int adopt(QSOStore &store);
+    // this position first (their order kept); returns the new ids of the renamed ones.
+    QStringList adopt(QSOStore &store);
 
     // The id for the next contact logged at this position.
     QString nextId() const { return networkId(m_nextNumber, m_position); }

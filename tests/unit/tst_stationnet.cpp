@@ -226,7 +226,7 @@ private slots:
         for (const char *id : {"1", "2", "7@A", "3@B"})
             s.insert(id, rec(id));
         Ledger a(kScope, "A");
-        QCOMPARE(a.adopt(s), 2);
+        QCOMPARE(a.adopt(s), QStringList({"1@A", "2@A"}));
         QCOMPARE(s.ids(), QStringList({"1@A", "2@A", "7@A", "3@B"}));
         QCOMPARE(s.value("2@A").at(QsoField::Id), QStringLiteral("2@A"));
         QCOMPARE(a.nextId(), QStringLiteral("8@A"));
@@ -235,7 +235,7 @@ private slots:
         for (const char *id : {"1@A", "1"})
             t.insert(id, rec(id));
         Ledger a2(kScope, "A");
-        QCOMPARE(a2.adopt(t), 1);
+        QCOMPARE(a2.adopt(t), QStringList({"2@A"}));
         QCOMPARE(t.ids(), QStringList({"1@A", "2@A"}));
         QCOMPARE(a2.nextId(), QStringLiteral("3@A"));
     }
