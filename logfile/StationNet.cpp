@@ -307,12 +307,22 @@ Change Ledger::localDelete(const QString &id)
     return queued(c);
 }
 
+// The dupe flag is each position's own judgement of its log, renewed when the log changes.
+static bool sameContact(QSOrecord a, QSOrecord b)
+{
+    if (a.size() > QsoField::Dupe && b.size() > QsoField::Dupe) {
+        a[QsoField::Dupe].clear();
+        b[QsoField::Dupe].clear();
+    }
+    return a == b;
+}
+
 Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *reason)
 {
     const Version known = version(store, change.id);
     if (known.revision == change.revision && known.position == change.position) {
         const bool same = known.deleted ? change.deleted
-                                        : (!change.deleted && store.value(change.id) == change.record);
+                                        : (!change.deleted && sameContact(store.value(change.id), change.record));
         if (same)
             return Outcome::Same;
         if (reason)

@@ -174,6 +174,10 @@ private slots:
         sa.insert(add.id, add.record);
         QCOMPARE(b.apply(sb, add), Ledger::Outcome::Applied);
         QCOMPARE(b.apply(sb, add), Ledger::Outcome::Same);
+        // The dupe flag this position set itself does not make a repeated message a clash.
+        sb.find(add.id)->replace(QsoField::Dupe, "DUPE");
+        QCOMPARE(b.apply(sb, add), Ledger::Outcome::Same);
+        sb.find(add.id)->replace(QsoField::Dupe, QString());
 
         QSOrecord ea = sa.value(add.id);
         ea[QsoField::Callsign] = "OE3AAA";
