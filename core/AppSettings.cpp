@@ -38,6 +38,11 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::RepositoryURL, "RepositoryURL"},
     {SettingsKey::HandbookURL, "HandbookURL"},
     {SettingsKey::ContestInfoURL, "ContestInfoURL"},
+    {SettingsKey::StationNet_URL, "StationNet_URL"},
+    {SettingsKey::StationNet_Position, "StationNet_Position"},
+    {SettingsKey::StationNet_User, "StationNet_User"},
+    {SettingsKey::StationNet_CAFile, "StationNet_CAFile"},
+    {SettingsKey::StationNet_AutoEnable, "StationNet_AutoEnable"},
 };
 } // namespace
 
