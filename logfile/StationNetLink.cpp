@@ -236,6 +236,8 @@ Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store)
 
 Node::~Node()
 {
+    // The owner may be half gone already: it hears nothing more.
+    blockSignals(true);
     stop(true);
 }
 
