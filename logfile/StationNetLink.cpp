@@ -39,8 +39,21 @@ static void initLibrary()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-Link::Link(QObject *parent) : QObject(parent)
+Link::Link(QObject *parent) : QObject(parent), m_watchdog(new QTimer(this))
 {
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(3000);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        if (!m_mosq || m_connected || m_state == Refused)
+            return;
+        QString error;
+        {
+            QMutexLocker lock(&m_receivedMutex);
+            error = m_lastError;
+        }
+        setState(Unreachable, error.isEmpty() ? QStringLiteral("Broker nicht erreichbar (keine Antwort)")
+                                              : QStringLiteral("Broker nicht erreichbar (%1)").arg(error));
+    });
     qRegisterMetaType<StationNet::LinkSettings>();
     qRegisterMetaType<StationNet::Incoming>();
     qRegisterMetaType<QVector<StationNet::Incoming>>();
@@ -89,6 +102,15 @@ void Link::messageCallback(mosquitto *, void *self, const mosquitto_message *mes
         QMetaObject::invokeMethod(link, [link] { link->flushReceived(); }, Qt::QueuedConnection);
 }
 
+void Link::logCallback(mosquitto *, void *self, int level, const char *text)
+{
+    if (level != MOSQ_LOG_ERR || !text)
+        return;
+    auto *link = static_cast<Link *>(self);
+    QMutexLocker lock(&link->m_receivedMutex);
+    link->m_lastError = QString::fromUtf8(text);
+}
+
 void Link::flushReceived()
 {
     QVector<Incoming> batch;
@@ -117,6 +139,7 @@ void Link::start(const LinkSettings &settings, const QVector<Incoming> &unacknow
     mosquitto_disconnect_callback_set(m_mosq, &Link::disconnectCallback);
     mosquitto_publish_callback_set(m_mosq, &Link::publishCallback);
     mosquitto_message_callback_set(m_mosq, &Link::messageCallback);
+    mosquitto_log_callback_set(m_mosq, &Link::logCallback);
     if (!settings.user.isEmpty())
         mosquitto_username_pw_set(m_mosq, settings.user.toUtf8().constData(),
                                   settings.password.isEmpty() ? nullptr : settings.password.toUtf8().constData());
@@ -137,6 +160,7 @@ void Link::start(const LinkSettings &settings, const QVector<Incoming> &unacknow
         setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
     // The library's own thread reads and writes the socket and reconnects after any failure.
     mosquitto_loop_start(m_mosq);
+    m_watchdog->start();
 }
 
 void Link::onConnect(int rc)
@@ -149,6 +173,7 @@ void Link::onConnect(int rc)
         return;
     }
     m_connected = true;
+    m_watchdog->stop();
     m_inFlight.clear();
     mosquitto_subscribe(m_mosq, nullptr, m_settings.subscription.toUtf8().constData(), 1);
     for (const Incoming &out : m_outgoing)
@@ -165,6 +190,7 @@ void Link::onDisconnect(int rc)
     m_inFlight.clear();
     if (m_state != Refused)
         setState(Unreachable, QStringLiteral("Broker nicht erreichbar"));
+    m_watchdog->start();
 }
 
 void Link::send(const QString &topic, const QByteArray &payload)
@@ -220,6 +246,7 @@ void Link::stop()
     mosquitto_loop_stop(m, false);
     m_mosq = nullptr;
     mosquitto_destroy(m);
+    m_watchdog->stop();
     m_connected = false;
     m_inFlight.clear();
     setState(Off, QStringLiteral("getrennt"));

@@ -76,6 +76,7 @@ private:
     static void disconnectCallback(mosquitto *, void *self, int rc);
     static void publishCallback(mosquitto *, void *self, int mid);
     static void messageCallback(mosquitto *, void *self, const mosquitto_message *message);
+    static void logCallback(mosquitto *, void *self, int level, const char *text);
 
     mosquitto *m_mosq = nullptr;
     LinkSettings m_settings;
@@ -85,6 +86,8 @@ private:
     QMap<int, Incoming> m_inFlight;           // message id -> what was sent
     QMutex m_receivedMutex;                   // guards m_received (filled on the library's thread)
     QVector<Incoming> m_received;
+    QString m_lastError;       // the library's latest error message (guarded by m_receivedMutex)
+    QTimer *m_watchdog = nullptr; // an attempt that neither connects nor fails (a TLS handshake) ends as unreachable
 };
 
 // The station network for one log store, on the thread that owns the store.

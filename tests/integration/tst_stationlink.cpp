@@ -104,6 +104,34 @@ private slots:
         QTRY_COMPARE(a.node.positionsOnline(), 2);
     }
 
+    // Two positions log 500 contacts each at the same time: both end with the same log.
+    void twoPositionsLoggingAtOnceEndIdentical()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url()));
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(a) && connected(b));
+        for (int i = 0; i < 500; ++i) {
+            a.log(QString("OE1A%1").arg(i));
+            b.log(QString("OE1B%1").arg(i));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(a.store.size() == 1000 && b.store.size() == 1000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.node.waiting() == 0 && b.node.waiting() == 0, 30000);
+        QTRY_COMPARE(a.log(), b.log());
+        // Both edit one contact at once: one rule decides everywhere (same revision, the
+        // greater position name).
+        a.edit("7@A", "OE9AAA");
+        b.edit("7@A", "OE9BBB");
+        QTRY_VERIFY(a.store.value("7@A").at(QsoField::Callsign) == "OE9BBB");
+        QTRY_VERIFY(a.node.waiting() == 0 && b.node.waiting() == 0);
+        QCOMPARE(b.store.value("7@A").at(QsoField::Callsign), QStringLiteral("OE9BBB"));
+        QCOMPARE(a.log(), b.log());
+        QCOMPARE(a.node.dropped() + b.node.dropped(), 0);
+    }
+
     // The broker is killed mid-run (it keeps nothing) and started again: what was logged
     // meanwhile waits on disk and arrives; a position joining afterwards still gets it all.
     void brokerKilledAndRestartedLosesNothing()
