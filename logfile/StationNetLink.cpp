@@ -127,7 +127,9 @@ void Link::start(const LinkSettings &settings, const QVector<Incoming> &unacknow
     stop();
     initLibrary();
     m_settings = settings;
-    m_outgoing = unacknowledged;
+    m_outgoing.clear();
+    for (const Incoming &out : unacknowledged)
+        m_outgoing.insert(out.topic, out.payload);
     m_mosq = mosquitto_new(settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
         setState(Refused, QStringLiteral("MQTT-Client konnte nicht angelegt werden"));
@@ -176,8 +178,8 @@ void Link::onConnect(int rc)
     m_watchdog->stop();
     m_inFlight.clear();
     mosquitto_subscribe(m_mosq, nullptr, m_settings.subscription.toUtf8().constData(), 1);
-    for (const Incoming &out : m_outgoing)
-        send(out.topic, out.payload);
+    for (auto it = m_outgoing.constBegin(); it != m_outgoing.constEnd(); ++it)
+        send(it.key(), it.value());
     setState(Connected, QStringLiteral("verbunden mit %1:%2").arg(m_settings.host).arg(m_settings.port));
 }
 
@@ -205,16 +207,7 @@ void Link::send(const QString &topic, const QByteArray &payload)
 
 void Link::publish(const QString &topic, const QByteArray &payload)
 {
-    bool replaced = false;
-    for (Incoming &out : m_outgoing) {
-        if (out.topic == topic) {
-            out.payload = payload;
-            replaced = true;
-            break;
-        }
-    }
-    if (!replaced)
-        m_outgoing.append({topic, payload});
+    m_outgoing.insert(topic, payload);
     if (m_connected)
         send(topic, payload);
 }
@@ -226,12 +219,9 @@ void Link::onPublished(int mid)
         return;
     const Incoming done = it.value();
     m_inFlight.erase(it);
-    for (int i = 0; i < m_outgoing.size(); ++i) {
-        if (m_outgoing.at(i).topic == done.topic && m_outgoing.at(i).payload == done.payload) {
-            m_outgoing.remove(i);
-            break;
-        }
-    }
+    auto out = m_outgoing.find(done.topic);
+    if (out != m_outgoing.end() && out.value() == done.payload)
+        m_outgoing.erase(out);
     emit acknowledged(done.topic, done.payload);
 }
 

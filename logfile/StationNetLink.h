@@ -4,6 +4,7 @@
 // only ever sends queued signals to the worker and never waits for the network.
 #include "logfile/StationNet.h"
 
+#include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -82,7 +83,7 @@ private:
     LinkSettings m_settings;
     bool m_connected = false;
     State m_state = Off;
-    QVector<Incoming> m_outgoing;             // not yet acknowledged, one per topic
+    QHash<QString, QByteArray> m_outgoing;    // topic -> the newest payload not yet acknowledged
     QMap<int, Incoming> m_inFlight;           // message id -> what was sent
     QMutex m_receivedMutex;                   // guards m_received (filled on the library's thread)
     QVector<Incoming> m_received;

@@ -55,7 +55,7 @@ struct Program {
         process.setWorkingDirectory(work());
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral(ZEFA_PROGRAM), {});
+        process.start(QStringLiteral(ZEFA_PROGRAM), QStringList());
         return process.waitForStarted(10000);
     }
 
