@@ -169,6 +169,7 @@ void BrisolvaneZEFA::stationNetStart(const QString &password)
     actionStationNetDisconnect->setEnabled(true);
     // The list shows which position logged each contact: the position is part of the id.
     ui->treeWidget->showColumn(QsoField::Id);
+    ui->treeWidget->resizeColumnToContents(QsoField::Id);
     if (renamed > 0) {
         qInfo().noquote() << "Station network:" << renamed << "contacts of this position got network ids";
         QSO_Update_DUPE_state();
