@@ -208,6 +208,8 @@ int main(int argc, char *argv[])
                 const int whole = w->QSOdict.size();
                 if (waitFor([&] { return fresh.size() == whole; }, 60000))
                     joining.ms << msSince(t);
+                else
+                    std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
                 w->stationNetDisconnect();
             }
         }
