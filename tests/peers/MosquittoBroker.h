@@ -107,6 +107,9 @@ private:
         QTextStream out(&conf);
         out << "listener " << m_port << " 127.0.0.1\n"
             << "persistence false\n"
+            // A position joining late gets the whole log at once: one retained message per
+            // contact, more than the default queue of 1000 messages per client holds.
+            << "max_queued_messages 0\n"
             << "log_dest stderr\n"
             << "log_type error\n"
             << "log_type warning\n";
