@@ -169,7 +169,10 @@ void BrisolvaneZEFA::stationNetStart(const QString &password)
     actionStationNetDisconnect->setEnabled(true);
     // The list shows which position logged each contact: the position is part of the id.
     ui->treeWidget->showColumn(QsoField::Id);
-    ui->treeWidget->resizeColumnToContents(QsoField::Id);
+    // Wide enough for this position's ids even while the list is still empty.
+    const int idWidth = ui->treeWidget->fontMetrics().horizontalAdvance(QStringLiteral("9999@") + position) + 16;
+    if (ui->treeWidget->columnWidth(QsoField::Id) < idWidth)
+        ui->treeWidget->setColumnWidth(QsoField::Id, idWidth);
     if (renamed > 0) {
         qInfo().noquote() << "Station network:" << renamed << "contacts of this position got network ids";
         QSO_Update_DUPE_state();

@@ -114,6 +114,8 @@ private slots:
         QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         QCOMPARE(w->QSOdict.ids(), QStringList{"0@A"});
         QVERIFY(!u().treeWidget->isColumnHidden(QsoField::Id)); // the list shows the position
+        QVERIFY(u().treeWidget->columnWidth(QsoField::Id)
+                >= u().treeWidget->fontMetrics().horizontalAdvance(QStringLiteral("0@A")));
         QTRY_VERIFY(other.contains("0@A"));
 
         // Typed here: at the other position at once, and the next contact is typed straight on.
