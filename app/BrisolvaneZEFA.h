@@ -42,6 +42,9 @@ class QKeyEvent;
 class QDockWidget;
 class QAction;
 class QTreeWidgetItem;
+namespace StationNet {
+class Node;
+}
 
 class BrisolvaneZEFA : public QMainWindow
 {
@@ -384,6 +387,31 @@ private:
     void showRadioIndicator(const QString &text);
     void closeWinkeyerLink();
 public:
+
+    // --- station network (several positions sharing one log through a broker) ---
+    StationNet::Node *stationNet = nullptr; // while the network is on
+    QLabel *stationNetIndicator = nullptr;
+    QAction *actionStationNetSettings = nullptr;
+    QAction *actionStationNetConnect = nullptr;
+    QAction *actionStationNetDisconnect = nullptr;
+    QString stationNetSessionPassword; // when no key store runs: asked once, kept in memory only
+    void stationNetSetup();
+    void menu_stationnet_settings();
+    void stationNetConnect();
+    void stationNetStart(const QString &password);
+    void stationNetDisconnect();
+    bool stationNetOn() const;
+    // The id of the next contact: "<number>@<position>" with the network on, else the next plain number.
+    QString stationNetNextId() const;
+    // A contact logged, edited or deleted here goes out to the other positions.
+    void stationNetLogged(const QSOrecord &record);
+    void stationNetEdited(const QSOrecord &record);
+    void stationNetDeleted(const QString &id);
+    // With the network on: its state file joins the durable writes of the log files.
+    void stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const;
+    // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
+    void stationNetApplyRemote(const QStringList &ids);
+    void showStationNetState();
 
     // --- configuration helpers ---
     QString configText(ConfigKey key) const;

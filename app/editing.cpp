@@ -188,6 +188,7 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
 
     if (dialog.deleteQSO_checkbox->isChecked()) {
         QSOdict.remove(id);
+        stationNetDeleted(id);
     } else {
         QSOrecord record;
         // A time stamp the editor cannot show is kept unless the operator set a new time.
@@ -203,6 +204,7 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
                << dialog.combobox_operator->currentText() << old.at(QsoField::Dupe)
                << (dialog.checkbox_PSEQSL->isChecked() ? QStringLiteral("PLS") : QString());
         QSOdict.insert(id, record);
+        stationNetEdited(QSOdict.value(id));
     }
 
     QSO_Update_DUPE_state();
@@ -229,6 +231,7 @@ void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Ok) {
         QSOdict.remove(id);
+        stationNetDeleted(id);
         delete QSOitem;
         edititemselected = nullptr;
     }

@@ -50,7 +50,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     }
 
     QSOrecord record;
-    const QString id = QSOdict.nextId();
+    const QString id = stationNetNextId();
     QString time;
     if (ui->action_UseSystemtimeforQSO->isChecked()) {
         time = QsoText::timeStamp(Now::utc());
@@ -83,6 +83,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
 
     QTreeWidgetItem *row = appendQsoRow(record);
     QSOdict.insert(id, record);
+    stationNetLogged(QSOdict.value(id));
 
     ui->lineEdit_Othercall->clear();
     UI_Helper_Set_OE_Prefix();

@@ -188,6 +188,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 
     programFolder = QCoreApplication::applicationDirPath();
     outboxRestore();
+    stationNetSetup();
 
     // 32.-33.
     QTimer::singleShot(100, this, &BrisolvaneZEFA::load_autosave);

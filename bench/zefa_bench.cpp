@@ -1,6 +1,8 @@
 // Measures what the operator feels: a keystroke in the call-sign field, logging a contact
 // end to end, start-up with a full autosave file, and the map render and export.
 // Usage: zefa_bench [sizes...]   (default 1000 10000 50000; runs offscreen)
+#include "logfile/StationNetLink.h"
+#include "peers/MosquittoBroker.h"
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/MessageBox.h"
@@ -157,6 +159,61 @@ int main(int argc, char *argv[])
             QTest::qWait(20);
         }
 
+        // The same with the station network on: a loopback broker and a second position.
+        Stats loggingNet, latency, joining;
+        {
+            MosquittoBroker broker;
+            if (!broker.start()) {
+                std::printf("warning: no broker: %s\n", qPrintable(broker.error()));
+            } else {
+                ZefaSettings::setValue(w->settings, SettingsKey::StationNet_URL, broker.url());
+                ZefaSettings::setValue(w->settings, SettingsKey::StationNet_Position, "A");
+                const StationNet::Scope scope{w->configText(ConfigKey::Stationcall), w->configText(ConfigKey::Contestdate),
+                                              w->contest.contestfilename.section('.', 0, 0)};
+                QTemporaryDir otherFolder;
+                QSOStore other;
+                StationNet::Node b(other);
+                b.start(broker.url(), {}, scope, "B", otherFolder.path() + "/", nullptr, nullptr);
+                w->stationNetStart(QString());
+                auto waitFor = [](const std::function<bool()> &done, int ms) {
+                    QElapsedTimer t;
+                    t.start();
+                    while (!done() && t.elapsed() < ms)
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                    return done();
+                };
+                // Until the other position holds the whole log (the renamed contacts included).
+                waitFor([&] { return other.size() == w->QSOdict.size(); }, 120000);
+                for (int i = 0; i < 20; ++i) {
+                    call->setText(randomCall(rng));
+                    w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
+                    QElapsedTimer t;
+                    t.start();
+                    w->QSO_Add_new_contact();
+                    QCoreApplication::processEvents();
+                    loggingNet.ms << msSince(t);
+                    // From the key press to the contact in the other position's log.
+                    const QString id = w->QSOdict.last().at(QsoField::Id);
+                    if (waitFor([&] { return other.contains(id); }, 5000))
+                        latency.ms << msSince(t);
+                    QTest::qWait(20);
+                }
+                // A new position joining receives the whole station log.
+                QTemporaryDir newFolder;
+                QSOStore fresh;
+                StationNet::Node c(fresh);
+                QElapsedTimer t;
+                t.start();
+                c.start(broker.url(), {}, scope, "C", newFolder.path() + "/", nullptr, nullptr);
+                const int whole = w->QSOdict.size();
+                if (waitFor([&] { return fresh.size() == whole; }, 60000))
+                    joining.ms << msSince(t);
+                else
+                    std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
+                w->stationNetDisconnect();
+            }
+        }
+
         // Where the time of logging goes.
         Stats floor, bothFiles, serialise, autosave, logfile, refresh, marks, score, chart, dupes;
         for (int i = 0; i < 5; ++i) {
@@ -269,6 +326,9 @@ int main(int argc, char *argv[])
         row("floor: write autosave.json durably", n, floor);
         row("  both files side by side, durably", n, bothFiles);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");
+        row("  the same, station network on", n, loggingNet, "+1 ms");
+        row("  position -> position (loopback)", n, latency, "100 ms");
+        row("new position receives whole log", n, joining, "5000 ms");
         std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),
                     "", "2.0");
         row("start-up until the list is shown", n, startup, n >= 50000 ? "1500 ms" : "");

@@ -40,6 +40,11 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::HandbookURL, "HandbookURL"},
     {SettingsKey::ContestInfoURL, "ContestInfoURL"},
     {SettingsKey::DownloadURL, "DownloadURL"},
+    {SettingsKey::StationNet_URL, "StationNet_URL"},
+    {SettingsKey::StationNet_Position, "StationNet_Position"},
+    {SettingsKey::StationNet_User, "StationNet_User"},
+    {SettingsKey::StationNet_CAFile, "StationNet_CAFile"},
+    {SettingsKey::StationNet_AutoEnable, "StationNet_AutoEnable"},
 };
 } // namespace
 

@@ -38,6 +38,12 @@ enum class SettingsKey {
     HandbookURL,
     ContestInfoURL,
     DownloadURL,
+    // the station network (the password is kept in the desktop's key store, never here)
+    StationNet_URL,
+    StationNet_Position,
+    StationNet_User,
+    StationNet_CAFile,
+    StationNet_AutoEnable,
 };
 
 namespace ZefaSettings {

@@ -24,7 +24,9 @@ private slots:
                                      "CAT_AutoEnable", "CAT_IPv4Adress", "CAT_Port", "CAT_Backend", "CW_Keyer_selected",
                                      "CW_WinKeyer_Settings", "CW_Messages_List", "WinKeyer_AutoEnable",
                                      "ColourBandList", "LogServerURL", "CallListURL", "VersionSourceURL",
-                                     "RepositoryURL", "HandbookURL", "ContestInfoURL", "DownloadURL"}));
+                                     "RepositoryURL", "HandbookURL", "ContestInfoURL", "DownloadURL", "StationNet_URL",
+                                     "StationNet_Position", "StationNet_User", "StationNet_CAFile",
+                                     "StationNet_AutoEnable"}));
     }
 
     // Values stored under the plain names (as a settings file of an earlier version holds

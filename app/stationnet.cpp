@@ -1,0 +1,260 @@
+// The station network: several positions of one station share one live log through an MQTT
+// broker. The rules and the link are in logfile/StationNet*; this file reads the settings,
+// starts and stops the network and brings what other positions logged into the window.
+#include "BrisolvaneZEFA.h"
+#include "dialogs/Dialog_StationNet.h"
+#include "logfile/StationNetLink.h"
+
+#include <QDebug>
+#include <QCheckBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <qt5keychain/keychain.h>
+
+namespace {
+const QString kKeychainService = QStringLiteral("BrisolvaneZEFA");
+
+QString keychainKey(const QString &user, const QString &url)
+{
+    return QStringLiteral("StationNet/%1@%2").arg(user, url);
+}
+} // namespace
+
+void BrisolvaneZEFA::stationNetSetup()
+{
+    QMenu *menu = ui->menuCAT_und_CW_Keyer;
+    menu->addSeparator();
+    actionStationNetSettings = menu->addAction(QStringLiteral("Stationsnetz ..."));
+    actionStationNetSettings->setObjectName(QStringLiteral("actionStationNetSettings"));
+    actionStationNetConnect = menu->addAction(QStringLiteral("Stationsnetz verbinden"));
+    actionStationNetConnect->setObjectName(QStringLiteral("actionStationNetConnect"));
+    actionStationNetDisconnect = menu->addAction(QStringLiteral("Stationsnetz trennen"));
+    actionStationNetDisconnect->setObjectName(QStringLiteral("actionStationNetDisconnect"));
+    actionStationNetDisconnect->setEnabled(false);
+    connect(actionStationNetSettings, &QAction::triggered, this, &BrisolvaneZEFA::menu_stationnet_settings);
+    connect(actionStationNetConnect, &QAction::triggered, this, &BrisolvaneZEFA::stationNetConnect);
+    connect(actionStationNetDisconnect, &QAction::triggered, this, &BrisolvaneZEFA::stationNetDisconnect);
+
+    // Band, mode and operator of this position, for the others' status field.
+    auto presence = [this] {
+        if (stationNetOn())
+            stationNet->setPresence(ui->comboBox_QSOband->currentText(), ui->comboBox_QSOmode->currentText(),
+                                    ui->comboBox_operator->currentText());
+    };
+    connect(ui->comboBox_QSOband, &QComboBox::currentTextChanged, this, presence);
+    connect(ui->comboBox_QSOmode, &QComboBox::currentTextChanged, this, presence);
+    connect(ui->comboBox_operator, &QComboBox::currentTextChanged, this, presence);
+
+    // After the start-up reload of the log.
+    if (ZefaSettings::value(settings, SettingsKey::StationNet_AutoEnable, 0).toInt() == 1)
+        QTimer::singleShot(400, this, &BrisolvaneZEFA::stationNetConnect);
+}
+
+bool BrisolvaneZEFA::stationNetOn() const { return stationNet && stationNet->running(); }
+
+void BrisolvaneZEFA::menu_stationnet_settings()
+{
+    Dialog_StationNet dialog(this);
+    dialog.url->setText(ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString());
+    dialog.caFile->setText(ZefaSettings::value(settings, SettingsKey::StationNet_CAFile).toString());
+    dialog.user->setText(ZefaSettings::value(settings, SettingsKey::StationNet_User).toString());
+    dialog.position->setText(
+        ZefaSettings::value(settings, SettingsKey::StationNet_Position, Dialog_StationNet::defaultPositionName()).toString());
+    dialog.autoConnect->setChecked(ZefaSettings::value(settings, SettingsKey::StationNet_AutoEnable, 0).toInt() == 1);
+    dialog.password->setText(stationNetSessionPassword);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString url = dialog.url->text().trimmed();
+    const QString user = dialog.user->text().trimmed();
+    ZefaSettings::setValue(settings, SettingsKey::StationNet_URL, url);
+    ZefaSettings::setValue(settings, SettingsKey::StationNet_CAFile, dialog.caFile->text().trimmed());
+    ZefaSettings::setValue(settings, SettingsKey::StationNet_User, user);
+    ZefaSettings::setValue(settings, SettingsKey::StationNet_Position,
+                           StationNet::cleanPositionName(dialog.position->text()));
+    ZefaSettings::setValue(settings, SettingsKey::StationNet_AutoEnable, dialog.autoConnect->isChecked() ? 1 : 0);
+    settings.sync();
+
+    const QString password = dialog.password->text();
+    if (user.isEmpty() || password.isEmpty())
+        return;
+    // The password goes to the desktop's key store; where none runs it stays in memory for
+    // this session only and is asked for again after the next start.
+    stationNetSessionPassword = password;
+    auto *job = new QKeychain::WritePasswordJob(kKeychainService, this);
+    job->setAutoDelete(true);
+    job->setKey(keychainKey(user, url));
+    job->setTextData(password);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *done) {
+        if (done->error() != QKeychain::NoError) {
+            qWarning().noquote() << "Station network: the password could not be stored in the key store:"
+                                 << done->errorString();
+            statusBar()->showMessage(QStringLiteral("Kein Schlüsselspeicher: das Passwort gilt nur bis zum "
+                                                    "Programmende."),
+                                     8000);
+        }
+    });
+    job->start();
+}
+
+void BrisolvaneZEFA::stationNetConnect()
+{
+    const QString url = ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString();
+    const QString user = ZefaSettings::value(settings, SettingsKey::StationNet_User).toString();
+    if (url.isEmpty()) {
+        statusBar()->showMessage(QStringLiteral("Stationsnetz: zuerst unter Einstellungen → Stationsnetz ... einen "
+                                                "Broker eintragen."),
+                                 8000);
+        return;
+    }
+    if (user.isEmpty() || !stationNetSessionPassword.isEmpty()) {
+        stationNetStart(stationNetSessionPassword);
+        return;
+    }
+    // The key store answers on its own time; the window goes on meanwhile.
+    auto *job = new QKeychain::ReadPasswordJob(kKeychainService, this);
+    job->setAutoDelete(true);
+    job->setKey(keychainKey(user, url));
+    connect(job, &QKeychain::Job::finished, this, [this, user](QKeychain::Job *done) {
+        auto *read = static_cast<QKeychain::ReadPasswordJob *>(done);
+        if (read->error() == QKeychain::NoError) {
+            stationNetStart(read->textData());
+            return;
+        }
+        qInfo().noquote() << "Station network: no password from the key store:" << read->errorString();
+        bool ok = false;
+        const QString password =
+            QInputDialog::getText(this, QStringLiteral("Stationsnetz"),
+                                  QStringLiteral("Passwort für %1 am Broker (wird nicht gespeichert):").arg(user),
+                                  QLineEdit::Password, QString(), &ok);
+        if (!ok)
+            return;
+        stationNetSessionPassword = password;
+        stationNetStart(password);
+    });
+    job->start();
+}
+
+void BrisolvaneZEFA::stationNetStart(const QString &password)
+{
+    if (!stationNet) {
+        stationNet = new StationNet::Node(QSOdict, this);
+        connect(stationNet, &StationNet::Node::storeChanged, this, &BrisolvaneZEFA::stationNetApplyRemote);
+        connect(stationNet, &StationNet::Node::statusChanged, this, &BrisolvaneZEFA::showStationNetState);
+    }
+    StationNet::LinkSettings credentials;
+    credentials.user = ZefaSettings::value(settings, SettingsKey::StationNet_User).toString();
+    credentials.password = password;
+    credentials.caFile = ZefaSettings::value(settings, SettingsKey::StationNet_CAFile).toString();
+    StationNet::Scope scope;
+    scope.call = configText(ConfigKey::Stationcall);
+    scope.date = configText(ConfigKey::Contestdate);
+    scope.contest = contest.contestfilename.section(QLatin1Char('.'), 0, 0);
+    const QString position = ZefaSettings::value(settings, SettingsKey::StationNet_Position,
+                                                 Dialog_StationNet::defaultPositionName())
+                                 .toString();
+    int renamed = 0;
+    QString error;
+    if (!stationNet->start(ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString(), credentials, scope,
+                           position, prefs.defaultSavefolder, &renamed, &error)) {
+        qWarning().noquote() << "Station network not started:" << error;
+        statusBar()->showMessage(QStringLiteral("Stationsnetz: ") + error, 10000);
+        showStationNetState();
+        return;
+    }
+    qInfo().noquote() << "Station network on as position" << position << "for" << scope.prefix();
+    actionStationNetConnect->setEnabled(false);
+    actionStationNetDisconnect->setEnabled(true);
+    // The list shows which position logged each contact: the position is part of the id.
+    ui->treeWidget->showColumn(QsoField::Id);
+    // Wide enough for this position's ids even while the list is still empty.
+    const int idWidth = ui->treeWidget->fontMetrics().horizontalAdvance(QStringLiteral("9999@") + position) + 16;
+    if (ui->treeWidget->columnWidth(QsoField::Id) < idWidth)
+        ui->treeWidget->setColumnWidth(QsoField::Id, idWidth);
+    if (renamed > 0) {
+        qInfo().noquote() << "Station network:" << renamed << "contacts of this position got network ids";
+        QSO_Update_DUPE_state();
+        saveChangedLog(LogChange::Changed, [this] { rebuildQsoList(); });
+    } else {
+        // The state file from the start belongs beside the files.
+        stationNet->saveState();
+    }
+    stationNet->setPresence(ui->comboBox_QSOband->currentText(), ui->comboBox_QSOmode->currentText(),
+                            ui->comboBox_operator->currentText());
+    showStationNetState();
+}
+
+void BrisolvaneZEFA::stationNetDisconnect()
+{
+    if (stationNet)
+        stationNet->stop();
+    actionStationNetConnect->setEnabled(true);
+    actionStationNetDisconnect->setEnabled(false);
+    ui->treeWidget->hideColumn(QsoField::Id);
+    showStationNetState();
+}
+
+QString BrisolvaneZEFA::stationNetNextId() const
+{
+    return stationNetOn() ? stationNet->nextId() : QSOdict.nextId();
+}
+
+void BrisolvaneZEFA::stationNetLogged(const QSOrecord &record)
+{
+    if (stationNetOn())
+        stationNet->added(record);
+}
+
+void BrisolvaneZEFA::stationNetEdited(const QSOrecord &record)
+{
+    if (stationNetOn())
+        stationNet->edited(record);
+}
+
+void BrisolvaneZEFA::stationNetDeleted(const QString &id)
+{
+    if (stationNetOn())
+        stationNet->deleted(id);
+}
+
+void BrisolvaneZEFA::stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const
+{
+    if (stationNetOn())
+        jobs.append(stationNet->stateFileJob());
+}
+
+void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &ids)
+{
+    // The same path as a change made here: dupe flags, the files, the list, the evaluation.
+    QSO_Update_DUPE_state();
+    saveChangedLog(LogChange::Changed, [this, &ids] {
+        if (ids.size() == 1)
+            refreshListAfterChange(ids.constFirst());
+        else
+            rebuildQsoList();
+        refreshEvaluationKeepingMarks();
+        if (ids.size() > 1)
+            UI_Helper_Treeview_MarkErrors();
+    });
+}
+
+void BrisolvaneZEFA::showStationNetState()
+{
+    if (!stationNet || (!stationNet->running() && stationNet->dropped() == 0)) {
+        if (stationNetIndicator)
+            stationNetIndicator->hide();
+        return;
+    }
+    if (!stationNetIndicator) {
+        stationNetIndicator = new QLabel(this);
+        stationNetIndicator->setObjectName(QStringLiteral("label_stationnet"));
+        statusBar()->addPermanentWidget(stationNetIndicator);
+    }
+    stationNetIndicator->setText(stationNet->statusText());
+    stationNetIndicator->setToolTip(stationNet->statusToolTip());
+    const bool trouble = stationNet->running() && stationNet->linkState() != StationNet::Link::Connected;
+    stationNetIndicator->setStyleSheet(trouble ? QStringLiteral("QLabel{background : orange;}") : QString());
+    stationNetIndicator->show();
+}

@@ -1,0 +1,87 @@
+#include "dialogs/Dialog_StationNet.h"
+#include "logfile/StationNetLink.h"
+#include "ui_Dialog_StationNet.h"
+
+#include <QHostInfo>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+
+Dialog_StationNet::Dialog_StationNet(QWidget *parent)
+    : QDialog(parent), m_ui(std::make_unique<Ui::Dialog_StationNet>())
+{
+    m_ui->setupUi(this);
+    url = m_ui->lineEdit_url;
+    caFile = m_ui->lineEdit_cafile;
+    user = m_ui->lineEdit_user;
+    password = m_ui->lineEdit_password;
+    position = m_ui->lineEdit_position;
+    autoConnect = m_ui->checkBox_autoconnect;
+    testButton = m_ui->pushButton_test;
+    testResult = m_ui->label_testresult;
+    connect(testButton, &QPushButton::clicked, this, &Dialog_StationNet::testConnection);
+}
+
+Dialog_StationNet::~Dialog_StationNet() { endTest(); }
+
+QString Dialog_StationNet::defaultPositionName()
+{
+    const QString host = StationNet::cleanPositionName(QHostInfo::localHostName());
+    return host.isEmpty() ? QStringLiteral("Platz1") : host;
+}
+
+void Dialog_StationNet::endTest()
+{
+    if (!m_testThread)
+        return;
+    QThread *thread = m_testThread;
+    m_testThread = nullptr;
+    // The link leaves the broker as it is deleted with the thread's end.
+    thread->quit();
+}
+
+void Dialog_StationNet::testConnection()
+{
+    endTest();
+    StationNet::LinkSettings settings;
+    QString error;
+    if (!StationNet::parseBrokerUrl(url->text(), &settings, &error)) {
+        testResult->setText(error);
+        testResult->setStyleSheet(QStringLiteral("QLabel{color : red;}"));
+        return;
+    }
+    settings.caFile = caFile->text().trimmed();
+    settings.user = user->text();
+    settings.password = password->text();
+    settings.clientId = QStringLiteral("zefa-test-%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    settings.subscription = QStringLiteral("zefa/test");
+    testResult->setText(QStringLiteral("Verbinde mit %1:%2 …").arg(settings.host).arg(settings.port));
+    testResult->setStyleSheet(QString());
+
+    auto *thread = new QThread;
+    auto *link = new StationNet::Link;
+    link->moveToThread(thread);
+    connect(thread, &QThread::finished, link, &QObject::deleteLater);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    m_testThread = thread;
+    auto finish = [this, thread, link](bool ok, const QString &text) {
+        if (m_testThread != thread)
+            return;
+        testResult->setText(text);
+        testResult->setStyleSheet(ok ? QStringLiteral("QLabel{color : green;}") : QStringLiteral("QLabel{color : red;}"));
+        m_testThread = nullptr;
+        QMetaObject::invokeMethod(link, [link] {
+            link->stop();
+            QThread::currentThread()->quit();
+        }, Qt::QueuedConnection);
+    };
+    connect(link, &StationNet::Link::stateChanged, this, [finish](int state, const QString &text) {
+        if (state == StationNet::Link::Connected)
+            finish(true, QStringLiteral("Verbindung steht: ") + text);
+        else if (state == StationNet::Link::Refused || state == StationNet::Link::Unreachable)
+            finish(false, text);
+    });
+    QTimer::singleShot(10000, this, [finish] { finish(false, QStringLiteral("Keine Antwort vom Broker in 10 s")); });
+    thread->start();
+    QMetaObject::invokeMethod(link, [link, settings] { link->start(settings, {}); }, Qt::QueuedConnection);
+}

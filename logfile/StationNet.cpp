@@ -1,0 +1,433 @@
+#include "logfile/StationNet.h"
+#include "logfile/NativeLog.h"
+
+#include <QUrl>
+
+namespace StationNet {
+
+QString topicLevel(const QString &text)
+{
+    // Everything but letters, digits and "-._~" is escaped, "/", "+" and "#" included.
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+static QString fromTopicLevel(const QString &level)
+{
+    return QUrl::fromPercentEncoding(level.toLatin1());
+}
+
+QString Scope::prefix() const
+{
+    return QStringLiteral("zefa/") + topicLevel(call) + QLatin1Char('/') + topicLevel(date) + QLatin1Char('/')
+           + topicLevel(contest);
+}
+
+QString Scope::subscription() const { return prefix() + QStringLiteral("/#"); }
+QString Scope::qsoTopic(const QString &id) const { return prefix() + QStringLiteral("/qso/") + topicLevel(id); }
+QString Scope::presenceTopic(const QString &position) const
+{
+    return prefix() + QStringLiteral("/presence/") + topicLevel(position);
+}
+
+QString networkId(qint64 number, const QString &position)
+{
+    return QString::number(number) + QLatin1Char('@') + position;
+}
+
+bool splitNetworkId(const QString &id, qint64 *number, QString *position)
+{
+    const int at = id.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at == id.size() - 1)
+        return false;
+    bool ok = false;
+    const qint64 n = id.leftRef(at).toLongLong(&ok);
+    if (!ok || n < 0 || !id.at(0).isDigit())
+        return false;
+    if (number)
+        *number = n;
+    if (position)
+        *position = id.mid(at + 1);
+    return true;
+}
+
+QString originOf(const QString &id)
+{
+    QString position;
+    return splitNetworkId(id, nullptr, &position) ? position : QString();
+}
+
+QString cleanPositionName(const QString &name)
+{
+    QString out = QsoText::validText(name).trimmed();
+    out.remove(QLatin1Char('@'));
+    return out.left(64);
+}
+
+// --- messages ------------------------------------------------------------------------------
+
+static ordered_json header(quint32 revision, const QString &position)
+{
+    ordered_json j = ordered_json::object();
+    j["rev"] = revision;
+    j["pos"] = JsonText::toStd(position);
+    return j;
+}
+
+QByteArray encode(const Change &change)
+{
+    ordered_json j = header(change.revision, change.position);
+    if (change.deleted) {
+        j["deleted"] = JsonText::toStd(change.id);
+    } else {
+        // The record exactly as the native log writes a contact, so the reader's checks apply.
+        QSOStore one;
+        one.insert(change.id, change.record);
+        j["qso"] = ordered_json::parse(NativeLog::serializeAutosave(one).toStdString());
+    }
+    return QByteArray::fromStdString(j.dump(-1, ' ', true));
+}
+
+QByteArray encodePresence(const Presence &p)
+{
+    ordered_json j = ordered_json::object();
+    j["pos"] = JsonText::toStd(p.position);
+    j["online"] = p.online;
+    j["band"] = JsonText::toStd(p.band);
+    j["mode"] = JsonText::toStd(p.mode);
+    j["op"] = JsonText::toStd(p.op);
+    j["waiting"] = p.waiting;
+    return QByteArray::fromStdString(j.dump(-1, ' ', true));
+}
+
+namespace {
+Decoded invalid(const QString &why)
+{
+    Decoded d;
+    d.reason = why;
+    return d;
+}
+
+bool positionOf(const ordered_json &j, QString *position)
+{
+    auto it = j.find("pos");
+    if (it == j.end() || !it->is_string())
+        return false;
+    *position = QString::fromStdString(it->get<std::string>());
+    return !position->isEmpty() && cleanPositionName(*position) == *position;
+}
+} // namespace
+
+Decoded decode(const Scope &scope, const QString &topic, const QByteArray &payload)
+{
+    const QString prefix = scope.prefix() + QLatin1Char('/');
+    if (!topic.startsWith(prefix))
+        return invalid(QStringLiteral("fremdes Thema %1 (andere Station oder Übung)").arg(topic.left(120)));
+    const QStringList levels = topic.mid(prefix.size()).split(QLatin1Char('/'));
+    if (levels.size() != 2 || levels.at(1).isEmpty())
+        return invalid(QStringLiteral("unbekanntes Thema %1").arg(topic.left(120)));
+    if (payload.size() > maxPayloadBytes)
+        return invalid(QStringLiteral("Nachricht zu groß (%1 Bytes)").arg(payload.size()));
+    const QString name = fromTopicLevel(levels.at(1));
+    const ordered_json j = ordered_json::parse(payload.constData(), payload.constData() + payload.size(), nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        return invalid(QStringLiteral("kein gültiges JSON-Objekt auf %1").arg(topic.left(120)));
+
+    Decoded d;
+    if (levels.at(0) == QLatin1String("presence")) {
+        Presence &p = d.presence;
+        if (!positionOf(j, &p.position) || p.position != name)
+            return invalid(QStringLiteral("Platzmeldung ohne passenden Platznamen"));
+        auto text = [&j](const char *key) {
+            auto it = j.find(key);
+            return it != j.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
+        };
+        auto online = j.find("online");
+        p.online = online != j.end() && online->is_boolean() && online->get<bool>();
+        p.band = text("band");
+        p.mode = text("mode");
+        p.op = text("op");
+        auto waiting = j.find("waiting");
+        p.waiting = waiting != j.end() && waiting->is_number_integer() ? waiting->get<int>() : 0;
+        d.kind = Decoded::PositionState;
+        return d;
+    }
+    if (levels.at(0) != QLatin1String("qso"))
+        return invalid(QStringLiteral("unbekanntes Thema %1").arg(topic.left(120)));
+
+    Change &c = d.change;
+    c.id = name;
+    if (!splitNetworkId(c.id))
+        return invalid(QStringLiteral("QSO \"%1\": keine Kontaktnummer des Stationsnetzes").arg(c.id.left(80)));
+    auto rev = j.find("rev");
+    if (rev == j.end() || !rev->is_number_unsigned() || rev->get<quint64>() < 1 || rev->get<quint64>() > 0xffffffffu)
+        return invalid(QStringLiteral("QSO \"%1\": keine gültige Revision").arg(c.id));
+    c.revision = quint32(rev->get<quint64>());
+    if (!positionOf(j, &c.position))
+        return invalid(QStringLiteral("QSO \"%1\": kein gültiger Platzname").arg(c.id));
+
+    auto deleted = j.find("deleted");
+    auto qso = j.find("qso");
+    if (deleted != j.end()) {
+        if (qso != j.end() || !deleted->is_string() || QString::fromStdString(deleted->get<std::string>()) != c.id)
+            return invalid(QStringLiteral("QSO \"%1\": Löschung passt nicht zum Thema").arg(c.id));
+        c.deleted = true;
+        d.kind = Decoded::Contact;
+        return d;
+    }
+    if (qso == j.end() || !qso->is_object() || qso->size() != 1)
+        return invalid(QStringLiteral("QSO \"%1\": kein Kontakt in der Nachricht").arg(c.id));
+    // The record goes through the native log reader's own checks.
+    QSOStore one;
+    QString error;
+    QStringList skipped;
+    if (!NativeLog::parseAutosave(QByteArray::fromStdString(qso->dump()), one, &error, &skipped))
+        return invalid(QStringLiteral("QSO \"%1\": %2").arg(c.id, error));
+    if (!skipped.isEmpty())
+        return invalid(skipped.constFirst());
+    if (one.size() != 1 || !one.contains(c.id))
+        return invalid(QStringLiteral("QSO \"%1\": die Nummer im Kontakt ist nicht die des Themas").arg(c.id));
+    c.record = one.records().constFirst();
+    d.kind = Decoded::Contact;
+    return d;
+}
+
+// --- merging -------------------------------------------------------------------------------
+
+bool wins(quint32 revision, const QString &position, const Version &known)
+{
+    if (known.revision == 0)
+        return true;
+    if (revision != known.revision)
+        return revision > known.revision;
+    return position > known.position;
+}
+
+Ledger::Ledger(const Scope &scope, const QString &position) : m_scope(scope), m_position(position) {}
+
+void Ledger::noteNumber(const QString &id)
+{
+    qint64 n = 0;
+    QString origin;
+    if (splitNetworkId(id, &n, &origin) && origin == m_position && n >= m_nextNumber)
+        m_nextNumber = n + 1;
+}
+
+QStringList Ledger::adopt(QSOStore &store)
+{
+    QStringList renamed;
+    bool plain = false;
+    for (const QSOrecord &r : store.records()) {
+        if (!splitNetworkId(r.value(QsoField::Id)))
+            plain = true;
+    }
+    if (plain) {
+        // Plain numbers of this position's own log become its network ids; a plain number that
+        // would collide with a network id already there moves past the largest one.
+        QSOStore before = store;
+        for (const QSOrecord &r : before.records())
+            noteNumber(r.value(QsoField::Id));
+        QSOStore after;
+        for (QSOrecord r : before.records()) {
+            QString id = r.value(QsoField::Id);
+            if (!splitNetworkId(id)) {
+                bool ok = false;
+                const qint64 n = id.toLongLong(&ok);
+                QString wanted = ok && n >= 0 ? networkId(n, m_position) : QString();
+                if (wanted.isEmpty() || before.contains(wanted) || after.contains(wanted))
+                    wanted = networkId(m_nextNumber++, m_position);
+                id = wanted;
+                r[QsoField::Id] = id;
+                renamed.append(id);
+            }
+            after.insert(id, r);
+        }
+        store = after;
+    }
+    for (const QSOrecord &r : store.records())
+        noteNumber(r.value(QsoField::Id));
+    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
+        noteNumber(it.key());
+    return renamed;
+}
+
+Version Ledger::version(const QSOStore &store, const QString &id) const
+{
+    auto it = m_versions.constFind(id);
+    if (it != m_versions.constEnd())
+        return *it;
+    Version v;
+    if (store.contains(id)) {
+        v.revision = 1;
+        v.position = originOf(id);
+    }
+    return v;
+}
+
+Change Ledger::queued(Change change)
+{
+    Version v{change.revision, change.position, change.deleted};
+    if (!v.deleted && v.revision == 1 && v.position == originOf(change.id))
+        m_versions.remove(change.id);
+    else
+        m_versions.insert(change.id, v);
+    enqueue(m_scope.qsoTopic(change.id), encode(change));
+    return change;
+}
+
+Change Ledger::localAdd(const QSOrecord &record)
+{
+    Change c;
+    c.id = record.value(QsoField::Id);
+    c.revision = 1;
+    c.position = m_position;
+    c.record = record;
+    noteNumber(c.id);
+    return queued(c);
+}
+
+Change Ledger::localEdit(const QSOrecord &record)
+{
+    Change c;
+    c.id = record.value(QsoField::Id);
+    const Version known = m_versions.value(c.id, Version{1, originOf(c.id), false});
+    c.revision = known.revision + 1;
+    c.position = m_position;
+    c.record = record;
+    return queued(c);
+}
+
+Change Ledger::localDelete(const QString &id)
+{
+    Change c;
+    c.id = id;
+    const Version known = m_versions.value(id, Version{1, originOf(id), false});
+    c.revision = known.revision + 1;
+    c.position = m_position;
+    c.deleted = true;
+    return queued(c);
+}
+
+// The dupe flag is each position's own judgement of its log, renewed when the log changes.
+static bool sameContact(QSOrecord a, QSOrecord b)
+{
+    if (a.size() > QsoField::Dupe && b.size() > QsoField::Dupe) {
+        a[QsoField::Dupe].clear();
+        b[QsoField::Dupe].clear();
+    }
+    return a == b;
+}
+
+Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *reason)
+{
+    const Version known = version(store, change.id);
+    if (known.revision == change.revision && known.position == change.position) {
+        const bool same = known.deleted ? change.deleted
+                                        : (!change.deleted && sameContact(store.value(change.id), change.record));
+        if (same)
+            return Outcome::Same;
+        if (reason)
+            *reason = QStringLiteral("QSO \"%1\": Revision %2 von Platz %3 mit anderem Inhalt (zwei Plätze mit "
+                                     "einem Namen?)")
+                          .arg(change.id)
+                          .arg(change.revision)
+                          .arg(change.position);
+        return Outcome::Clash;
+    }
+    if (!wins(change.revision, change.position, known))
+        return Outcome::Stale;
+    Version v{change.revision, change.position, change.deleted};
+    if (!v.deleted && v.revision == 1 && v.position == originOf(change.id))
+        m_versions.remove(change.id);
+    else
+        m_versions.insert(change.id, v);
+    if (change.deleted)
+        store.remove(change.id);
+    else
+        store.insert(change.id, change.record);
+    noteNumber(change.id);
+    return Outcome::Applied;
+}
+
+void Ledger::enqueue(const QString &topic, const QByteArray &payload)
+{
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).topic == topic) {
+            m_pending.remove(i);
+            break;
+        }
+    }
+    m_pending.append({topic, payload});
+}
+
+bool Ledger::acknowledged(const QString &topic, const QByteArray &payload)
+{
+    for (int i = 0; i < m_pending.size(); ++i) {
+        if (m_pending.at(i).topic == topic) {
+            if (m_pending.at(i).payload != payload)
+                return false;
+            m_pending.remove(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray Ledger::serialize() const
+{
+    ordered_json j = ordered_json::object();
+    j["scope"] = JsonText::toStd(m_scope.prefix());
+    j["position"] = JsonText::toStd(m_position);
+    ordered_json versions = ordered_json::object();
+    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
+        versions[JsonText::toStd(it.key())] = {it->revision, JsonText::toStd(it->position), it->deleted};
+    j["revisions"] = versions;
+    ordered_json pending = ordered_json::array();
+    for (const Pending &p : m_pending)
+        pending.push_back({JsonText::toStd(p.topic), p.payload.toStdString()});
+    j["pending"] = pending;
+    return JsonText::dump(j);
+}
+
+bool Ledger::parse(const QByteArray &bytes, QString *error)
+{
+    const ordered_json j = ordered_json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (j.is_discarded() || !j.is_object())
+        return fail(QStringLiteral("Die Datei ist kein gültiges JSON-Objekt."));
+    QHash<QString, Version> versions;
+    QVector<Pending> pending;
+    try {
+        if (JsonText::text(j, "scope") != m_scope.prefix() || JsonText::text(j, "position") != m_position) {
+            m_versions.clear();
+            m_pending.clear();
+            return true;
+        }
+        for (auto it = j.at("revisions").begin(); it != j.at("revisions").end(); ++it) {
+            const ordered_json &v = it.value();
+            versions.insert(QString::fromStdString(it.key()),
+                            Version{v.at(0).get<quint32>(), QString::fromStdString(v.at(1).get<std::string>()),
+                                    v.at(2).get<bool>()});
+        }
+        for (const ordered_json &p : j.at("pending"))
+            pending.append({QString::fromStdString(p.at(0).get<std::string>()),
+                            QByteArray::fromStdString(p.at(1).get<std::string>())});
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("Die Datei hat nicht den erwarteten Aufbau (%1).").arg(QString::fromLocal8Bit(e.what())));
+    }
+    m_versions = versions;
+    m_pending = pending;
+    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
+        noteNumber(it.key());
+    return true;
+}
+
+FileSaver::Job Ledger::fileJob(const QString &workingFolder) const
+{
+    return {workingFolder + fileName(), serialize()};
+}
+
+} // namespace StationNet

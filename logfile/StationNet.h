@@ -1,0 +1,171 @@
+#pragma once
+// The station network: several operating positions of one station share one log through an
+// MQTT broker. This file holds the rules without any network: the topic scheme, the message
+// codec and its checks, the contact ids of a networked station, the merge rule for changes
+// made at two positions, and the queue of messages the broker has not yet acknowledged.
+//
+// Topics (each level percent-encoded, so "/", "+" and "#" of a call sign stay in one level):
+//   zefa/<station call>/<exercise date>/<contest>/qso/<contact id>     one retained message per contact
+//   zefa/<station call>/<exercise date>/<contest>/presence/<position>  one retained message per position
+// A contact message carries the twelve-field record, its revision and the position that made
+// that revision; a delete is a tombstone with the same header and no record.
+#include "core/FileSaver.h"
+#include "core/JsonText.h"
+#include "logfile/QSOrecord.h"
+
+#include <QHash>
+#include <QMetaType>
+#include <QString>
+#include <QVector>
+
+namespace StationNet {
+
+// The largest payload sent or accepted. A contact is some hundred bytes.
+constexpr int maxPayloadBytes = 4096;
+
+// What one network is scoped to: two stations or two exercises on one broker never mix.
+struct Scope {
+    QString call;    // the station call
+    QString date;    // the exercise date, YYYY-MM-DD
+    QString contest; // the contest type (definition file name up to its first ".")
+
+    bool isValid() const { return !call.isEmpty() && !date.isEmpty() && !contest.isEmpty(); }
+    QString prefix() const;                        // "zefa/<call>/<date>/<contest>"
+    QString subscription() const;                  // prefix + "/#"
+    QString qsoTopic(const QString &id) const;     // prefix + "/qso/<id>"
+    QString presenceTopic(const QString &position) const; // prefix + "/presence/<position>"
+    bool operator==(const Scope &o) const { return call == o.call && date == o.date && contest == o.contest; }
+};
+
+// One topic level: percent-encoded UTF-8, so it never contains "/", "+", "#" or a blank.
+QString topicLevel(const QString &text);
+
+// --- contact ids ---------------------------------------------------------------------------
+// With the network on, a contact's id is "<number>@<position>": unique across positions
+// (each numbers its own) and stable (it never changes once given). A station with one
+// position keeps the plain numbers of its files.
+QString networkId(qint64 number, const QString &position);
+// True for "<number>@<position>" with a non-empty position; gives the parts.
+bool splitNetworkId(const QString &id, qint64 *number = nullptr, QString *position = nullptr);
+// The position that logged a contact ("" for a plain number).
+QString originOf(const QString &id);
+
+// A position's name as used in ids and topics: trimmed, without "@"; "" when nothing is left.
+QString cleanPositionName(const QString &name);
+
+// --- messages ------------------------------------------------------------------------------
+// One revision of one contact, or its deletion.
+struct Change {
+    QString id;
+    quint32 revision = 1;
+    QString position; // the position that made this revision
+    bool deleted = false;
+    QSOrecord record; // twelve fields, id in field 0; empty for a delete
+};
+
+// What a position tells the others about itself.
+struct Presence {
+    QString position;
+    bool online = false;
+    QString band, mode, op;
+    int waiting = 0; // changes this position has not yet had acknowledged
+};
+
+QByteArray encode(const Change &change);
+QByteArray encodePresence(const Presence &presence);
+
+struct Decoded {
+    enum Kind { Invalid, Contact, PositionState };
+    Kind kind = Invalid;
+    QString reason; // why it was dropped (German, for the log and the status tooltip)
+    Change change;
+    Presence presence;
+};
+// Reads one message of `scope`. A topic of another scope, a payload that is no valid record
+// (checked as the native log reader checks a record), a record whose id is not the topic's,
+// or a payload larger than maxPayloadBytes gives Invalid with a reason.
+Decoded decode(const Scope &scope, const QString &topic, const QByteArray &payload);
+
+// --- merging -------------------------------------------------------------------------------
+// The revision of a contact as this position knows it.
+struct Version {
+    quint32 revision = 0; // 0: unknown here
+    QString position;
+    bool deleted = false;
+};
+
+// The deterministic rule for two revisions of one contact: the higher revision wins, on equal
+// revisions the greater position name. True when `incoming` replaces `known`.
+bool wins(quint32 revision, const QString &position, const Version &known);
+
+// The network's bookkeeping of one position: the revision of every contact, the deleted ones
+// and the messages the broker has not acknowledged. The log store stays the source of truth
+// for the records themselves.
+class Ledger
+{
+public:
+    Ledger() = default;
+    Ledger(const Scope &scope, const QString &position);
+
+    const Scope &scope() const { return m_scope; }
+    const QString &position() const { return m_position; }
+
+    // Takes the store's records as known at revision 1 unless a revision is recorded, and
+    // finds the next number of this position. Plain-number ids are renamed to network ids of
+    // this position first (their order kept); returns the new ids of the renamed ones.
+    QStringList adopt(QSOStore &store);
+
+    // The id for the next contact logged at this position.
+    QString nextId() const { return networkId(m_nextNumber, m_position); }
+
+    // A contact logged, edited or deleted here: records the new revision and queues the message.
+    Change localAdd(const QSOrecord &record);
+    Change localEdit(const QSOrecord &record);
+    Change localDelete(const QString &id);
+
+    enum class Outcome { Applied, Stale, Same, Clash };
+    // A change from the network, merged into `store` by the rule of wins(); a change that
+    // equals what is known is Same; the same revision from the same position with another
+    // content is Clash (two positions under one name) and leaves the store as it is.
+    Outcome apply(QSOStore &store, const Change &change, QString *reason = nullptr);
+
+    // What is known of a contact: a recorded revision, else revision 1 of its origin when the
+    // store holds it, else unknown.
+    Version version(const QSOStore &store, const QString &id) const;
+
+    // Messages the broker has not acknowledged, in the order they were queued; a newer message
+    // for one topic replaces the older one.
+    struct Pending {
+        QString topic;
+        QByteArray payload;
+    };
+    const QVector<Pending> &pending() const { return m_pending; }
+    void enqueue(const QString &topic, const QByteArray &payload);
+    // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
+    // True when the queue changed.
+    bool acknowledged(const QString &topic, const QByteArray &payload);
+
+    // The state file ("stationnet.json" in the working folder): scope, position, the
+    // revisions that are not plain revision 1 of the logging position, the deleted contacts
+    // and the queue.
+    QByteArray serialize() const;
+    // Reads a state file of the same scope and position; a file of another scope or position
+    // gives an empty ledger of this one. False with a reason when the file cannot be read.
+    bool parse(const QByteArray &bytes, QString *error);
+    static QString fileName() { return QStringLiteral("stationnet.json"); }
+    FileSaver::Job fileJob(const QString &workingFolder) const;
+
+private:
+    void noteNumber(const QString &id);
+    Change queued(Change change);
+
+    Scope m_scope;
+    QString m_position;
+    qint64 m_nextNumber = 1;
+    QHash<QString, Version> m_versions; // only what differs from revision 1 of the id's origin
+    QVector<Pending> m_pending;
+};
+
+} // namespace StationNet
+
+Q_DECLARE_METATYPE(StationNet::Scope)

@@ -1,0 +1,577 @@
+#include "logfile/StationNetLink.h"
+#include "core/Now.h"
+#include "logfile/NativeLog.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QUrl>
+#include <mosquitto.h>
+#include <mutex>
+
+namespace StationNet {
+
+bool parseBrokerUrl(const QString &url, LinkSettings *settings, QString *error)
+{
+    const QUrl u(url.trimmed(), QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts"))
+        || (!u.path().isEmpty() && u.path() != QLatin1String("/"))) {
+        if (error)
+            *error = QStringLiteral("Die Broker-Adresse \"%1\" ist keine Adresse der Form mqtt://host:1883 oder "
+                                    "mqtts://host:8883.")
+                         .arg(url);
+        return false;
+    }
+    settings->tls = scheme == QLatin1String("mqtts");
+    settings->host = u.host();
+    settings->port = u.port(settings->tls ? 8883 : 1883);
+    return true;
+}
+
+// --- Link ----------------------------------------------------------------------------------
+
+static void initLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+Link::Link(QObject *parent) : QObject(parent), m_watchdog(new QTimer(this))
+{
+    m_watchdog->setSingleShot(true);
+    m_watchdog->setInterval(3000);
+    connect(m_watchdog, &QTimer::timeout, this, [this] {
+        if (!m_mosq || m_connected || m_state == Refused)
+            return;
+        QString error;
+        {
+            QMutexLocker lock(&m_receivedMutex);
+            error = m_lastError;
+        }
+        setState(Unreachable, error.isEmpty() ? QStringLiteral("Broker nicht erreichbar (keine Antwort)")
+                                              : QStringLiteral("Broker nicht erreichbar (%1)").arg(error));
+    });
+    qRegisterMetaType<StationNet::LinkSettings>();
+    qRegisterMetaType<StationNet::Incoming>();
+    qRegisterMetaType<QVector<StationNet::Incoming>>();
+}
+
+Link::~Link() { stop(); }
+
+void Link::setState(State state, const QString &text)
+{
+    m_state = state;
+    emit stateChanged(state, text);
+}
+
+void Link::connectCallback(mosquitto *, void *self, int rc)
+{
+    auto *link = static_cast<Link *>(self);
+    QMetaObject::invokeMethod(link, [link, rc] { link->onConnect(rc); }, Qt::QueuedConnection);
+}
+
+void Link::disconnectCallback(mosquitto *, void *self, int rc)
+{
+    auto *link = static_cast<Link *>(self);
+    QMetaObject::invokeMethod(link, [link, rc] { link->onDisconnect(rc); }, Qt::QueuedConnection);
+}
+
+void Link::publishCallback(mosquitto *, void *self, int mid)
+{
+    auto *link = static_cast<Link *>(self);
+    QMetaObject::invokeMethod(link, [link, mid] { link->onPublished(mid); }, Qt::QueuedConnection);
+}
+
+void Link::messageCallback(mosquitto *, void *self, const mosquitto_message *message)
+{
+    auto *link = static_cast<Link *>(self);
+    Incoming in;
+    in.topic = QString::fromUtf8(message->topic);
+    in.payload = QByteArray(static_cast<const char *>(message->payload), message->payloadlen);
+    bool first = false;
+    {
+        QMutexLocker lock(&link->m_receivedMutex);
+        first = link->m_received.isEmpty();
+        link->m_received.append(std::move(in));
+    }
+    // Messages that come in while the worker is busy are handed on as one batch.
+    if (first)
+        QMetaObject::invokeMethod(link, [link] { link->flushReceived(); }, Qt::QueuedConnection);
+}
+
+void Link::logCallback(mosquitto *, void *self, int level, const char *text)
+{
+    if (level != MOSQ_LOG_ERR || !text)
+        return;
+    auto *link = static_cast<Link *>(self);
+    QMutexLocker lock(&link->m_receivedMutex);
+    link->m_lastError = QString::fromUtf8(text);
+}
+
+void Link::flushReceived()
+{
+    QVector<Incoming> batch;
+    {
+        QMutexLocker lock(&m_receivedMutex);
+        batch.swap(m_received);
+    }
+    if (!batch.isEmpty())
+        emit received(batch);
+}
+
+void Link::start(const LinkSettings &settings, const QVector<Incoming> &unacknowledged)
+{
+    stop();
+    initLibrary();
+    m_settings = settings;
+    m_outgoing.clear();
+    for (const Incoming &out : unacknowledged)
+        m_outgoing.insert(out.topic, out.payload);
+    m_mosq = mosquitto_new(settings.clientId.toUtf8().constData(), true, this);
+    if (!m_mosq) {
+        setState(Refused, QStringLiteral("MQTT-Client konnte nicht angelegt werden"));
+        return;
+    }
+    mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_reconnect_delay_set(m_mosq, 1, 30, true);
+    mosquitto_connect_callback_set(m_mosq, &Link::connectCallback);
+    mosquitto_disconnect_callback_set(m_mosq, &Link::disconnectCallback);
+    mosquitto_publish_callback_set(m_mosq, &Link::publishCallback);
+    mosquitto_message_callback_set(m_mosq, &Link::messageCallback);
+    mosquitto_log_callback_set(m_mosq, &Link::logCallback);
+    if (!settings.user.isEmpty())
+        mosquitto_username_pw_set(m_mosq, settings.user.toUtf8().constData(),
+                                  settings.password.isEmpty() ? nullptr : settings.password.toUtf8().constData());
+    if (settings.tls) {
+        const int rc = mosquitto_tls_set(m_mosq, settings.caFile.isEmpty() ? nullptr : QFile::encodeName(settings.caFile).constData(),
+                                         settings.caFile.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            setState(Refused, QStringLiteral("TLS nicht nutzbar: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
+            return;
+        }
+    }
+    if (!settings.willTopic.isEmpty())
+        mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), settings.willPayload.size(),
+                           settings.willPayload.constData(), 1, true);
+    setState(Connecting, QStringLiteral("verbinde mit %1:%2").arg(settings.host).arg(settings.port));
+    const int rc = mosquitto_connect_async(m_mosq, settings.host.toUtf8().constData(), settings.port, 10);
+    if (rc != MOSQ_ERR_SUCCESS)
+        setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
+    // The library's own thread reads and writes the socket and reconnects after any failure.
+    mosquitto_loop_start(m_mosq);
+    m_watchdog->start();
+}
+
+void Link::onConnect(int rc)
+{
+    if (!m_mosq)
+        return;
+    if (rc != 0) {
+        m_connected = false;
+        setState(Refused, QStringLiteral("Broker lehnt ab: %1").arg(QString::fromUtf8(mosquitto_reason_string(rc))));
+        return;
+    }
+    m_connected = true;
+    m_watchdog->stop();
+    m_inFlight.clear();
+    mosquitto_subscribe(m_mosq, nullptr, m_settings.subscription.toUtf8().constData(), 1);
+    for (auto it = m_outgoing.constBegin(); it != m_outgoing.constEnd(); ++it)
+        send(it.key(), it.value());
+    setState(Connected, QStringLiteral("verbunden mit %1:%2").arg(m_settings.host).arg(m_settings.port));
+}
+
+void Link::onDisconnect(int rc)
+{
+    Q_UNUSED(rc)
+    if (!m_mosq)
+        return;
+    m_connected = false;
+    m_inFlight.clear();
+    if (m_state != Refused)
+        setState(Unreachable, QStringLiteral("Broker nicht erreichbar"));
+    m_watchdog->start();
+}
+
+void Link::send(const QString &topic, const QByteArray &payload)
+{
+    int mid = 0;
+    const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), payload.size(), payload.constData(), 1, true);
+    if (rc == MOSQ_ERR_SUCCESS)
+        m_inFlight.insert(mid, {topic, payload});
+    else
+        qWarning().noquote() << "Station network: cannot send" << topic << mosquitto_strerror(rc);
+}
+
+void Link::publish(const QString &topic, const QByteArray &payload)
+{
+    m_outgoing.insert(topic, payload);
+    if (m_connected)
+        send(topic, payload);
+}
+
+void Link::onPublished(int mid)
+{
+    auto it = m_inFlight.find(mid);
+    if (it == m_inFlight.end())
+        return;
+    const Incoming done = it.value();
+    m_inFlight.erase(it);
+    auto out = m_outgoing.find(done.topic);
+    if (out != m_outgoing.end() && out.value() == done.payload)
+        m_outgoing.erase(out);
+    emit acknowledged(done.topic, done.payload);
+}
+
+void Link::stop()
+{
+    if (!m_mosq)
+        return;
+    mosquitto *m = m_mosq;
+    // Reason 0x04, "disconnect with will message": the broker tells the others that this
+    // position is gone.
+    mosquitto_disconnect_v5(m, 4, nullptr);
+    mosquitto_loop_stop(m, false);
+    m_mosq = nullptr;
+    mosquitto_destroy(m);
+    m_watchdog->stop();
+    m_connected = false;
+    m_inFlight.clear();
+    setState(Off, QStringLiteral("getrennt"));
+}
+
+// --- Node ----------------------------------------------------------------------------------
+
+Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store)
+{
+    m_ackSave.setSingleShot(true);
+    m_ackSave.setInterval(300);
+    connect(&m_ackSave, &QTimer::timeout, this, [this] { saveState(); });
+}
+
+Node::~Node()
+{
+    // The owner may be half gone already: it hears nothing more.
+    blockSignals(true);
+    stop(true);
+}
+
+bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, const Scope &scope,
+                 const QString &position, const QString &workingFolder, int *renamed, QString *error)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (running())
+        stop();
+    if (!scope.isValid())
+        return fail(QStringLiteral("Für das Stationsnetz müssen Stationsrufzeichen, Übungsdatum und Contest gesetzt sein."));
+    const QString name = cleanPositionName(position);
+    if (name.isEmpty())
+        return fail(QStringLiteral("Der Platzname ist leer."));
+    LinkSettings settings = credentials;
+    if (!parseBrokerUrl(brokerUrl, &settings, error))
+        return false;
+    if (settings.tls && !settings.caFile.isEmpty() && !QFileInfo(settings.caFile).isReadable())
+        return fail(QStringLiteral("Die CA-Datei \"%1\" ist nicht lesbar.").arg(settings.caFile));
+
+    m_workingFolder = workingFolder;
+    m_ledger = Ledger(scope, name);
+    const QString statePath = workingFolder + Ledger::fileName();
+    QFile file(statePath);
+    if (file.exists()) {
+        QString why;
+        if (!file.open(QIODevice::ReadOnly) || !m_ledger.parse(file.readAll(), &why)) {
+            QString copyError;
+            const QString copy = NativeLog::keepCopy(statePath, workingFolder, Now::utc(), &copyError);
+            qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy
+                                 << copyError;
+            m_dropReasons.append(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
+            m_ledger = Ledger(scope, name);
+        }
+    }
+    const QStringList adopted = m_ledger.adopt(m_store);
+    for (const QString &id : adopted)
+        m_ledger.localAdd(m_store.value(id));
+    if (renamed)
+        *renamed = adopted.size();
+
+    const QByteArray hash = QCryptographicHash::hash(scope.prefix().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    settings.clientId = QStringLiteral("zefa-%1-%2").arg(QString::fromLatin1(hash), topicLevel(name)).left(200);
+    settings.subscription = scope.subscription();
+    settings.willTopic = scope.presenceTopic(name);
+    Presence gone;
+    gone.position = name;
+    settings.willPayload = encodePresence(gone);
+    m_presence.position = name;
+    m_presence.online = true;
+    m_positions.clear();
+
+    QVector<Incoming> pending;
+    for (const Ledger::Pending &p : m_ledger.pending())
+        pending.append({p.topic, p.payload});
+
+    m_thread = new QThread;
+    m_thread->setObjectName(QStringLiteral("StationNet"));
+    auto *link = new Link;
+    link->moveToThread(m_thread);
+    m_link = link;
+    connect(m_thread, &QThread::finished, link, &QObject::deleteLater);
+    connect(link, &Link::received, this, &Node::onReceived);
+    connect(link, &Link::acknowledged, this, &Node::onAcknowledged);
+    connect(link, &Link::stateChanged, this, &Node::onState);
+    m_thread->start();
+    QMetaObject::invokeMethod(link, [link, settings, pending] { link->start(settings, pending); }, Qt::QueuedConnection);
+    m_state = Link::Connecting;
+    m_stateText.clear();
+    emit statusChanged();
+    return true;
+}
+
+void Node::stop(bool wait)
+{
+    if (!m_thread)
+        return;
+    Link *link = m_link;
+    QThread *thread = m_thread;
+    m_link = nullptr;
+    m_thread = nullptr;
+    disconnect(link, nullptr, this, nullptr);
+    // The worker leaves the broker and ends on its own; only the end of the program waits.
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QMetaObject::invokeMethod(
+        link,
+        [link] {
+            link->stop();
+            QThread::currentThread()->quit();
+        },
+        Qt::QueuedConnection);
+    if (wait)
+        thread->wait(5000);
+    m_ackSave.stop();
+    saveState();
+    m_state = Link::Off;
+    m_positions.clear();
+    emit statusChanged();
+}
+
+void Node::publishChange(const Change &change)
+{
+    if (!m_link)
+        return;
+    const QString topic = m_ledger.scope().qsoTopic(change.id);
+    const QByteArray payload = m_ledger.pending().isEmpty() || m_ledger.pending().constLast().topic != topic
+                                   ? encode(change)
+                                   : m_ledger.pending().constLast().payload;
+    Link *link = m_link;
+    QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
+    emit statusChanged();
+}
+
+void Node::added(const QSOrecord &record) { publishChange(m_ledger.localAdd(record)); }
+void Node::edited(const QSOrecord &record) { publishChange(m_ledger.localEdit(record)); }
+void Node::deleted(const QString &id) { publishChange(m_ledger.localDelete(id)); }
+
+void Node::setPresence(const QString &band, const QString &mode, const QString &op)
+{
+    if (band == m_presence.band && mode == m_presence.mode && op == m_presence.op)
+        return;
+    m_presence.band = band;
+    m_presence.mode = mode;
+    m_presence.op = op;
+    publishPresence();
+}
+
+void Node::publishPresence()
+{
+    if (!m_link)
+        return;
+    Link *link = m_link;
+    const QString topic = m_ledger.scope().presenceTopic(m_presence.position);
+    const QByteArray payload = encodePresence(m_presence);
+    QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
+}
+
+FileSaver::Job Node::stateFileJob() const { return m_ledger.fileJob(m_workingFolder); }
+
+bool Node::saveState(QString *error)
+{
+    if (m_workingFolder.isEmpty())
+        return true;
+    const FileSaver::Job job = stateFileJob();
+    const FileSaver::Result r = FileSaver::writeAtomically(job.path, job.content);
+    if (!r.ok) {
+        qWarning().noquote() << "Station network: cannot write" << job.path << r.error;
+        if (error)
+            *error = r.error;
+    }
+    return r.ok;
+}
+
+void Node::drop(const QString &reason)
+{
+    qWarning().noquote() << "Station network: message dropped:" << reason;
+    m_dropReasons.append(reason);
+}
+
+void Node::onReceived(const QVector<Incoming> &batch)
+{
+    QStringList changed;
+    bool status = false;
+    for (const Incoming &in : batch) {
+        const Decoded d = decode(m_ledger.scope(), in.topic, in.payload);
+        switch (d.kind) {
+        case Decoded::Invalid:
+            drop(d.reason);
+            status = true;
+            break;
+        case Decoded::PositionState:
+            if (d.presence.position != m_presence.position) {
+                m_positions.insert(d.presence.position, d.presence);
+                status = true;
+            }
+            break;
+        case Decoded::Contact: {
+            QString reason;
+            switch (m_ledger.apply(m_store, d.change, &reason)) {
+            case Ledger::Outcome::Applied:
+                changed.append(d.change.id);
+                break;
+            case Ledger::Outcome::Clash:
+                drop(reason);
+                status = true;
+                break;
+            case Ledger::Outcome::Stale: {
+                // The broker holds an older revision than this position knows: what this
+                // position made itself is sent again, so a late joiner gets the newest.
+                const Version known = m_ledger.version(m_store, d.change.id);
+                if (known.position == m_presence.position && m_link) {
+                    Change mine;
+                    mine.id = d.change.id;
+                    mine.revision = known.revision;
+                    mine.position = known.position;
+                    mine.deleted = known.deleted;
+                    if (!known.deleted)
+                        mine.record = m_store.value(d.change.id);
+                    Link *link = m_link;
+                    const QString topic = in.topic;
+                    const QByteArray payload = encode(mine);
+                    QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); },
+                                              Qt::QueuedConnection);
+                }
+                break;
+            }
+            case Ledger::Outcome::Same:
+                break;
+            }
+            break;
+        }
+        }
+    }
+    if (!changed.isEmpty())
+        emit storeChanged(changed);
+    if (status || !changed.isEmpty())
+        emit statusChanged();
+}
+
+void Node::onAcknowledged(const QString &topic, const QByteArray &payload)
+{
+    if (m_ledger.acknowledged(topic, payload)) {
+        if (!m_ackSave.isActive())
+            m_ackSave.start();
+        emit statusChanged();
+    }
+}
+
+void Node::onState(int state, const QString &text)
+{
+    const bool nowConnected = state == Link::Connected && m_state != Link::Connected;
+    m_state = Link::State(state);
+    m_stateText = text;
+    if (state != Link::Connected)
+        qInfo().noquote() << "Station network:" << text;
+    if (nowConnected) {
+        qInfo().noquote() << "Station network:" << text;
+        publishPresence();
+        // Everything this position made last is offered again: a broker that lost its
+        // retained messages gets them back from the positions.
+        Link *link = m_link;
+        QVector<Incoming> mine;
+        for (const QSOrecord &r : m_store.records()) {
+            const QString &id = r.at(QsoField::Id);
+            const Version v = m_ledger.version(m_store, id);
+            if (v.position != m_presence.position)
+                continue;
+            Change c;
+            c.id = id;
+            c.revision = v.revision;
+            c.position = v.position;
+            c.record = r;
+            mine.append({m_ledger.scope().qsoTopic(id), encode(c)});
+        }
+        QMetaObject::invokeMethod(
+            link,
+            [link, mine] {
+                for (const Incoming &m : mine)
+                    link->publish(m.topic, m.payload);
+            },
+            Qt::QueuedConnection);
+    }
+    emit statusChanged();
+}
+
+int Node::positionsOnline() const
+{
+    int n = m_state == Link::Connected ? 1 : 0;
+    for (const Presence &p : m_positions)
+        n += p.online ? 1 : 0;
+    return n;
+}
+
+static QString contactsWaiting(int n)
+{
+    return n == 1 ? QStringLiteral("1 Kontakt wartet") : QStringLiteral("%1 Kontakte warten").arg(n);
+}
+
+QString Node::statusText() const
+{
+    const int waiting = this->waiting();
+    switch (m_state) {
+    case Link::Off:
+        return QStringLiteral("Stationsnetz: getrennt");
+    case Link::Connecting:
+        return QStringLiteral("Stationsnetz: verbinde …") + (waiting ? QStringLiteral(" – ") + contactsWaiting(waiting) : QString());
+    case Link::Unreachable:
+        return QStringLiteral("Stationsnetz: Broker nicht erreichbar – ") + contactsWaiting(waiting);
+    case Link::Refused:
+        return QStringLiteral("Stationsnetz: Broker lehnt die Anmeldung ab – ") + contactsWaiting(waiting);
+    case Link::Connected:
+        break;
+    }
+    const int n = positionsOnline();
+    const QString places = n == 1 ? QStringLiteral("1 Platz") : QStringLiteral("%1 Plätze").arg(n);
+    return QStringLiteral("Stationsnetz: ") + places + QStringLiteral(" · ")
+           + (waiting ? contactsWaiting(waiting) : QStringLiteral("alles abgeglichen"));
+}
+
+QString Node::statusToolTip() const
+{
+    QStringList lines;
+    lines << QStringLiteral("Platz %1: %2").arg(m_presence.position, m_stateText);
+    for (const Presence &p : m_positions) {
+        if (p.online)
+            lines << QStringLiteral("Platz %1: %2 %3, Operator %4").arg(p.position, p.band, p.mode, p.op);
+        else
+            lines << QStringLiteral("Platz %1: nicht mehr da").arg(p.position);
+    }
+    if (!m_dropReasons.isEmpty()) {
+        lines << QStringLiteral("%1 Nachrichten verworfen, zuletzt: %2").arg(m_dropReasons.size()).arg(m_dropReasons.constLast());
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace StationNet

@@ -1,0 +1,171 @@
+#pragma once
+// The station network on the wire: Link wraps one libmosquitto client on a worker thread of
+// its own, Node joins it to the log store and the ledger on the caller's (GUI) thread. Node
+// only ever sends queued signals to the worker and never waits for the network.
+#include "logfile/StationNet.h"
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QVector>
+
+class QThread;
+struct mosquitto;
+struct mosquitto_message;
+
+namespace StationNet {
+
+struct LinkSettings {
+    QString host;
+    int port = 1883;
+    bool tls = false;
+    QString caFile; // TLS: the certificate authority the broker's certificate is checked against
+    QString user;
+    QString password;
+    QString clientId;
+    QString subscription;
+    QString willTopic; // the retained message the broker sends when this position vanishes
+    QByteArray willPayload;
+};
+
+// "mqtt://host:1883" or "mqtts://host:8883" (the port may be left out); false with a reason
+// for anything else.
+bool parseBrokerUrl(const QString &url, LinkSettings *settings, QString *error);
+
+struct Incoming {
+    QString topic;
+    QByteArray payload;
+};
+
+// One broker connection. Lives on its own thread; every public slot is called through a queued
+// connection or QMetaObject::invokeMethod. Publishes at QoS 1, retained; keeps what it was
+// asked to publish until the broker acknowledges it and sends it again after every
+// reconnect; reconnects by itself with a growing pause (1 s up to 30 s).
+class Link : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Off, Connecting, Connected, Unreachable, Refused };
+    Q_ENUM(State)
+
+    explicit Link(QObject *parent = nullptr);
+    ~Link() override;
+
+    void start(const StationNet::LinkSettings &settings, const QVector<StationNet::Incoming> &unacknowledged);
+    void publish(const QString &topic, const QByteArray &payload);
+    // Leaves the broker so that it sends the last will (the position is gone).
+    void stop();
+
+signals:
+    void stateChanged(int state, const QString &text);
+    void received(const QVector<StationNet::Incoming> &batch);
+    void acknowledged(const QString &topic, const QByteArray &payload);
+
+private:
+    // These run on the worker thread, posted there by the library's callbacks.
+    void onConnect(int rc);
+    void onDisconnect(int rc);
+    void onPublished(int mid);
+    void flushReceived();
+    void send(const QString &topic, const QByteArray &payload);
+    void setState(State state, const QString &text);
+
+    static void connectCallback(mosquitto *, void *self, int rc);
+    static void disconnectCallback(mosquitto *, void *self, int rc);
+    static void publishCallback(mosquitto *, void *self, int mid);
+    static void messageCallback(mosquitto *, void *self, const mosquitto_message *message);
+    static void logCallback(mosquitto *, void *self, int level, const char *text);
+
+    mosquitto *m_mosq = nullptr;
+    LinkSettings m_settings;
+    bool m_connected = false;
+    State m_state = Off;
+    QHash<QString, QByteArray> m_outgoing;    // topic -> the newest payload not yet acknowledged
+    QMap<int, Incoming> m_inFlight;           // message id -> what was sent
+    QMutex m_receivedMutex;                   // guards m_received (filled on the library's thread)
+    QVector<Incoming> m_received;
+    QString m_lastError;       // the library's latest error message (guarded by m_receivedMutex)
+    QTimer *m_watchdog = nullptr; // an attempt that neither connects nor fails (a TLS handshake) ends as unreachable
+};
+
+// The station network for one log store, on the thread that owns the store.
+class Node : public QObject
+{
+    Q_OBJECT
+public:
+    Node(QSOStore &store, QObject *parent = nullptr);
+    ~Node() override;
+
+    // Reads the state file of `workingFolder`, renames plain-number contacts to this
+    // position's network ids (the caller rewrites its files when that returns > 0) and
+    // starts the link. False with a reason when the settings cannot be used.
+    bool start(const QString &brokerUrl, const LinkSettings &credentials, const Scope &scope, const QString &position,
+               const QString &workingFolder, int *renamed, QString *error);
+    // Leaves the broker; `wait` waits (bounded) for the worker to end, as the end of the
+    // program must.
+    void stop(bool wait = false);
+    bool running() const { return m_link != nullptr; }
+
+    const Ledger &ledger() const { return m_ledger; }
+    QString nextId() const { return m_ledger.nextId(); }
+
+    // Changes made at this position, after the store holds them.
+    void added(const QSOrecord &record);
+    void edited(const QSOrecord &record);
+    void deleted(const QString &id);
+    // What this position tells the others (band, mode, operator).
+    void setPresence(const QString &band, const QString &mode, const QString &op);
+
+    // The state file as a job for the caller's durable write of its log files, and written
+    // on its own.
+    FileSaver::Job stateFileJob() const;
+    bool saveState(QString *error = nullptr);
+
+    // --- what the status field shows ---
+    Link::State linkState() const { return m_state; }
+    QString linkText() const { return m_stateText; }
+    int waiting() const { return m_ledger.pending().size(); }
+    int dropped() const { return m_dropReasons.size(); }
+    const QStringList &dropReasons() const { return m_dropReasons; }
+    const QMap<QString, Presence> &positions() const { return m_positions; } // the other positions
+    int positionsOnline() const; // this one included
+    bool syncing() const { return m_syncing; }
+    // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten"
+    QString statusText() const;
+    QString statusToolTip() const;
+
+signals:
+    // Contacts from other positions were applied to the store (ids of added, changed or
+    // removed records); the caller writes its files and refreshes its views.
+    void storeChanged(const QStringList &ids);
+    void statusChanged();
+
+private:
+    void onReceived(const QVector<StationNet::Incoming> &batch);
+    void onAcknowledged(const QString &topic, const QByteArray &payload);
+    void onState(int state, const QString &text);
+    void publishChange(const Change &change);
+    void publishPresence();
+    void drop(const QString &reason);
+
+    QSOStore &m_store;
+    Ledger m_ledger;
+    QString m_workingFolder;
+    QThread *m_thread = nullptr;
+    QPointer<Link> m_link;
+    Link::State m_state = Link::Off;
+    QString m_stateText;
+    Presence m_presence;
+    QMap<QString, Presence> m_positions;
+    QStringList m_dropReasons;
+    bool m_syncing = false;
+    QTimer m_ackSave; // writes the state file a little after acknowledgements came in
+};
+
+} // namespace StationNet
+
+Q_DECLARE_METATYPE(StationNet::LinkSettings)
+Q_DECLARE_METATYPE(StationNet::Incoming)

@@ -1,0 +1,330 @@
+// Positions of one station exchanging their log through a real mosquitto broker.
+#include "logfile/NativeLog.h"
+#include "logfile/StationNetLink.h"
+#include "peers/MosquittoBroker.h"
+
+#include <QtTest>
+#include <algorithm>
+#include <memory>
+
+using namespace StationNet;
+
+namespace {
+const Scope kScope{"OE1XYZ", "2024-05-01", "ZEFA"};
+
+// One operating position: its own working folder, log store and network node.
+struct Position {
+    explicit Position(const QString &name, const QString &folder = QString()) : name(name)
+    {
+        this->folder = folder.isEmpty() ? dir.path() + "/" : folder;
+    }
+    bool start(const QString &url, const LinkSettings &credentials = LinkSettings())
+    {
+        QString error;
+        const bool ok = node.start(url, credentials, kScope, name, folder, nullptr, &error);
+        if (!ok)
+            qWarning() << error;
+        return ok;
+    }
+    QString log(const QString &call)
+    {
+        QSOrecord r{node.nextId(), "2024-05-01 071530", call, "80", "SSB", "59", "59", "W", "", "OE1OP", "", ""};
+        store.insert(r.at(0), r);
+        node.added(r);
+        return r.at(0);
+    }
+    void edit(const QString &id, const QString &call)
+    {
+        QSOrecord r = store.value(id);
+        r[QsoField::Callsign] = call;
+        store.insert(id, r);
+        node.edited(r);
+    }
+    void remove(const QString &id)
+    {
+        store.remove(id);
+        node.deleted(id);
+    }
+    // The log as a sorted list of records, for comparing positions.
+    QStringList log() const
+    {
+        QStringList out;
+        for (const QSOrecord &r : store.records())
+            out << r.join('|');
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QTemporaryDir dir;
+    QString folder;
+    QString name;
+    QSOStore store;
+    Node node{store};
+};
+
+bool connected(const Position &p) { return p.node.linkState() == Link::Connected; }
+} // namespace
+
+class TestStationLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void positionsExchangeAddsEditsAndDeletes()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url()));
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(a) && connected(b));
+        const QString a1 = a.log("OE3AAA");
+        a.log("OE3AAB");
+        const QString b1 = b.log("OE5BBB");
+        QTRY_COMPARE(b.store.size(), 3);
+        QTRY_COMPARE(a.store.size(), 3);
+        QCOMPARE(a.log(), b.log());
+
+        a.edit(b1, "OE5BBC"); // an edit of the other position's contact
+        b.remove(a1);
+        QTRY_VERIFY(b.store.value(b1).value(QsoField::Callsign) == "OE5BBC");
+        QTRY_VERIFY(!a.store.contains(a1));
+        QCOMPARE(a.log(), b.log());
+        QTRY_COMPARE(a.node.statusText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_COMPARE(b.node.statusText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+
+        // A third position joining late gets the whole log, the delete included, from the
+        // retained messages.
+        Position c("C");
+        QVERIFY(c.start(broker.url()));
+        QTRY_COMPARE(c.log(), a.log());
+        QTRY_COMPARE(c.node.positionsOnline(), 3);
+
+        // A position that leaves shows as gone at the others.
+        b.node.stop();
+        QTRY_VERIFY(a.node.positions().contains("B") && !a.node.positions().value("B").online);
+        QTRY_COMPARE(a.node.positionsOnline(), 2);
+    }
+
+    // Two positions log 500 contacts each at the same time: both end with the same log.
+    void twoPositionsLoggingAtOnceEndIdentical()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url()));
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(a) && connected(b));
+        for (int i = 0; i < 500; ++i) {
+            a.log(QString("OE1A%1").arg(i));
+            b.log(QString("OE1B%1").arg(i));
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(a.store.size() == 1000 && b.store.size() == 1000, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.node.waiting() == 0 && b.node.waiting() == 0, 30000);
+        QTRY_COMPARE(a.log(), b.log());
+        // Both edit one contact at once: one rule decides everywhere (same revision, the
+        // greater position name).
+        a.edit("7@A", "OE9AAA");
+        b.edit("7@A", "OE9BBB");
+        QTRY_VERIFY(a.store.value("7@A").at(QsoField::Callsign) == "OE9BBB");
+        QTRY_VERIFY(a.node.waiting() == 0 && b.node.waiting() == 0);
+        QCOMPARE(b.store.value("7@A").at(QsoField::Callsign), QStringLiteral("OE9BBB"));
+        QCOMPARE(a.log(), b.log());
+        QCOMPARE(a.node.dropped() + b.node.dropped(), 0);
+    }
+
+    // The broker is killed mid-run (it keeps nothing) and started again: what was logged
+    // meanwhile waits on disk and arrives; a position joining afterwards still gets it all.
+    void brokerKilledAndRestartedLosesNothing()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url()));
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(a) && connected(b));
+        for (int i = 0; i < 20; ++i)
+            (i % 2 ? a : b).log(QString("OE1A%1").arg(i));
+        QTRY_COMPARE(a.store.size(), 20);
+        QTRY_COMPARE(b.store.size(), 20);
+        QTRY_COMPARE(a.node.waiting(), 0);
+
+        broker.kill();
+        QTRY_VERIFY(a.node.linkState() == Link::Unreachable);
+        for (int i = 0; i < 4; ++i)
+            a.log(QString("OE2A%1").arg(i));
+        const QString gone = b.store.ids().constFirst();
+        a.remove(gone);
+        QCOMPARE(a.node.statusText(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 5 Kontakte warten"));
+        // The queue is in the state file.
+        QVERIFY(a.node.saveState());
+        Ledger onDisk(kScope, "A");
+        QFile state(a.folder + Ledger::fileName());
+        QVERIFY(state.open(QIODevice::ReadOnly));
+        QVERIFY(onDisk.parse(state.readAll(), nullptr));
+        QCOMPARE(onDisk.pending().size(), 5);
+
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(a) && connected(b), 40000);
+        QTRY_COMPARE(b.store.size(), 23);
+        QVERIFY(!b.store.contains(gone));
+        QTRY_COMPARE(a.node.waiting(), 0);
+        QCOMPARE(a.log(), b.log());
+        Position c("C");
+        QVERIFY(c.start(broker.url()));
+        QTRY_COMPARE(c.log(), a.log());
+    }
+
+    // A position restarted from its files sends what the broker never acknowledged: here a
+    // delete and an edit of another position's contacts, made while the broker was away.
+    void restartedPositionSendsItsQueueFromDisk()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position b("B");
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(b));
+        const QString b1 = b.log("OE5AAA");
+        const QString b2 = b.log("OE5AAB");
+        QTemporaryDir folder;
+        QSOStore kept;
+        {
+            Position a("A", folder.path() + "/");
+            QVERIFY(a.start(broker.url()));
+            QTRY_COMPARE(a.store.size(), 2);
+            broker.kill();
+            QTRY_VERIFY(a.node.linkState() == Link::Unreachable);
+            a.remove(b1);
+            a.edit(b2, "OE5ZZZ");
+            QVERIFY(a.node.saveState());
+            kept = a.store;
+        }
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        // B reconnects and offers its contacts again; A's queue must still win.
+        Position a("A", folder.path() + "/");
+        a.store = kept;
+        QVERIFY(a.start(broker.url()));
+        QCOMPARE(a.node.waiting(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.store.contains(b1), 40000);
+        QTRY_COMPARE(b.store.value(b2).value(QsoField::Callsign), QStringLiteral("OE5ZZZ"));
+        QTRY_COMPARE(a.node.waiting(), 0);
+        QTRY_COMPARE(a.log(), b.log());
+    }
+
+    void badMessagesAreDroppedAndCounted()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A");
+        QVERIFY(a.start(broker.url()));
+        QTRY_VERIFY(connected(a));
+        // A raw client on the same broker.
+        Link raw;
+        QSignalSpy state(&raw, &Link::stateChanged);
+        LinkSettings settings;
+        QVERIFY(parseBrokerUrl(broker.url(), &settings, nullptr));
+        settings.clientId = "raw";
+        settings.subscription = "nothing/here";
+        raw.start(settings, {});
+        QTRY_VERIFY(!state.isEmpty() && state.constLast().at(0).toInt() == Link::Connected);
+
+        Change good;
+        good.id = "1@X";
+        good.position = "X";
+        good.record = QStringList{"1@X", "2024-05-01 071530", "OE3AAA", "80", "SSB", "59", "59", "W", "", "OE1OP", "", ""};
+        QByteArray eleven = encode(good);
+        eleven.replace(",\"\",\"\"]", ",\"\"]");
+        raw.publish(kScope.qsoTopic("1@X"), QByteArray("\x00\xff garbage", 10));
+        raw.publish(kScope.qsoTopic("2@X"), QByteArray(maxPayloadBytes + 100, '{'));
+        raw.publish(kScope.qsoTopic("3@X"), eleven);
+        raw.publish(kScope.qsoTopic("4@X"), encode(good)); // the record's id is not the topic's
+        // Another exercise and another station on the same broker never reach this position.
+        raw.publish(Scope{"OE1XYZ", "2024-05-02", "ZEFA"}.qsoTopic("1@X"), encode(good));
+        raw.publish(Scope{"OE9ZZZ", "2024-05-01", "ZEFA"}.qsoTopic("1@X"), encode(good));
+        // A valid contact after them all arrives.
+        raw.publish(kScope.prefix() + "/chat/x", "hallo"); // a kind of topic this program has not
+        Change valid = good;
+        valid.id = "5@X";
+        valid.record[0] = "5@X";
+        raw.publish(kScope.qsoTopic("5@X"), encode(valid));
+        QTRY_COMPARE(a.store.size(), 1);
+        QTRY_COMPARE(a.node.dropped(), 5);
+        QCOMPARE(a.store.ids(), QStringList{"5@X"});
+        QVERIFY(a.node.statusToolTip().contains("5 Nachrichten verworfen"));
+        QVERIFY2(a.node.dropReasons().join('\n').contains("hat 11 statt 12 Felder"),
+                 qPrintable(a.node.dropReasons().join('\n')));
+        raw.stop();
+    }
+
+    void passwordAndTls()
+    {
+        MosquittoBroker::Options options;
+        options.user = "station";
+        options.password = "geheim 1";
+        options.tls = true;
+        MosquittoBroker broker(options);
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        QVERIFY(broker.url().startsWith("mqtts://127.0.0.1:"));
+        LinkSettings good;
+        good.user = "station";
+        good.password = "geheim 1";
+        good.caFile = broker.caFile();
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url(), good));
+        QVERIFY(b.start(broker.url(), good));
+        QTRY_VERIFY(connected(a) && connected(b));
+        a.log("OE3TLS");
+        QTRY_COMPARE(b.store.size(), 1);
+
+        // A wrong password is refused, and the status says so.
+        LinkSettings wrong = good;
+        wrong.password = "falsch";
+        Position c("C");
+        QVERIFY(c.start(broker.url(), wrong));
+        QTRY_COMPARE(c.node.linkState(), Link::Refused);
+        QVERIFY2(c.node.statusText().startsWith("Stationsnetz: Broker lehnt die Anmeldung ab"),
+                 qPrintable(c.node.statusText()));
+        QCOMPARE(c.store.size(), 0);
+        // Without the CA the broker's certificate is not trusted.
+        LinkSettings noCa = good;
+        noCa.caFile = broker.dir() + "/server.crt"; // a certificate, but not the issuing authority
+        Position d("D");
+        QVERIFY(d.start(broker.url(), noCa));
+        QTRY_VERIFY(d.node.linkState() == Link::Unreachable || d.node.linkState() == Link::Refused);
+        QCOMPARE(d.store.size(), 0);
+    }
+
+    void brokerAddresses_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("mqtt") << "mqtt://pc1.local:1883" << true << "pc1.local" << 1883 << false;
+        QTest::newRow("mqtt default port") << "mqtt://192.168.1.5" << true << "192.168.1.5" << 1883 << false;
+        QTest::newRow("mqtts default port") << "mqtts://broker" << true << "broker" << 8883 << true;
+        QTest::newRow("mqtts port") << "MQTTS://broker:9000/" << true << "broker" << 9000 << true;
+        QTest::newRow("http") << "http://broker:1883" << false << "" << 0 << false;
+        QTest::newRow("no host") << "mqtt://:1883" << false << "" << 0 << false;
+        QTest::newRow("path") << "mqtt://broker/x" << false << "" << 0 << false;
+        QTest::newRow("empty") << "" << false << "" << 0 << false;
+    }
+    void brokerAddresses()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, ok);
+        LinkSettings s;
+        QString error;
+        QCOMPARE(parseBrokerUrl(url, &s, &error), ok);
+        if (!ok) {
+            QVERIFY(error.contains("mqtt://host:1883"));
+            return;
+        }
+        QTEST(s.host, "host");
+        QTEST(s.port, "port");
+        QTEST(s.tls, "tls");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStationLink)
+#include "tst_stationlink.moc"
