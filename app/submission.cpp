@@ -73,11 +73,11 @@ bool BrisolvaneZEFA::resubmitQueuedLog()
     NativeLog::LogFileContent content;
     QString error;
     if (!NativeLog::readLogFile(exercise.logFile, content, &error)) {
-        outboxStop(QStringLiteral("Log %1 nicht lesbar: %2").arg(exercise.logFile, error));
+        outboxStop(QStringLiteral("Log %1 nicht lesbar: %2").arg(QFileInfo(exercise.logFile).fileName(), error));
         return false;
     }
     if (content.qsos.isEmpty()) {
-        outboxStop(QStringLiteral("Log %1 enthält keine QSO").arg(exercise.logFile));
+        outboxStop(QStringLiteral("Log %1 enthält keine QSO").arg(QFileInfo(exercise.logFile).fileName()));
         return false;
     }
     QStringList lines;
@@ -102,7 +102,7 @@ bool BrisolvaneZEFA::resubmitQueuedLog()
             problem = QStringLiteral("Stationseinstellungen unvollständig, es fehlt: ") + missing.join(QStringLiteral(", "));
     }
     if (!problem.isEmpty()) {
-        outboxStop(QStringLiteral("Log %1: %2").arg(exercise.logFile, problem));
+        outboxStop(QStringLiteral("Log %1: %2").arg(QFileInfo(exercise.logFile).fileName(), problem));
         return false;
     }
     const QString path = prefs.defaultSavefolder + QStringLiteral("submitlog.tmp");
@@ -242,8 +242,10 @@ void BrisolvaneZEFA::outboxRestore()
 void BrisolvaneZEFA::showOutboxState()
 {
     outboxIndicator->setVisible(outbox.pending);
-    if (outbox.pending)
+    if (outbox.pending) {
         outboxIndicator->setText(Outbox::indicatorText(outbox));
+        outboxIndicator->setToolTip(QStringLiteral("Log: %1\nLetzte Antwort: %2").arg(outbox.exercise.logFile, outbox.lastStatus));
+    }
     outboxSendAgainAction->setEnabled(outbox.pending && !(logsubmitter && logsubmitter->isRunning()));
 }
 
@@ -274,7 +276,7 @@ void BrisolvaneZEFA::outboxStop(const QString &reason)
     const FileSaver::Result saved = Outbox::save(prefs.defaultSavefolder, outbox);
     if (!saved.ok)
         qWarning().noquote() << "Outbox state not saved:" << saved.error;
-    qWarning().noquote() << "Outbox: retries stopped:" << reason;
+    qWarning().noquote() << "Outbox: retries stopped:" << reason << "log file:" << outbox.exercise.logFile;
     statusBar()->showMessage(QStringLiteral("Log nicht übermittelt: ") + reason, 30000);
     showOutboxState();
 }

@@ -58,7 +58,7 @@ QString indicatorText(const State &state)
         which = QStringLiteral("%1 vom %2: ").arg(e.contestName.isEmpty() ? e.definitionFile : e.contestName, e.contestDate);
     if (state.stopped)
         return which + QStringLiteral("Log nicht übermittelt – ") + state.stopReason
-               + QStringLiteral(" – kein automatischer Versuch mehr; erneut senden unter „Log einreichen“");
+               + QStringLiteral(" – angehalten, erneut senden über „Log einreichen“");
     return which + QStringLiteral("Log nicht übermittelt – neuer Versuch um ")
            + state.nextRetryUtc.toUTC().toString(QStringLiteral("HH:mm"));
 }

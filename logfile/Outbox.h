@@ -68,6 +68,7 @@ bool due(const State &state, const QDateTime &nowUtc);
 
 // "ZEFA 80/40m vom 2026-11-14: Log nicht übermittelt – neuer Versuch um HH:MM" (UTC, as the
 // clock shows), or, when stopped, what stopped it and where to send it again.
+// The log file appears by its name; the tool tip of the indicator gives its path.
 QString indicatorText(const State &state);
 
 // Reads the state of a working folder (ends with a separator). No file: not pending.

@@ -404,7 +404,7 @@ private slots:
             Now::setFixed(Now::utc().addSecs(3600));
             QTRY_COMPARE_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/upload.cgi").size(), attempts, 20000);
         }
-        QTRY_VERIFY2(w->outboxIndicator->text().contains("Server hat 3-mal nicht bestätigt – kein automatischer Versuch mehr"),
+        QTRY_VERIFY2(w->outboxIndicator->text().contains("Server hat 3-mal nicht bestätigt – angehalten"),
                      qPrintable(w->outboxIndicator->text()));
         QTRY_VERIFY(!w->logsubmitter || !w->logsubmitter->isRunning());
         QTRY_VERIFY(w->outboxSendAgainAction->isEnabled());
@@ -414,7 +414,7 @@ private slots:
         Now::setFixed(Now::utc().addDays(1));
         closeWindow();
         open();
-        QVERIFY(w->outboxIndicator->text().contains("kein automatischer Versuch mehr"));
+        QVERIFY(w->outboxIndicator->text().contains("angehalten"));
         const QPointer<Uploadhandler> before = w->logsubmitter;
         w->outboxCheck();
         QCOMPARE(w->logsubmitter, before);
@@ -455,7 +455,7 @@ private slots:
         QVERIFY(server.start(QStringLiteral("right"), port));
         Now::setFixed(Now::utc().addSecs(3600));
         QTRY_VERIFY2(w->outboxIndicator->text().contains(shown), qPrintable(w->outboxIndicator->text()));
-        QVERIFY(w->outboxIndicator->text().contains("kein automatischer Versuch mehr"));
+        QVERIFY(w->outboxIndicator->text().contains("angehalten"));
         QVERIFY(w->outboxIndicator->isVisible());
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
         // Sending it again by hand meets the same wall and sends nothing either.

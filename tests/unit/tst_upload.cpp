@@ -172,7 +172,7 @@ private slots:
             QVERIFY(old.stopped);
             QVERIFY(!Outbox::due(old, t0.addDays(1)));
             QVERIFY(!error.isEmpty());
-            QVERIFY2(Outbox::indicatorText(old).contains("kein automatischer Versuch mehr"), qPrintable(Outbox::indicatorText(old)));
+            QVERIFY2(Outbox::indicatorText(old).contains("angehalten"), qPrintable(Outbox::indicatorText(old)));
         }
     }
 
