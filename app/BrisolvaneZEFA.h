@@ -283,6 +283,10 @@ public:
     // Writes the contest log for the server and starts its upload; false when nothing was
     // started (then the reason has been shown or, when `retry`, logged).
     bool submitContestLog(bool retry);
+    // The outbox's retry: the queued exercise's log as last saved, to that exercise's
+    // server; false when nothing was started (then the entry has stopped with the reason).
+    bool resubmitQueuedLog();
+    void startContestLogUpload(const QString &file, const Outbox::Exercise &exercise, bool retry);
     Uploadhandler *startUpload(const QString &file, const QString &callsign, const QString &url);
     QPointer<Uploadhandler> logsubmitter;       // contest log and test upload
     QPointer<Uploadhandler> logsubmitter_nativ; // native log
@@ -292,7 +296,12 @@ public:
     QTimer *outboxTimer = nullptr;
     void outboxRestore();
     void outboxCheck();
-    void outboxResult(const QString &status);
+    void outboxResult(const QString &status, const Outbox::Exercise &sent, bool retry, bool queueable);
+    void outboxSendAgain();
+    void outboxStop(const QString &reason);
+    // The exercise that is open now, as an outbox entry would name it.
+    Outbox::Exercise openExercise() const;
+    QAction *outboxSendAgainAction = nullptr;
     void showOutboxState();
     static constexpr int uploadWaitDeadlineMs = 15000;
     QString programFolder; // the folder the program runs from; a git update works there

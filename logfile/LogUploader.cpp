@@ -103,6 +103,12 @@ Uploadhandler::Uploadhandler(const QString &filename, const QString &callsign, c
 
 QString Uploadhandler::successText() { return QStringLiteral("Übertragung zu Server erfolgreich"); }
 
+namespace {
+QString unconfirmedPrefix() { return QStringLiteral("Übertragung nicht bestätigt - "); }
+} // namespace
+
+bool Uploadhandler::answeredUnconfirmed(const QString &status) { return status.startsWith(unconfirmedPrefix()); }
+
 bool Uploadhandler::digestConfirmed(const QByteArray &replyBody, const QByteArray &md5Hex)
 {
     const QString text = QString::fromUtf8(replyBody);
@@ -170,8 +176,8 @@ void Uploadhandler::run()
         if (digestConfirmed(body, digest))
             status = successText();
         else
-            status = QStringLiteral("Übertragung nicht bestätigt - der Server hat die Prüfsumme der Datei nicht bestätigt "
-                                    "(HTTP %1)")
+            status = unconfirmedPrefix() + QStringLiteral("der Server hat die Prüfsumme der Datei nicht bestätigt "
+                                                          "(HTTP %1)")
                          .arg(code.toInt());
         break;
     }

@@ -49,6 +49,8 @@ public:
     static constexpr int attempts = 2;
 
     static QString successText();
+    // Whether a status says the server answered but did not confirm the digest.
+    static bool answeredUnconfirmed(const QString &status);
     // The digest check of a reply body: the 32 characters after the first `md5">`.
     static bool digestConfirmed(const QByteArray &replyBody, const QByteArray &md5Hex);
 

@@ -3,6 +3,7 @@
 #include "BrisolvaneZEFA.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
+#include "dialogs/Start_new_contest_dialog.h"
 #include "gui/GuiTestSupport.h"
 #include "logfile/LogUploader.h"
 #include "peers/LocalHttpServer.h"
@@ -92,6 +93,74 @@ class TestSubmission : public QObject
             if (r.value("path").toString() == path)
                 out << r;
         return out;
+    }
+
+    void closeWindow()
+    {
+        MessageBox::setNextHandler([](QMessageBox &box) -> QAbstractButton * {
+            box.checkBox()->setChecked(false);
+            return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
+        });
+        w->close();
+        QVERIFY(!w->isVisible());
+        w.reset();
+    }
+
+    // Two contacts, submitted while the server at `port` does not answer: the log is queued.
+    void queueFailedSubmission(const QDateTime &t0)
+    {
+        Now::setFixed(t0);
+        open();
+        logContact("OE1ABC");
+        logContact("OE3XYZ", "WI");
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
+        w->ui->actionContest_log_submit_now->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Unbekannter Verbindungsfehler -"), 20000);
+        QTRY_VERIFY(w->outboxIndicator->isVisible());
+        QVERIFY(QFile::exists(env->workdir + "outbox.json"));
+    }
+
+    // Weeks later: the exercise date is old, the new-exercise dialog opens and is cancelled,
+    // and no contacts are loaded.
+    void restartWeeksLater(const QDateTime &t0)
+    {
+        closeWindow();
+        Now::setFixed(t0.addDays(40));
+        bool dialogShown = false;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            dialogShown = qobject_cast<Start_new_contest_dialog *>(modal) != nullptr;
+            static_cast<QDialog *>(modal)->reject();
+        });
+        w = std::make_unique<BrisolvaneZEFA>();
+        w->show();
+        QTRY_VERIFY(w->autosaveReloaded);
+        QVERIFY(dialogShown);
+        QCOMPARE(w->QSOdict.size(), 0);
+    }
+
+    // A new exercise started in the same session, with a contact of its own.
+    void startNewExerciseNow()
+    {
+        MessageBox::setNextAnswer(QMessageBox::Cancel); // "save the current state?"
+        bool stationDialog = false;
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<Start_new_contest_dialog *>(modal);
+            QVERIFY(d);
+            GuiTest::onNextModal([&](QWidget *next) {
+                stationDialog = true;
+                static_cast<QDialog *>(next)->reject();
+            });
+            d->okButton()->click();
+        });
+        w->ui->actionNewContest->trigger();
+        QTRY_VERIFY(stationDialog);
+        QCOMPARE(w->QSOdict.size(), 0);
+        logContact("OE9NEW", "VO");
+    }
+
+    static QStringList qsoLines(const QByteArray &log)
+    {
+        return QString::fromUtf8(log).split('\n').filter(QRegularExpression("^QSO: "));
     }
 
 private slots:
@@ -260,7 +329,8 @@ private slots:
         w->ui->actionContest_log_submit_now->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Unbekannter Verbindungsfehler -"), 20000);
         QTRY_VERIFY(w->outboxIndicator->isVisible());
-        QCOMPARE(w->outboxIndicator->text(), "Log nicht übermittelt – neuer Versuch um "
+        QCOMPARE(w->outboxIndicator->text(), "ZEFA 80/40m vom " + w->configText(ConfigKey::Contestdate)
+                                                 + ": Log nicht übermittelt – neuer Versuch um "
                                                  + t0.addSecs(60).toString("HH:mm"));
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
         if (restart) {
@@ -286,6 +356,125 @@ private slots:
         const QByteArray sent = server.stored("OE0TST_" + QString::number(r.value("attempt").toInt()) + "_submitlog.tmp");
         QVERIFY(sent.contains("OE3XYZ"));
         QCOMPARE(MessageBox::shown().filter("Log Einsendung").size(), 1); // retries ask nobody
+    }
+
+    // The outbox sends the exercise it was queued for, whatever is open when the server is
+    // back: never an empty log, never the contacts of another exercise.
+    void outboxSendsTheQueuedExercise_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("restart weeks later, new exercise cancelled") << true;
+        QTest::newRow("new exercise started in the session") << false;
+    }
+    void outboxSendsTheQueuedExercise()
+    {
+        QFETCH(bool, restart);
+        const quint16 port = LogServerProcess::closedPort();
+        setSetting("LogServerURL", QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const QDateTime t0 = Now::utc();
+        queueFailedSubmission(t0);
+        const QString exerciseDate = w->configText(ConfigKey::Contestdate);
+        if (restart)
+            restartWeeksLater(t0);
+        else
+            startNewExerciseNow();
+        QVERIFY2(w->outboxIndicator->text().startsWith("ZEFA 80/40m vom " + exerciseDate + ": Log nicht übermittelt"),
+                 qPrintable(w->outboxIndicator->text()));
+
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right"), port));
+        Now::setFixed(Now::utc().addSecs(3600));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
+        const QList<QJsonObject> sent = requestsTo(server, "/cgi-bin/upload.cgi");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().value("call_sign").toString(), QStringLiteral("OE0TST"));
+        const QByteArray log = server.stored("OE0TST_" + QString::number(sent.first().value("attempt").toInt())
+                                             + "_submitlog.tmp");
+        const QStringList lines = qsoLines(log);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.at(0).contains("OE1ABC"));
+        QVERIFY(lines.at(1).contains("OE3XYZ"));
+        QVERIFY(!log.contains("OE9NEW"));
+    }
+
+    // A server that answers without confirming the digest: after three such answers the
+    // retries stop, the entry stays, and the menu sends it again.
+    void outboxStopsAfterThreeUnconfirmedAnswers()
+    {
+        LogServerProcess server;
+        // Three answers for the contest log, one for the native log's backup, then "right".
+        QVERIFY(server.start(QStringLiteral("nomarker,nomarker,nomarker,nomarker,right")));
+        setSetting("LogServerURL", server.base());
+        const QDateTime t0 = Now::utc();
+        Now::setFixed(t0);
+        open();
+        logContact("OE1ABC");
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
+        w->ui->actionContest_log_submit_now->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Übertragung nicht bestätigt"), 20000);
+        for (int attempts = 2; attempts <= 3; ++attempts) {
+            Now::setFixed(Now::utc().addSecs(3600));
+            QTRY_COMPARE_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/upload.cgi").size(), attempts, 20000);
+        }
+        QTRY_VERIFY2(w->outboxIndicator->text().contains("Server hat 3-mal nicht bestätigt – angehalten"),
+                     qPrintable(w->outboxIndicator->text()));
+        QTRY_VERIFY(!w->logsubmitter || !w->logsubmitter->isRunning());
+        QTRY_VERIFY(w->outboxSendAgainAction->isEnabled());
+        QVERIFY(QFile::exists(env->workdir + "outbox.json"));
+
+        // A day later nothing goes out by itself, also not after a restart.
+        Now::setFixed(Now::utc().addDays(1));
+        closeWindow();
+        open();
+        QVERIFY(w->outboxIndicator->text().contains("angehalten"));
+        const QPointer<Uploadhandler> before = w->logsubmitter;
+        w->outboxCheck();
+        QCOMPARE(w->logsubmitter, before);
+        QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 3);
+
+        QVERIFY(w->ui->menuLog_einreichen->actions().contains(w->outboxSendAgainAction));
+        w->outboxSendAgainAction->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 4);
+        QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
+    }
+
+    // A queued log that can no longer be read, or an entry that names no exercise, sends
+    // nothing: the entry stays and the status says which log could not be sent.
+    void outboxStopsWhenTheQueuedLogIsGone_data()
+    {
+        QTest::addColumn<QString>("damage"); // "log" or "entry"
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("log file damaged") << "log" << "outbox.ZEFA nicht lesbar";
+        QTest::newRow("entry of an older version") << "entry" << "der Eintrag nennt keine Übung";
+    }
+    void outboxStopsWhenTheQueuedLogIsGone()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, shown);
+        const quint16 port = LogServerProcess::closedPort();
+        setSetting("LogServerURL", QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const QDateTime t0 = Now::utc();
+        queueFailedSubmission(t0);
+        if (damage == "log")
+            GuiTest::Environment::writeFile(env->workdir + "outbox.ZEFA", "{broken");
+        else
+            GuiTest::Environment::writeFile(env->workdir + "outbox.json",
+                                            "{\"pending\": true, \"failures\": 1, \"nextRetryUtc\": \"2000-01-01T00:00:00Z\"}");
+        restartWeeksLater(t0);
+
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right"), port));
+        Now::setFixed(Now::utc().addSecs(3600));
+        QTRY_VERIFY2(w->outboxIndicator->text().contains(shown), qPrintable(w->outboxIndicator->text()));
+        QVERIFY(w->outboxIndicator->text().contains("angehalten"));
+        QVERIFY(w->outboxIndicator->isVisible());
+        QVERIFY(QFile::exists(env->workdir + "outbox.json"));
+        // Sending it again by hand meets the same wall and sends nothing either.
+        w->outboxSendAgainAction->trigger();
+        QVERIFY(w->outboxIndicator->text().contains(shown));
+        QVERIFY(requestsTo(server, "/cgi-bin/upload.cgi").isEmpty());
     }
 
     // Closing with the upload box ticked waits for a slow server within the deadline: the

@@ -128,13 +128,21 @@ private slots:
         QCOMPARE(Outbox::retryDelayMinutes(9), 10);
 
         const QDateTime t0(QDate(2024, 9, 7), QTime(8, 1, 0), Qt::UTC);
-        Outbox::State s = Outbox::afterFailure({}, t0, QStringLiteral("down"));
+        Outbox::Exercise ex;
+        ex.stationCall = QStringLiteral("OE0TST");
+        ex.definitionFile = QStringLiteral("ZEFA_40m_80m.contest");
+        ex.contestName = QStringLiteral("ZEFA 80/40m");
+        ex.contestDate = QStringLiteral("2024-09-07");
+        ex.logFile = QStringLiteral("/logs/zefa.ZEFA");
+        ex.claimedScore = 412;
+        Outbox::State s = Outbox::queued(ex, t0, QStringLiteral("down"), false);
         QVERIFY(s.pending);
         QCOMPARE(s.nextRetryUtc, t0.addSecs(60));
-        QCOMPARE(Outbox::indicatorText(s), QStringLiteral("Log nicht übermittelt – neuer Versuch um 08:02"));
+        QCOMPARE(Outbox::indicatorText(s),
+                 QStringLiteral("ZEFA 80/40m vom 2024-09-07: Log nicht übermittelt – neuer Versuch um 08:02"));
         QVERIFY(!Outbox::due(s, t0.addSecs(59)));
         QVERIFY(Outbox::due(s, t0.addSecs(60)));
-        s = Outbox::afterFailure(s, t0.addSecs(60), QStringLiteral("down"));
+        s = Outbox::afterFailure(s, t0.addSecs(60), QStringLiteral("down"), false);
         QCOMPARE(s.nextRetryUtc, t0.addSecs(60 + 120));
 
         QTemporaryDir dir;
@@ -143,18 +151,56 @@ private slots:
         QVERIFY(Outbox::save(folder, s).ok);
         const Outbox::State back = Outbox::load(folder);
         QVERIFY(back.pending);
+        QVERIFY(!back.stopped);
         QCOMPARE(back.failures, 2);
         QCOMPARE(back.nextRetryUtc, s.nextRetryUtc);
         QCOMPARE(back.lastStatus, QStringLiteral("down"));
+        QVERIFY(back.exercise.sameAs(ex));
+        QCOMPARE(back.exercise.contestName, ex.contestName);
+        QCOMPARE(back.exercise.claimedScore, 412);
         QVERIFY(Outbox::clear(folder));
         QVERIFY(!Outbox::load(folder).pending);
 
-        // A damaged state file still owes the log.
-        QVERIFY(writeFile(folder + Outbox::fileName(), "{not json"));
-        QString error;
-        const Outbox::State damaged = Outbox::load(folder, &error);
-        QVERIFY(damaged.pending);
-        QVERIFY(!error.isEmpty());
+        // Files that name no exercise, or cannot be read, still owe the log but send nothing.
+        const QList<QByteArray> unusable = {"{not json",
+                                            "{\"pending\": true, \"failures\": 3, \"nextRetryUtc\": \"2024-09-07T08:00:00Z\"}"};
+        for (const QByteArray &bytes : unusable) {
+            QVERIFY(writeFile(folder + Outbox::fileName(), bytes));
+            QString error;
+            const Outbox::State old = Outbox::load(folder, &error);
+            QVERIFY(old.pending);
+            QVERIFY(old.stopped);
+            QVERIFY(!Outbox::due(old, t0.addDays(1)));
+            QVERIFY(!error.isEmpty());
+            QVERIFY2(Outbox::indicatorText(old).contains("angehalten"), qPrintable(Outbox::indicatorText(old)));
+        }
+    }
+
+    // Only answers that do not confirm the digest count towards the stop; three in a row stop.
+    void outboxStopsAfterUnconfirmedAnswers()
+    {
+        const QDateTime t0(QDate(2024, 9, 7), QTime(8, 1, 0), Qt::UTC);
+        Outbox::Exercise ex;
+        ex.stationCall = QStringLiteral("OE0TST");
+        ex.definitionFile = QStringLiteral("ZEFA_40m_80m.contest");
+        ex.contestDate = QStringLiteral("2024-09-07");
+        ex.logFile = QStringLiteral("/logs/zefa.ZEFA");
+        Outbox::State s = Outbox::queued(ex, t0, QStringLiteral("nope"), true);
+        s = Outbox::afterFailure(s, t0, QStringLiteral("nope"), true);
+        s = Outbox::afterFailure(s, t0, QStringLiteral("down"), false); // no answer: the run starts again
+        QCOMPARE(s.unconfirmed, 0);
+        s = Outbox::afterFailure(s, t0, QStringLiteral("nope"), true);
+        s = Outbox::afterFailure(s, t0, QStringLiteral("nope"), true);
+        QVERIFY(!s.stopped);
+        QVERIFY(Outbox::due(s, s.nextRetryUtc));
+        s = Outbox::afterFailure(s, t0, QStringLiteral("nope"), true);
+        QVERIFY(s.stopped);
+        QVERIFY(s.pending);
+        QVERIFY(!Outbox::due(s, t0.addDays(1)));
+        QVERIFY(Outbox::indicatorText(s).contains("Server hat 3-mal nicht bestätigt"));
+        QVERIFY(Uploadhandler::answeredUnconfirmed(
+            QStringLiteral("Übertragung nicht bestätigt - der Server hat die Prüfsumme der Datei nicht bestätigt (HTTP 200)")));
+        QVERIFY(!Uploadhandler::answeredUnconfirmed(QStringLiteral("Unbekannter Verbindungsfehler -Connection refused")));
     }
 
     void publishedVersion_data()
