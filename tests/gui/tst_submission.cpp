@@ -416,6 +416,8 @@ private slots:
         for (int attempts = 2; attempts <= 3; ++attempts) {
             Now::setFixed(Now::utc().addSecs(3600));
             QTRY_COMPARE_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/upload.cgi").size(), attempts, 20000);
+            // The answer is taken in before the clock moves on.
+            QTRY_COMPARE_WITH_TIMEOUT(w->outbox.failures, attempts, 20000);
         }
         QTRY_VERIFY2(w->outboxIndicator->text().contains("Server hat 3-mal nicht bestätigt – angehalten"),
                      qPrintable(w->outboxIndicator->text()));
