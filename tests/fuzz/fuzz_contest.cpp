@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hooks.contestNameSet = [](const QString &) {};
     hooks.reportCaptionsSet = [](const QString &, const QString &) {};
     hooks.exchangeListFileSet = [] {};
-    const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, Fuzz::scratch(), name, hooks);
+    const ContestSwitchResult r = ContestFiles::switchByFileName(def, config, Fuzz::scratch(), name, hooks,
+                                                                  ZefaSettings::ServerAddresses::defaults());
     if (!r.ok) {
         FUZZ_CHECK(!r.error.isEmpty(), QStringLiteral("definition refused without a reason"));
         return 0;
