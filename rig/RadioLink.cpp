@@ -85,15 +85,17 @@ void RadioWorker::start()
     schedulePump();
 }
 
-void RadioWorker::requestFrequency(double hertz)
+void RadioWorker::requestFrequency(double hertz, quint64 stamp)
 {
     m_pending.frequency = hertz;
+    m_stampReceived = qMax(m_stampReceived, stamp);
     schedulePump();
 }
 
-void RadioWorker::requestMode(const QString &mode)
+void RadioWorker::requestMode(const QString &mode, quint64 stamp)
 {
     m_pending.mode = mode;
+    m_stampReceived = qMax(m_stampReceived, stamp);
     schedulePump();
 }
 
@@ -129,6 +131,7 @@ void RadioWorker::dropRequestsWhileDown()
     if (m_pending.mode)
         qWarning().noquote() << QStringLiteral("Setting mode via %1 failed: the link is down").arg(m_backend->name());
     m_pending.clear();
+    m_stampApplied = m_stampReceived; // given up: the next reading is what the radio has
 }
 
 bool RadioWorker::handle(const RadioCall &call, const QString &what, bool *told)
@@ -181,6 +184,12 @@ void RadioWorker::pump()
         } else {
             return;
         }
+        if (!m_pending.frequency && !m_pending.mode && m_stampApplied != m_stampReceived) {
+            // Every tuning request has gone out: the next reading shows their outcome, and
+            // it is reported even when the radio kept what it had.
+            m_stampApplied = m_stampReceived;
+            m_current.reset();
+        }
         if (!ok) {
             // A failed call may mean the peer has gone: a reading tells; the rest waits for it.
             poll();
@@ -207,7 +216,7 @@ void RadioWorker::poll()
     }
     if (!m_current || *m_current != r) {
         m_current = r;
-        emit reading(r);
+        emit reading(r, m_stampApplied);
     }
     m_pollTimer->start(m_timing.pollPeriodMs);
 }
@@ -220,7 +229,7 @@ void RadioWorker::goDown(const QString &why)
     if (wasUp) {
         qWarning().noquote() << m_backend->name() << "does not answer:" << why;
         m_current = RigControl::errorReading();
-        emit reading(*m_current);
+        emit reading(*m_current, m_stampReceived); // always shown: the link is down
     }
     dropRequestsWhileDown();
     const int pause = retryPauseMs(m_timing, m_attempt);
@@ -277,7 +286,7 @@ RadioLink::RadioLink(std::unique_ptr<RadioBackend> backend, const RadioTiming &t
     connect(this, &RadioLink::stopRequested, m_worker, &RadioWorker::requestStop);
     connect(this, &RadioLink::wpmRequested, m_worker, &RadioWorker::requestWpm);
 
-    connect(m_worker, &RadioWorker::reading, this, &RadioLink::reading);
+    connect(m_worker, &RadioWorker::reading, this, &RadioLink::takeReading);
     connect(m_worker, &RadioWorker::stateChanged, this, &RadioLink::stateChanged);
     connect(m_worker, &RadioWorker::notice, this, &RadioLink::notice);
     m_thread->start();
@@ -320,8 +329,17 @@ void RadioLink::waitForRetiredLinks(int timeoutMs)
 }
 
 void RadioLink::start() { emit startRequested(); }
-void RadioLink::setFrequency(double hertz) { emit frequencyRequested(hertz); }
-void RadioLink::setMode(const QString &mode) { emit modeRequested(mode); }
+void RadioLink::setFrequency(double hertz) { emit frequencyRequested(hertz, ++m_stamp); }
+void RadioLink::setMode(const QString &mode) { emit modeRequested(mode, ++m_stamp); }
+
+void RadioLink::takeReading(const RigReading &taken, quint64 stamp)
+{
+    // A reading taken before the window's latest band or mode change reached the radio would
+    // turn the boxes back, and their change would then ask the radio for the old values.
+    if (stamp < m_stamp)
+        return;
+    emit reading(taken);
+}
 void RadioLink::sendCw(const QString &text) { emit cwRequested(text, m_worker->stopsAsked()); }
 void RadioLink::stopCw()
 {

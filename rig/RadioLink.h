@@ -115,14 +115,16 @@ public:
 
 public slots:
     void start();
-    void requestFrequency(double hertz);
-    void requestMode(const QString &mode);
+    // `stamp` counts the window's tuning requests; a reading names the last one it reflects.
+    void requestFrequency(double hertz, quint64 stamp);
+    void requestMode(const QString &mode, quint64 stamp);
     void requestCw(const QString &text, int stopsBefore);
     void requestStop();
     void requestWpm(int wpm);
 
 signals:
-    void reading(const RigReading &reading);
+    // `stamp`: the last tuning request applied before the radio was read (0 for none yet).
+    void reading(const RigReading &reading, quint64 stamp);
     void stateChanged(const RadioLinkState &state);
     // A text for the operator's status bar.
     void notice(const QString &text);
@@ -146,6 +148,8 @@ private:
     bool m_up = false;
     int m_attempt = 0;
     std::optional<RigReading> m_current;
+    quint64 m_stampReceived = 0; // the newest tuning request that came in
+    quint64 m_stampApplied = 0;  // the newest one that went out (or was given up)
     bool m_toldNoCwText = false;
     bool m_toldNoCwStop = false;
     bool m_toldNoWpm = false;
@@ -181,16 +185,19 @@ signals:
 
     // To the worker (queued).
     void startRequested();
-    void frequencyRequested(double hertz);
-    void modeRequested(const QString &mode);
+    void frequencyRequested(double hertz, quint64 stamp);
+    void modeRequested(const QString &mode, quint64 stamp);
     void cwRequested(const QString &text, int stopsBefore);
     void stopRequested();
     void wpmRequested(int wpm);
 
 private:
+    void takeReading(const RigReading &taken, quint64 stamp);
+
     QString m_backendName;
     QThread *m_thread = nullptr;
     RadioWorker *m_worker = nullptr;
+    quint64 m_stamp = 0; // tuning requests made so far
 };
 
 // Lets a link's thread end on its own and deletes it afterwards; RadioLink::waitForRetiredLinks

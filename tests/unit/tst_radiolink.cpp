@@ -7,8 +7,62 @@
 #include "rig/Rigctld.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
+
+namespace {
+// A radio whose VFO drifts by one hertz a reading, and whose next reading can be held
+// until the test lets it go.
+class GatedRadio : public RadioBackend
+{
+public:
+    QSemaphore entered, release;
+    std::atomic_bool gate{false};
+    std::atomic_bool drift{true};
+    QMutex mutex;
+    QStringList modesSet;
+    double hertz = 3600000.0;
+    QString mode = "CW";
+
+    QString name() const override { return "gated"; }
+    bool open(QString *, QString *) override { return true; }
+    bool read(RigReading *reading, QString *) override
+    {
+        if (gate.exchange(false)) {
+            entered.release();
+            release.acquire();
+        }
+        QMutexLocker lock(&mutex);
+        if (drift)
+            hertz += 1;
+        *reading = {hertz, mode};
+        return true;
+    }
+    RadioCall setFrequency(double hz) override
+    {
+        QMutexLocker lock(&mutex);
+        hertz = hz;
+        return RadioCall::done();
+    }
+    RadioCall setMode(const QString &m) override
+    {
+        QMutexLocker lock(&mutex);
+        modesSet << m;
+        if (m == "AM")
+            return RadioCall::unsupported("no AM here");
+        mode = m;
+        return RadioCall::done();
+    }
+    RadioCall sendCw(const QString &) override { return RadioCall::done(); }
+    RadioCall stopCw() override { return RadioCall::done(); }
+    RadioCall setWpm(int) override { return RadioCall::done(); }
+    void setCancel(const std::atomic_bool *) override {}
+};
+} // namespace
 
 class TestRadioLink : public QObject
 {
@@ -48,6 +102,37 @@ private slots:
         for (int attempt = 0; attempt < 7; ++attempt)
             pauses << retryPauseMs(t, attempt);
         QCOMPARE(pauses, (QList<int>{1000, 2000, 4000, 8000, 16000, 16000, 16000}));
+    }
+
+    // A reading under way while the operator picks another mode shows the old mode; it must
+    // not reach the window, whose mode box would turn back and ask the radio for the old mode.
+    void readingsOlderThanARequestAreHeldBack()
+    {
+        auto owned = std::make_unique<GatedRadio>();
+        GatedRadio *radio = owned.get();
+        RadioTiming timing;
+        timing.pollPeriodMs = 20;
+        RadioLink link(std::move(owned), timing);
+        QStringList modesSeen;
+        connect(&link, &RadioLink::reading, this, [&](const RigReading &r) { modesSeen << r.second; });
+        link.start();
+        QTRY_VERIFY(!modesSeen.isEmpty());
+        radio->gate = true;
+        QVERIFY(radio->entered.tryAcquire(1, 5000)); // a reading is under way
+        const int before = modesSeen.size();
+        link.setMode("SSB");
+        radio->release.release();
+        QTRY_COMPARE(modesSeen.value(modesSeen.size() - 1), QString("SSB"));
+        QVERIFY2(!modesSeen.mid(before).contains("CW"), qPrintable(modesSeen.mid(before).join(' ')));
+        // A mode the radio refuses: it keeps what it had, and the window is told so even
+        // though the reading is the same as before.
+        radio->drift = false;
+        link.setMode("AM");
+        const int again = modesSeen.size();
+        QTRY_VERIFY(modesSeen.size() > again);
+        QCOMPARE(modesSeen.last(), QString("SSB"));
+        QMutexLocker lock(&radio->mutex);
+        QCOMPARE(radio->modesSet, (QStringList{"SSB", "AM"}));
     }
 
     void keyingText_data()
@@ -161,6 +246,36 @@ private slots:
         QVERIFY(rigctld.start());
         QVERIFY(backend.open(&summary, &error));
         QVERIFY(backend.read(&r, &error));
+    }
+
+    // rigctld now and then resets a new connection before it reads the command: a reading or
+    // a setting is sent once more on a new connection, a CW text is not (it might have gone).
+    void aDroppedNewConnectionIsTriedOnceMore()
+    {
+        QProcess peer;
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer.start("python3", {ZEFA_TEST_PEERS "rigctld_dropping.py"});
+        QVERIFY(peer.waitForStarted(10000));
+        QByteArray out;
+        QVERIFY(QTest::qWaitFor([&] {
+            peer.waitForReadyRead(100);
+            out += peer.readAllStandardOutput();
+            return out.contains('\n');
+        }, 15000));
+        QVERIFY(out.startsWith("PORT "));
+        RigctldClient client("127.0.0.1", quint16(out.mid(5, out.indexOf('\n') - 5).toInt()));
+        client.setTimeout(3000);
+        const Rigctld::Answer f = client.command("f");
+        QVERIFY2(f.ok, qPrintable(f.error));
+        QCOMPARE(f.value("Frequency"), QString("7050000"));
+        client.disconnectFromHost();
+        const Rigctld::Answer cw = client.command("b CQ");
+        QVERIFY(!cw.ok);
+        QCOMPARE(cw.error, QString("rigctld closed the connection"));
+        peer.closeWriteChannel();
+        QVERIFY(peer.waitForFinished(5000));
+        out += peer.readAllStandardOutput();
+        QCOMPARE(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).mid(1), QStringList{"GOT +f"});
     }
 
     // A peer that takes the connection and never answers (rigctld's way with an unknown
