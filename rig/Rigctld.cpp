@@ -103,6 +103,21 @@ bool RigctldClient::ensureConnected(QString *error)
 
 Rigctld::Answer RigctldClient::command(const QString &line)
 {
+    // rigctld that serves other programs too now and then drops a new connection before it
+    // reads from it. A command that met that is sent once more on a connection of its own;
+    // a CW text is not, since it might have gone out.
+    const bool mayRepeat = !line.startsWith(QLatin1String("b "));
+    for (int attempt = 0;; ++attempt) {
+        const bool fresh = !m_socket || m_socket->state() != QAbstractSocket::ConnectedState;
+        bool droppedUnread = false;
+        Rigctld::Answer a = commandOnce(line, &droppedUnread);
+        if (a.ok || !droppedUnread || !fresh || !mayRepeat || attempt > 0)
+            return a;
+    }
+}
+
+Rigctld::Answer RigctldClient::commandOnce(const QString &line, bool *droppedUnread)
+{
     Rigctld::Answer a;
     if (!ensureConnected(&a.error))
         return a;
@@ -128,6 +143,7 @@ Rigctld::Answer RigctldClient::command(const QString &line)
         }
         if (m_socket->state() != QAbstractSocket::ConnectedState) {
             a.error = QStringLiteral("rigctld closed the connection");
+            *droppedUnread = data.isEmpty();
             break;
         }
         m_socket->waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), 50)));

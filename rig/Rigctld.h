@@ -52,6 +52,8 @@ public:
 
 private:
     bool ensureConnected(QString *error);
+    // `droppedUnread`: rigctld closed the connection without a byte of answer.
+    Rigctld::Answer commandOnce(const QString &line, bool *droppedUnread);
     QString m_host;
     quint16 m_port;
     std::unique_ptr<QTcpSocket> m_socket;

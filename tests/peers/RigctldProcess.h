@@ -47,24 +47,31 @@ public:
     QString port() const { return QString::number(m_port); }
 
     // One command on a connection of the test's own, answered in rigctld's plain form:
-    // the answer's lines.
+    // the answer's lines. rigctld now and then resets a new connection while another
+    // client is served; the command is then asked again on a new one.
     QStringList ask(const QByteArray &command) const
     {
-        QTcpSocket s;
-        s.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!s.waitForConnected(2000))
-            return {};
-        s.write(command + '\n');
-        QByteArray data;
-        const bool complete = QTest::qWaitFor([&] {
-            s.waitForReadyRead(50);
-            data += s.readAll();
+        QStringList lines;
+        QTest::qWaitFor([&] {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, m_port);
+            if (!s.waitForConnected(2000))
+                return false;
+            s.write(command + '\n');
+            QByteArray data;
             // f answers one line, m two.
-            return data.count('\n') >= (command == "m" ? 2 : 1);
-        }, 3000);
-        if (!complete)
-            return {};
-        return QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const int wanted = command == "m" ? 2 : 1;
+            const bool complete = QTest::qWaitFor([&] {
+                s.waitForReadyRead(50);
+                data += s.readAll();
+                return data.count('\n') >= wanted || s.state() != QAbstractSocket::ConnectedState;
+            }, 3000);
+            if (!complete || data.count('\n') < wanted)
+                return false;
+            lines = QString::fromUtf8(data).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            return true;
+        }, 5000);
+        return lines;
     }
 
 private:
