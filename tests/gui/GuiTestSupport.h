@@ -291,6 +291,9 @@ struct Environment {
         MessageBox::clearRecord();
         FileDialog::clearRecord();
         Now::reset();
+        // The folder goes with this environment: programs the next test starts must not
+        // begin in a folder that no longer exists.
+        QDir::setCurrent(QDir::tempPath());
         if (!faults.isEmpty())
             QTest::qFail(qPrintable(faults.join(QStringLiteral("\n"))), __FILE__, __LINE__);
     }

@@ -376,7 +376,9 @@ private slots:
         const int before = u().spinBox_CWWPM->value();
         connectTo(peer);
         QTRY_VERIFY_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm") == 1, 5000);
-        QVERIFY(peer.set("behaviour", "slow:0.3"));
+        // Only the calls that change something are slow: readings stay quick, so the link
+        // stays up however busy the test machine is.
+        QVERIFY(peer.set("behaviour", "slowsets:0.3"));
         peer.clear();
         u().comboBox_QSOband->setCurrentText("40"); // keeps the link busy for 0.3 s
         u().lineEdit_Othercall->setFocus();

@@ -9,7 +9,7 @@ Control methods (always answered at once):
   standin.calls()            -> every rig call so far as [method, param, ...]
   standin.clear()            -> forget the calls
   standin.set(key, value)    -> vfo, mode, vfo_type (string|int|double|array|text),
-                                behaviour (normal|hang|slow:<seconds>|garbage|http500)
+                                behaviour (normal|hang|slow:<seconds>|slowsets:<seconds>|garbage|http500)
 """
 import argparse
 import os
@@ -63,6 +63,8 @@ class Handler(SimpleXMLRPCRequestHandler):
             released.wait()
             return
         if behaviour.startswith("slow:"):
+            time.sleep(float(behaviour.split(":", 1)[1]))
+        if behaviour.startswith("slowsets:") and not (method or "").startswith("rig.get_"):
             time.sleep(float(behaviour.split(":", 1)[1]))
         if behaviour == "garbage":
             payload = b"this is not XML-RPC"
