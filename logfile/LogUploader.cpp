@@ -111,6 +111,8 @@ bool Uploadhandler::answeredUnconfirmed(const QString &status) { return status.s
 
 bool Uploadhandler::digestConfirmed(const QByteArray &replyBody, const QByteArray &md5Hex)
 {
+    if (md5Hex.size() != 32)
+        return false; // nothing a reply could confirm
     const QString text = QString::fromUtf8(replyBody);
     const int at = text.indexOf(QLatin1String("md5\">"));
     // Without the marker the comparison starts at the fifth character, as it always has.

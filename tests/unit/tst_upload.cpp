@@ -203,6 +203,28 @@ private slots:
         QVERIFY(!Uploadhandler::answeredUnconfirmed(QStringLiteral("Unbekannter Verbindungsfehler -Connection refused")));
     }
 
+    // The log server confirms an upload by sending its digest back; nothing else confirms it.
+    void replyConfirmsTheDigest_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QByteArray>("digest");
+        QTest::addColumn<bool>("confirmed");
+        const QByteArray md5("9e107d9d372bb6826bd81d3542a419d6");
+        QTest::newRow("marked") << QByteArray("<p id=\"md5\">" + md5 + "</p>") << md5 << true;
+        QTest::newRow("unmarked, from the fifth character") << QByteArray("MD5:" + md5) << md5 << true;
+        QTest::newRow("another digest") << QByteArray("<p id=\"md5\">" + QByteArray(32, 'a') + "</p>") << md5 << false;
+        QTest::newRow("empty reply") << QByteArray() << md5 << false;
+        QTest::newRow("no digest to confirm, short reply") << QByteArray("ok") << QByteArray() << false;
+        QTest::newRow("no digest to confirm, marker at the end") << QByteArray("md5\">") << QByteArray() << false;
+    }
+    void replyConfirmsTheDigest()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QByteArray, digest);
+        QFETCH(bool, confirmed);
+        QCOMPARE(Uploadhandler::digestConfirmed(reply, digest), confirmed);
+    }
+
     void publishedVersion_data()
     {
         QTest::addColumn<QByteArray>("source");
