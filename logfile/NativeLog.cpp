@@ -169,6 +169,14 @@ QByteArray serializeAutosave(const QSOStore &store)
 }
 
 namespace {
+// QString::fromUtf8 drops a byte-order mark at the start of its input; in a field it is text.
+QString textOf(const std::string &utf8)
+{
+    static const std::string bom("\xEF\xBB\xBF");
+    if (utf8.compare(0, bom.size(), bom) == 0)
+        return QChar(0xFEFF) + QString::fromUtf8(utf8.data() + bom.size(), int(utf8.size() - bom.size()));
+    return QString::fromStdString(utf8);
+}
 // Reads a contacts object ("id": [twelve texts], ...) and, for a log file, the configuration
 // before it, in one pass and in linear time. A record that cannot be used (not a list, not
 // twelve texts, its key not its id, a key given twice) is left out and named in `skipped`;
@@ -195,7 +203,7 @@ public:
         if (m_skipFrom)
             return true;
         if (inRecord()) {
-            m_record.append(QString::fromStdString(v));
+            m_record.append(textOf(v));
             return true;
         }
         return value(ordered_json(v));
@@ -230,7 +238,7 @@ public:
             return true;
         }
         if (inContacts() && m_depth == m_contactsDepth) {
-            m_id = QString::fromStdString(k);
+            m_id = textOf(k);
             return true;
         }
         return fail(QStringLiteral("Die Datei hat nicht den Aufbau eines ZEFA-Logs."));

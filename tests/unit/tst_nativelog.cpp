@@ -140,7 +140,8 @@ private slots:
                                    QString::fromUtf8("Grüße aus Österreich ß"),
                                    "tab\tnewline\ncr\r bell\a nul" + QString(QChar(0)) + "end",
                                    "\"quoted\" and 'single' and \\ backslash",
-                                   "z" + QString(QChar(0x7f)) + QString(QChar(0xfeff)) + QString(QChar(0xffff))};
+                                   "z" + QString(QChar(0x7f)) + QString(QChar(0xfeff)) + QString(QChar(0xffff)),
+                                   QString(QChar(0xfeff)) + "OE1X"}; // a byte-order mark at the start of a field
         QSOStore s;
         for (int i = 0; i < texts.size(); ++i) {
             const QString id = QString::number(i);
@@ -161,8 +162,9 @@ private slots:
             // Unpaired halves become U+FFFD, line breaks and tabs blanks, other control
             // characters go; everything else, pairs included, stays.
             QCOMPARE(stored, QsoText::singleLine(QsoText::validText(texts.at(i))));
-            const QByteArray utf8 = stored.toUtf8();
-            QCOMPARE(QString::fromUtf8(utf8.constData(), utf8.size()), stored); // valid UTF-16 throughout
+            // Valid UTF-16 throughout (behind a letter, since fromUtf8 drops a leading byte-order mark).
+            const QByteArray utf8 = "x" + stored.toUtf8();
+            QCOMPARE(QString::fromUtf8(utf8.constData(), utf8.size()).mid(1), stored);
         }
         const QString fffd(QChar(QChar::ReplacementCharacter));
         QCOMPARE(s.value("0").at(QsoField::Callsign), "OE1" + fffd);
