@@ -229,7 +229,7 @@ void RadioWorker::goDown(const QString &why)
     if (wasUp) {
         qWarning().noquote() << m_backend->name() << "does not answer:" << why;
         m_current = RigControl::errorReading();
-        emit reading(*m_current, m_stampReceived); // always shown: the link is down
+        emit reading(*m_current, kAlwaysShown); // the link is down, whatever was asked for
     }
     dropRequestsWhileDown();
     const int pause = retryPauseMs(m_timing, m_attempt);
@@ -336,7 +336,7 @@ void RadioLink::takeReading(const RigReading &taken, quint64 stamp)
 {
     // A reading taken before the window's latest band or mode change reached the radio would
     // turn the boxes back, and their change would then ask the radio for the old values.
-    if (stamp < m_stamp)
+    if (stamp < m_stamp) // never true for RadioWorker::kAlwaysShown
         return;
     emit reading(taken);
 }

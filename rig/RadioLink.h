@@ -112,6 +112,8 @@ public:
     // further request, even while it is busy with a queue of them.
     int askStop() { return ++m_stopsAsked; }
     int stopsAsked() const { return m_stopsAsked; }
+    // The stamp of a reading the window shows whatever it asked for (the link went down).
+    static constexpr quint64 kAlwaysShown = ~quint64(0);
 
 public slots:
     void start();

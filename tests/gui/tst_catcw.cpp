@@ -387,7 +387,8 @@ private slots:
             QTest::keyClick(u().lineEdit_Othercall, Qt::Key_PageUp);
         QTest::keyClick(u().lineEdit_Othercall, Qt::Key_Escape);
         const QString speed = QString("rig.cwio_set_wpm %1").arg(before + 30);
-        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains(speed), 10000);
+        // The band change may have been taken together with the keys, and then goes after them.
+        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains(speed) && peer.count("rig.set_vfo") > 0, 10000);
         // The text of F1 goes out only if the link took it before Escape came; never after.
         const QStringList calls = peer.calls();
         const QString shown = calls.join(" | ");
