@@ -149,9 +149,11 @@ KeyerLink::~KeyerLink()
 {
     disconnect(m_worker, nullptr, this, nullptr);
     m_worker->askStop(); // nothing queued is keyed any more
-    emit shutDownRequested();
     m_worker->close();
-    retireLinkThread(m_thread, false); // the worker ends its thread after host close
+    retireLinkThread(m_thread, false);
+    // The worker sends host close and then ends its thread, which deletes it: it is not
+    // touched after this.
+    emit shutDownRequested();
 }
 
 void KeyerLink::open() { emit openRequested(); }
