@@ -379,6 +379,7 @@ public:
     void UI_Helper_CWWPM_up();
     void UI_Helper_CWWPM_down();
     bool CATlinkDown = false;   // the radio link dropped and is trying again
+    bool followingRadio = false; // the band and mode boxes are being set from a reading
     bool CATconnecting = false; // the first attempt of the radio link runs
     bool WKconnecting = false;  // the WinKeyer is being opened
     RadioTiming radioTiming;    // poll period and the pauses between new tries

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QStatusBar>
 
@@ -25,7 +26,7 @@ QString BrisolvaneZEFA::radioName() const
 void BrisolvaneZEFA::UI_Helper_CurrentBandChanged()
 {
     UI_Callsign_input_event();
-    if (!CATconnected || !radioLink)
+    if (!CATconnected || !radioLink || followingRadio)
         return;
     const BandRow *row = hamradiobands.row(ui->comboBox_QSOband->currentText());
     if (!row || !row->defaultFrequency || CATlinkDown) {
@@ -39,7 +40,7 @@ void BrisolvaneZEFA::UI_Helper_CurrentBandChanged()
 void BrisolvaneZEFA::UI_Helper_CurrentModeChanged()
 {
     UI_Callsign_input_event();
-    if (!CATconnected || !radioLink)
+    if (!CATconnected || !radioLink || followingRadio)
         return;
     if (CATlinkDown) {
         qWarning().noquote() << QStringLiteral("Setting mode via %1 failed").arg(radioName());
@@ -199,6 +200,9 @@ void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &resul
     const QString rigMode = result.second;
     const bool failed = rigMode == QLatin1String("ERROR");
     const QString mode = failed ? rigMode : CatRules::contestMode(rigMode);
+    // The boxes follow the radio; that is not a choice to send back to it (which would pull
+    // a turning VFO back, or turn USB on 80 m into LSB).
+    const QScopedValueRollback<bool> following(followingRadio, true);
     if (contest.modes.contains(mode)) {
         const int index = ui->comboBox_QSOmode->findText(mode);
         if (index >= 0)

@@ -154,6 +154,7 @@ private slots:
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Trenne Verbindung zu flRig"));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit flRig)"));
         QVERIFY(u().label_CATfrequency->isVisible());
+        peer.clear();
 
         struct Row {
             double hz;
@@ -179,6 +180,9 @@ private slots:
             QCOMPARE(u().comboBox_QSOband->currentText(), QString(r.band));
             QCOMPARE(u().comboBox_QSOmode->currentText(), QString(r.mode));
         }
+        // The boxes followed; nothing was sent back (USB on 80 m stayed USB).
+        const QStringList sent = peer.calls().filter(QRegularExpression("^rig\\.set_"));
+        QVERIFY2(sent.isEmpty(), qPrintable(sent.join(" | ")));
 
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Austria));
         QVERIFY(peer.set("vfo", 7050000.0));
@@ -239,7 +243,6 @@ private slots:
         u().lineEdit_Othercall->setText("OE3A");
         QVERIFY(peer.set("vfo", 7050000.0));
         QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOband->currentText(), QString("40"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_vfo 7050000.0"), 5000); // the box's echo
         peer.clear();
         u().comboBox_QSOband->setCurrentText("80");
         QTRY_VERIFY_WITH_TIMEOUT(!peer.calls().filter("rig.set_vfo").isEmpty(), 5000);
@@ -329,7 +332,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(peer.calls().filter("rig.cwio_text"), texts, 5000);
         peer.clear();
         u().spinBox_CWWPM->setValue(30);
-        QTRY_COMPARE_WITH_TIMEOUT(peer.calls(), QStringList{"rig.cwio_set_wpm 30"}, 5000);
+        // Readings may come in between; nothing else goes to the radio.
+        QTRY_COMPARE_WITH_TIMEOUT(peer.calls().filter(QRegularExpression("^(?!rig\\.get_)")),
+                                  QStringList{"rig.cwio_set_wpm 30"}, 5000);
         peer.clear();
         w->UI_Helper_SendCW_Stop();
         QTRY_COMPARE_WITH_TIMEOUT(peer.calls().filter("rig.cwio"), (QStringList{"rig.cwio_send 0", "rig.cwio_send 1"}),
