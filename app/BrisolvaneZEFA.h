@@ -44,6 +44,7 @@ class QAction;
 class QTreeWidgetItem;
 namespace StationNet {
 class Node;
+struct Scope;
 }
 
 class BrisolvaneZEFA : public QMainWindow
@@ -417,6 +418,19 @@ public:
     void stationNetLogged(const QSOrecord &record);
     void stationNetEdited(const QSOrecord &record);
     void stationNetDeleted(const QString &id);
+    // "Delete all": a tombstone for each contact, and the files written at once.
+    void stationNetDeletedAll(const QStringList &ids);
+    // Contacts imported from a file become this position's and go out; then the state file.
+    void stationNetImported();
+    void stationNetSaveState();
+    // Before another exercise or working folder replaces the log: the network leaves the old
+    // scope. Afterwards it joins the scope of the exercise now open (also when only the
+    // station call changed).
+    void stationNetLeaveExercise();
+    void stationNetFollowExercise();
+    bool stationNetLeft = false; // left for an exercise change, to be joined again
+    StationNet::Scope stationNetScope() const;
+    void stationNetStarted(bool ok, int renamed, const QString &error);
     // With the network on: its state file joins the durable writes of the log files.
     void stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const;
     // Contacts from other positions, already in QSOdict: files, list and evaluation follow.

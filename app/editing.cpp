@@ -30,9 +30,11 @@ bool BrisolvaneZEFA::menu_clearallqso(const QString &message)
                                 .arg(failure));
         return false;
     }
+    const QStringList ids = QSOdict.ids();
     QSOdict.clear();
     ui->treeWidget->clear();
     ui->treeWidget->scrollToBottom();
+    stationNetDeletedAll(ids);
     UI_Update_Statstable();
     return true;
 }

@@ -287,6 +287,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
     // The opened file becomes the current log file and is written over with the next change.
     if (!content.skipped.isEmpty())
         keepUnreadableFile(path, QString(), content.skipped);
+    stationNetLeaveExercise();
     // Contacts that are in no log file yet survive in a copy.
     writeAutosaveCopy();
     menu_clearallqso_noakn();
@@ -318,6 +319,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
     ui->actionSave->setEnabled(true);
     // A crash from here on must not make the next start write this log into another file.
     ZefaSettings::setValue(settings, SettingsKey::lastAutosaveFile, path);
+    stationNetFollowExercise();
 }
 
 void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
@@ -359,12 +361,14 @@ void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
                                 .arg(content.skipped.mid(0, 20).join(QLatin1Char('\n'))));
     }
     const int added = NativeLog::mergeContacts(QSOdict, content.qsos);
+    stationNetImported();
     if (n > 0)
         statusBar()->showMessage(QStringLiteral("Importieren von %1 aus %2 QSO erfolgt").arg(added).arg(n), 5000);
     QSO_Update_DUPE_state();
     rebuildQsoList();
     UI_Update_Statstable();
     autosavenow();
+    stationNetSaveState();
     save_config();
 }
 

@@ -34,6 +34,7 @@ void BrisolvaneZEFA::menu_contest_set_logfolder()
                                 .arg(failure));
         return;
     }
+    stationNetLeaveExercise();
     prefs.defaultSavefolder = withTrailingSeparator(folder);
     qInfo().noquote() << "Working directory has changed to: " + prefs.defaultSavefolder;
     // The log file of the old folder must not receive the contacts of the new one.
@@ -43,6 +44,7 @@ void BrisolvaneZEFA::menu_contest_set_logfolder()
     // The log is empty here; whatever the answer, the new folder is loaded.
     menu_clearallqso(QStringLiteral("Wechsel in Ordner ") + prefs.defaultSavefolder);
     load_autosave();
+    stationNetFollowExercise();
 }
 
 void BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher()
@@ -77,12 +79,14 @@ bool BrisolvaneZEFA::startNewExercise()
         return false;
 
     const QString definition = dialog.ComboBox_ContestList->currentText() + QStringLiteral(".contest");
+    stationNetLeaveExercise();
     writeAutosaveCopy();
     setConfigText(ConfigKey::Contestdate, StationConfig::dateText(dialog.Contest_date_picker->date()));
     save_config();
 
     if (dialog.open_file_instead) {
         menu_openlogfile(dialog.savefilename);
+        stationNetFollowExercise();
         return true;
     }
 
@@ -104,5 +108,6 @@ bool BrisolvaneZEFA::startNewExercise()
     ui->actionOnline_Backup->setChecked(true);
     menu_savelogstofile(file);
     UI_Helper_StationSettingsDialog();
+    stationNetFollowExercise();
     return true;
 }

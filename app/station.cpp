@@ -101,4 +101,5 @@ void BrisolvaneZEFA::UI_Helper_StationSettingsDialog()
         ui->comboBox_operator->addItem(JsonText::fromStd(op.get<std::string>()));
     autosavenow();
     save_config();
+    stationNetFollowExercise();
 }

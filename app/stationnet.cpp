@@ -148,23 +148,36 @@ void BrisolvaneZEFA::stationNetStart(const QString &password)
     credentials.user = ZefaSettings::value(settings, SettingsKey::StationNet_User).toString();
     credentials.password = password;
     credentials.caFile = ZefaSettings::value(settings, SettingsKey::StationNet_CAFile).toString();
-    StationNet::Scope scope;
-    scope.call = configText(ConfigKey::Stationcall);
-    scope.date = configText(ConfigKey::Contestdate);
-    scope.contest = contest.contestfilename.section(QLatin1Char('.'), 0, 0);
     const QString position = ZefaSettings::value(settings, SettingsKey::StationNet_Position,
                                                  Dialog_StationNet::defaultPositionName())
                                  .toString();
     int renamed = 0;
     QString error;
-    if (!stationNet->start(ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString(), credentials, scope,
-                           position, prefs.defaultSavefolder, &renamed, &error)) {
+    stationNetLeft = false;
+    const bool ok = stationNet->start(ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString(), credentials,
+                                      stationNetScope(), position, prefs.defaultSavefolder, &renamed, &error);
+    stationNetStarted(ok, renamed, error);
+}
+
+StationNet::Scope BrisolvaneZEFA::stationNetScope() const
+{
+    return {configText(ConfigKey::Stationcall), configText(ConfigKey::Contestdate),
+            contest.contestfilename.section(QLatin1Char('.'), 0, 0)};
+}
+
+void BrisolvaneZEFA::stationNetStarted(bool ok, int renamed, const QString &error)
+{
+    if (!ok) {
         qWarning().noquote() << "Station network not started:" << error;
         statusBar()->showMessage(QStringLiteral("Stationsnetz: ") + error, 10000);
+        actionStationNetConnect->setEnabled(true);
+        actionStationNetDisconnect->setEnabled(false);
+        ui->treeWidget->hideColumn(QsoField::Id);
         showStationNetState();
         return;
     }
-    qInfo().noquote() << "Station network on as position" << position << "for" << scope.prefix();
+    const QString position = stationNet->ledger().position();
+    qInfo().noquote() << "Station network on as position" << position << "for" << stationNet->ledger().scope().prefix();
     actionStationNetConnect->setEnabled(false);
     actionStationNetDisconnect->setEnabled(true);
     // The list shows which position logged each contact: the position is part of the id.
@@ -186,8 +199,34 @@ void BrisolvaneZEFA::stationNetStart(const QString &password)
     showStationNetState();
 }
 
+void BrisolvaneZEFA::stationNetLeaveExercise()
+{
+    if (!stationNetOn())
+        return;
+    // Nothing of the old exercise may reach the log that replaces it.
+    stationNet->stop();
+    stationNetLeft = true;
+}
+
+void BrisolvaneZEFA::stationNetFollowExercise()
+{
+    if (!stationNet)
+        return;
+    const bool moved = stationNetOn()
+                       && (!(stationNet->ledger().scope() == stationNetScope())
+                           || stationNet->workingFolder() != prefs.defaultSavefolder);
+    if (!stationNetLeft && !moved)
+        return;
+    stationNetLeft = false;
+    int renamed = 0;
+    QString error;
+    const bool ok = stationNet->restart(stationNetScope(), prefs.defaultSavefolder, &renamed, &error);
+    stationNetStarted(ok, renamed, error);
+}
+
 void BrisolvaneZEFA::stationNetDisconnect()
 {
+    stationNetLeft = false;
     if (stationNet)
         stationNet->stop();
     actionStationNetConnect->setEnabled(true);
@@ -217,6 +256,28 @@ void BrisolvaneZEFA::stationNetDeleted(const QString &id)
 {
     if (stationNetOn())
         stationNet->deleted(id);
+}
+
+void BrisolvaneZEFA::stationNetDeletedAll(const QStringList &ids)
+{
+    if (!stationNetOn() || ids.isEmpty())
+        return;
+    for (const QString &id : ids)
+        stationNet->deleted(id);
+    // The tombstones wait on disk, and the files agree with them.
+    saveChangedLog(LogChange::Changed, [] {});
+}
+
+void BrisolvaneZEFA::stationNetImported()
+{
+    if (stationNetOn())
+        stationNet->adoptImported();
+}
+
+void BrisolvaneZEFA::stationNetSaveState()
+{
+    if (stationNetOn())
+        stationNet->saveState();
 }
 
 void BrisolvaneZEFA::stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const

@@ -226,6 +226,8 @@ QStringList Ledger::adopt(QSOStore &store)
         QSOStore before = store;
         for (const QSOrecord &r : before.records())
             noteNumber(r.value(QsoField::Id));
+        for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
+            noteNumber(it.key());
         QSOStore after;
         for (QSOrecord r : before.records()) {
             QString id = r.value(QsoField::Id);
@@ -233,7 +235,7 @@ QStringList Ledger::adopt(QSOStore &store)
                 bool ok = false;
                 const qint64 n = id.toLongLong(&ok);
                 QString wanted = ok && n >= 0 ? networkId(n, m_position) : QString();
-                if (wanted.isEmpty() || before.contains(wanted) || after.contains(wanted))
+                if (wanted.isEmpty() || before.contains(wanted) || after.contains(wanted) || m_versions.contains(wanted))
                     wanted = networkId(m_nextNumber++, m_position);
                 id = wanted;
                 r[QsoField::Id] = id;
@@ -425,9 +427,15 @@ bool Ledger::parse(const QByteArray &bytes, QString *error)
     return true;
 }
 
+QString Ledger::fileName(const Scope &scope)
+{
+    return QStringLiteral("stationnet_%1_%2_%3.json")
+        .arg(topicLevel(scope.call), topicLevel(scope.date), topicLevel(scope.contest));
+}
+
 FileSaver::Job Ledger::fileJob(const QString &workingFolder) const
 {
-    return {workingFolder + fileName(), serialize()};
+    return {workingFolder + fileName(m_scope), serialize()};
 }
 
 } // namespace StationNet

@@ -112,7 +112,8 @@ public:
 
     // Takes the store's records as known at revision 1 unless a revision is recorded, and
     // finds the next number of this position. Plain-number ids are renamed to network ids of
-    // this position first (their order kept); returns the new ids of the renamed ones.
+    // this position first (their order kept; never to the id of a deleted contact); returns
+    // the new ids of the renamed ones.
     QStringList adopt(QSOStore &store);
 
     // The id for the next contact logged at this position.
@@ -145,14 +146,16 @@ public:
     // True when the queue changed.
     bool acknowledged(const QString &topic, const QByteArray &payload);
 
-    // The state file ("stationnet.json" in the working folder): scope, position, the
-    // revisions that are not plain revision 1 of the logging position, the deleted contacts
-    // and the queue.
+    // The state file (one per exercise in the working folder, see fileName()): scope,
+    // position, the revisions that are not plain revision 1 of the logging position, the
+    // deleted contacts and the queue.
     QByteArray serialize() const;
     // Reads a state file of the same scope and position; a file of another scope or position
     // gives an empty ledger of this one. False with a reason when the file cannot be read.
     bool parse(const QByteArray &bytes, QString *error);
-    static QString fileName() { return QStringLiteral("stationnet.json"); }
+    // "stationnet_<call>_<date>_<contest>.json": the queue of one exercise stays with it while
+    // another one is open, and is sent when that exercise is opened again.
+    static QString fileName(const Scope &scope);
     FileSaver::Job fileJob(const QString &workingFolder) const;
 
 private:

@@ -39,8 +39,10 @@ static void initLibrary()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-Link::Link(QObject *parent) : QObject(parent), m_watchdog(new QTimer(this))
+Link::Link(QObject *parent) : QObject(parent), m_watchdog(new QTimer(this)), m_retry(new QTimer(this))
 {
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &Link::tryConnect);
     m_watchdog->setSingleShot(true);
     m_watchdog->setInterval(3000);
     connect(m_watchdog, &QTimer::timeout, this, [this] {
@@ -157,12 +159,24 @@ void Link::start(const LinkSettings &settings, const QVector<Incoming> &unacknow
         mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), settings.willPayload.size(),
                            settings.willPayload.constData(), 1, true);
     setState(Connecting, QStringLiteral("verbinde mit %1:%2").arg(settings.host).arg(settings.port));
-    const int rc = mosquitto_connect_async(m_mosq, settings.host.toUtf8().constData(), settings.port, 10);
-    if (rc != MOSQ_ERR_SUCCESS)
-        setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
-    // The library's own thread reads and writes the socket and reconnects after any failure.
+    m_retryDelay = 1000;
+    tryConnect();
+    // The library's own thread reads and writes the socket and reconnects after any failure
+    // of a connection once begun.
     mosquitto_loop_start(m_mosq);
     m_watchdog->start();
+}
+
+void Link::tryConnect()
+{
+    if (!m_mosq)
+        return;
+    const int rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port, 10);
+    if (rc == MOSQ_ERR_SUCCESS)
+        return;
+    setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
+    m_retry->start(m_retryDelay);
+    m_retryDelay = qMin(m_retryDelay * 2, 30000);
 }
 
 void Link::onConnect(int rc)
@@ -237,6 +251,7 @@ void Link::stop()
     m_mosq = nullptr;
     mosquitto_destroy(m);
     m_watchdog->stop();
+    m_retry->stop();
     m_connected = false;
     m_inFlight.clear();
     setState(Off, QStringLiteral("getrennt"));
@@ -268,6 +283,9 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     };
     if (running())
         stop();
+    m_url = brokerUrl;
+    m_credentials = credentials;
+    m_positionName = position;
     if (!scope.isValid())
         return fail(QStringLiteral("Für das Stationsnetz müssen Stationsrufzeichen, Übungsdatum und Contest gesetzt sein."));
     const QString name = cleanPositionName(position);
@@ -281,7 +299,7 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
 
     m_workingFolder = workingFolder;
     m_ledger = Ledger(scope, name);
-    const QString statePath = workingFolder + Ledger::fileName();
+    const QString statePath = workingFolder + Ledger::fileName(scope);
     QFile file(statePath);
     if (file.exists()) {
         QString why;
@@ -332,6 +350,16 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     return true;
 }
 
+bool Node::restart(const Scope &scope, const QString &workingFolder, int *renamed, QString *error)
+{
+    if (m_url.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Das Stationsnetz war noch nicht verbunden.");
+        return false;
+    }
+    return start(m_url, m_credentials, scope, m_positionName, workingFolder, renamed, error);
+}
+
 void Node::stop(bool wait)
 {
     if (!m_thread)
@@ -375,6 +403,14 @@ void Node::publishChange(const Change &change)
 void Node::added(const QSOrecord &record) { publishChange(m_ledger.localAdd(record)); }
 void Node::edited(const QSOrecord &record) { publishChange(m_ledger.localEdit(record)); }
 void Node::deleted(const QString &id) { publishChange(m_ledger.localDelete(id)); }
+
+QStringList Node::adoptImported()
+{
+    const QStringList ids = m_ledger.adopt(m_store);
+    for (const QString &id : ids)
+        publishChange(m_ledger.localAdd(m_store.value(id)));
+    return ids;
+}
 
 void Node::setPresence(const QString &band, const QString &mode, const QString &op)
 {
@@ -420,6 +456,8 @@ void Node::drop(const QString &reason)
 
 void Node::onReceived(const QVector<Incoming> &batch)
 {
+    if (sender() != m_link.data())
+        return; // a link of a scope already left
     QStringList changed;
     bool status = false;
     for (const Incoming &in : batch) {
@@ -480,6 +518,8 @@ void Node::onReceived(const QVector<Incoming> &batch)
 
 void Node::onAcknowledged(const QString &topic, const QByteArray &payload)
 {
+    if (sender() != m_link.data())
+        return;
     if (m_ledger.acknowledged(topic, payload)) {
         if (!m_ackSave.isActive())
             m_ackSave.start();
@@ -489,6 +529,8 @@ void Node::onAcknowledged(const QString &topic, const QByteArray &payload)
 
 void Node::onState(int state, const QString &text)
 {
+    if (sender() != m_link.data())
+        return;
     const bool nowConnected = state == Link::Connected && m_state != Link::Connected;
     m_state = Link::State(state);
     m_stateText = text;

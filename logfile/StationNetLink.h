@@ -72,6 +72,7 @@ private:
     void flushReceived();
     void send(const QString &topic, const QByteArray &payload);
     void setState(State state, const QString &text);
+    void tryConnect();
 
     static void connectCallback(mosquitto *, void *self, int rc);
     static void disconnectCallback(mosquitto *, void *self, int rc);
@@ -89,6 +90,10 @@ private:
     QVector<Incoming> m_received;
     QString m_lastError;       // the library's latest error message (guarded by m_receivedMutex)
     QTimer *m_watchdog = nullptr; // an attempt that neither connects nor fails (a TLS handshake) ends as unreachable
+    // The library reconnects only a connection it has once begun: a broker that refuses or a
+    // host that cannot be found at the first attempt is tried again from here.
+    QTimer *m_retry = nullptr;
+    int m_retryDelay = 1000;
 };
 
 // The station network for one log store, on the thread that owns the store.
@@ -104,18 +109,25 @@ public:
     // starts the link. False with a reason when the settings cannot be used.
     bool start(const QString &brokerUrl, const LinkSettings &credentials, const Scope &scope, const QString &position,
                const QString &workingFolder, int *renamed, QString *error);
+    // The same broker, credentials and position for another exercise or working folder: the
+    // old scope is left (its state file keeps its queue) and the new one joined.
+    bool restart(const Scope &scope, const QString &workingFolder, int *renamed, QString *error);
     // Leaves the broker; `wait` waits (bounded) for the worker to end, as the end of the
     // program must.
     void stop(bool wait = false);
     bool running() const { return m_link != nullptr; }
 
     const Ledger &ledger() const { return m_ledger; }
+    const QString &workingFolder() const { return m_workingFolder; }
     QString nextId() const { return m_ledger.nextId(); }
 
     // Changes made at this position, after the store holds them.
     void added(const QSOrecord &record);
     void edited(const QSOrecord &record);
     void deleted(const QString &id);
+    // Contacts with plain numbers that came into the store at this position (an import)
+    // become this position's contacts and are sent; gives their new ids.
+    QStringList adoptImported();
     // What this position tells the others (band, mode, operator).
     void setPresence(const QString &band, const QString &mode, const QString &op);
 
@@ -154,6 +166,9 @@ private:
     QSOStore &m_store;
     Ledger m_ledger;
     QString m_workingFolder;
+    QString m_url;            // what start() was given, for restart()
+    LinkSettings m_credentials;
+    QString m_positionName;
     QThread *m_thread = nullptr;
     QPointer<Link> m_link;
     Link::State m_state = Link::Off;

@@ -2,11 +2,15 @@
 // second position is a network node of the test's own.
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Dialog_StationNet.h"
+#include "dialogs/Start_new_contest_dialog.h"
+#include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
+#include "logfile/NativeLog.h"
 #include "logfile/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -49,6 +53,51 @@ class TestStationNetWindow : public QObject
         return {w->configText(ConfigKey::Stationcall), w->configText(ConfigKey::Contestdate),
                 w->contest.contestfilename.section('.', 0, 0)};
     }
+    void configure(const QString &url)
+    {
+        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+        ZefaSettings::setValue(s, SettingsKey::StationNet_URL, url);
+        ZefaSettings::setValue(s, SettingsKey::StationNet_Position, "A");
+        s.sync();
+    }
+    // A position of the test's own, in a folder of its own.
+    struct Peer {
+        QTemporaryDir folder;
+        QSOStore store;
+        StationNet::Node node{store};
+        bool start(const QString &url, const StationNet::Scope &scope, const QString &name)
+        {
+            return node.start(url, {}, scope, name, folder.path() + "/", nullptr, nullptr);
+        }
+        QString log(const QString &call)
+        {
+            QSOrecord r{node.nextId(), Now::utc().toString("yyyy-MM-dd HHmmss"), call, "80", "SSB", "59", "59", "LI",
+                        "", "", "", ""};
+            store.insert(r.at(0), r);
+            node.added(r);
+            return r.at(0);
+        }
+    };
+    static QStringList calls(const QSOStore &store)
+    {
+        QStringList out;
+        for (const QSOrecord &r : store.records())
+            out << r.at(QsoField::Callsign);
+        out.sort();
+        return out;
+    }
+    // The queue the state files of the working folder hold for `scope`.
+    int queuedOnDisk(const StationNet::Scope &scope)
+    {
+        int n = 0;
+        for (const QString &name : QDir(env->workdir).entryList({"stationnet*.json"}, QDir::Files)) {
+            QFile f(env->workdir + name);
+            StationNet::Ledger ledger(scope, "A");
+            if (f.open(QIODevice::ReadOnly) && ledger.parse(f.readAll(), nullptr))
+                n += ledger.pending().size();
+        }
+        return n;
+    }
 
 private slots:
     void cleanup()
@@ -84,7 +133,7 @@ private slots:
         QFile file(s.fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains("geheim"));
-        QVERIFY(!QFileInfo::exists(env->workdir + StationNet::Ledger::fileName()));
+        QVERIFY(QDir(env->workdir).entryList({"stationnet*"}).isEmpty());
         QVERIFY(!w->stationNetOn());
     }
 
@@ -152,13 +201,18 @@ private slots:
         QTRY_COMPARE(w->QSOdict.value("1@B").at(QsoField::Callsign), QStringLiteral("OE5BBC"));
         QTRY_COMPARE(w->rowOfId("1@B")->text(QsoField::Callsign), QStringLiteral("OE5BBC"));
 
-        // Broker gone: the status says so and what waits.
+        // Broker gone: the status says so and what waits; a contact and a delete made
+        // meanwhile reach the other position once the broker is back.
         broker.kill();
         QTRY_VERIFY(indicator()->text().startsWith("Stationsnetz: Broker nicht erreichbar"));
         typeContact("OE3CCC", "WI");
         QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 1 Kontakt wartet"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        w->QSO_Del_Item(w->rowOfId("2@A"));
+        QCOMPARE(indicator()->text(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 2 Kontakte warten"));
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         QTRY_VERIFY_WITH_TIMEOUT(other.contains("3@A"), 40000);
+        QTRY_VERIFY(!other.contains("2@A"));
         QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
 
         // Off again: the list and the ids go back to how a single position works.
@@ -167,6 +221,128 @@ private slots:
         QVERIFY(u().treeWidget->isColumnHidden(QsoField::Id));
         QVERIFY(!indicator()->isVisible());
         b.stop(true);
+    }
+
+    // Another exercise opened while connected: the network leaves the old one (its queue
+    // stays with it on disk) and joins the new one; nothing crosses between them.
+    void connectionFollowsTheOpenExercise()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        start();
+        configure(broker.url());
+        const StationNet::Scope first = scope();
+        Peer b;
+        QVERIFY(b.start(broker.url(), first, "B"));
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        typeContact("OE3OLD", "WI");
+        b.log("OE5BBB");
+        QTRY_COMPARE(calls(w->QSOdict), QStringList({"OE3OLD", "OE5BBB"}));
+        QTRY_COMPARE(b.store.size(), 2);
+
+        // Logged while the broker is away: it waits for its own exercise.
+        broker.kill();
+        QTRY_VERIFY(indicator()->text().startsWith("Stationsnetz: Broker nicht erreichbar"));
+        typeContact("OE3WAIT", "WI");
+        QTRY_COMPARE(w->stationNet->waiting(), 1);
+
+        // The log of another exercise day, with a contact of its own.
+        ordered_json config = w->configdict;
+        config["Contestdate"] = "2031-03-07";
+        QSOStore next;
+        next.insert("0", {"0", "2031-03-07 080000", "OE7NEW", "80", "SSB", "59", "59", "TI", "", "", "", ""});
+        const QString file = env->workdir + "second.ZEFA";
+        QVERIFY(NativeLog::writeLogFile(file, config, next).ok);
+        w->menu_openlogfile(file);
+        const StationNet::Scope second = scope();
+        QCOMPARE(second.date, QStringLiteral("2031-03-07"));
+        QVERIFY(w->stationNetOn());
+        QCOMPARE(w->stationNet->ledger().scope(), second);
+        QCOMPARE(calls(w->QSOdict), QStringList{"OE7NEW"});
+        QCOMPARE(queuedOnDisk(first), 1);
+
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Peer c;
+        QVERIFY(c.start(broker.url(), second, "C"));
+        QTRY_VERIFY2_WITH_TIMEOUT(calls(c.store) == QStringList{"OE7NEW"}, qPrintable(indicator()->text() + " | " + calls(c.store).join(",") + " | " + c.node.statusText()), 40000);
+        typeContact("OE3NEW", "WI");
+        QTRY_COMPARE(calls(c.store), QStringList({"OE3NEW", "OE7NEW"}));
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        // The old exercise's position logs on: none of it reaches the new log, and none of
+        // the new exercise reaches the old one.
+        QTRY_COMPARE_WITH_TIMEOUT(b.node.linkState(), StationNet::Link::Connected, 40000);
+        b.log("OE5LATE");
+        QTRY_COMPARE(b.node.waiting(), 0);
+        c.log("OE8CCC");
+        QTRY_COMPARE(calls(w->QSOdict), QStringList({"OE3NEW", "OE7NEW", "OE8CCC"}));
+        QCOMPARE(calls(b.store), QStringList({"OE3OLD", "OE5BBB", "OE5LATE"}));
+
+        // A new exercise from the dialog, on another day: joined as well.
+        const QDate day = QDate::fromString(second.date, Qt::ISODate).addDays(1);
+        MessageBox::setNextAnswer(QMessageBox::Cancel); // the log need not be saved first
+        GuiTest::onNextModal([&](QWidget *modal) {
+            auto *d = qobject_cast<Start_new_contest_dialog *>(modal);
+            QVERIFY(d);
+            d->Contest_date_picker->setDate(day);
+            GuiTest::onNextModal([](QWidget *next) { static_cast<QDialog *>(next)->reject(); });
+            d->okButton()->click();
+        });
+        w->ui->actionNewContest->trigger();
+        QTRY_COMPARE(w->configText(ConfigKey::Contestdate), day.toString(Qt::ISODate));
+        QTRY_COMPARE(w->stationNet->ledger().scope(), scope());
+        QVERIFY(w->stationNetOn());
+        QTRY_COMPARE(w->stationNet->linkState(), StationNet::Link::Connected);
+        QVERIFY(w->QSOdict.isEmpty());
+        QCOMPARE(queuedOnDisk(first), 1);
+        c.node.stop(true);
+        b.node.stop(true);
+    }
+
+    // "Delete all" and an imported log reach the other position like single changes.
+    void deleteAllAndImportAreSent()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        start();
+        configure(broker.url());
+        Peer b;
+        QVERIFY(b.start(broker.url(), scope(), "B"));
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        typeContact("OE3AAA", "WI");
+        b.log("OE5BBB");
+        QTRY_COMPARE(b.store.size(), 2);
+
+        QSOStore imported;
+        imported.insert("0", {"0", "2024-05-01 071530", "OE6III", "80", "SSB", "59", "59", "GU", "", "", "", ""});
+        imported.insert("1", {"1", "2024-05-01 071630", "OE6JJJ", "80", "SSB", "59", "59", "GU", "", "", "", ""});
+        const QString file = env->workdir + "other.ZEFA";
+        QVERIFY(NativeLog::writeLogFile(file, w->configdict, imported).ok);
+        MessageBox::setNextAnswer(QMessageBox::Yes);
+        w->menu_import_qso_from_logfile(file);
+        QTRY_COMPARE(calls(b.store), QStringList({"OE3AAA", "OE5BBB", "OE6III", "OE6JJJ"}));
+        // Imported contacts are this position's, under its ids, and the list shows them so.
+        for (const QString &id : w->QSOdict.ids())
+            QVERIFY2(StationNet::splitNetworkId(id), qPrintable(id));
+        QStringList here = w->QSOdict.ids(), there = b.store.ids();
+        here.sort();
+        there.sort();
+        QCOMPARE(here, there);
+        QVERIFY(w->rowOfId(w->QSOdict.ids().constLast()));
+
+        GuiTest::onNextModal([](QWidget *modal) {
+            auto *d = qobject_cast<UserDeleteAllDialog *>(modal);
+            QVERIFY(d);
+            d->safetycode->setText("OK");
+            d->accept();
+        });
+        w->ui->actionClear_all_QSO->trigger();
+        QVERIFY(w->QSOdict.isEmpty());
+        QTRY_VERIFY(b.store.isEmpty());
+        QTRY_COMPARE(w->stationNet->waiting(), 0);
+        QVERIFY(!autosave().contains("OE6III"));
+        b.node.stop(true);
     }
 };
 

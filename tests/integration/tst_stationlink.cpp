@@ -158,7 +158,7 @@ private slots:
         // The queue is in the state file.
         QVERIFY(a.node.saveState());
         Ledger onDisk(kScope, "A");
-        QFile state(a.folder + Ledger::fileName());
+        QFile state(a.folder + Ledger::fileName(kScope));
         QVERIFY(state.open(QIODevice::ReadOnly));
         QVERIFY(onDisk.parse(state.readAll(), nullptr));
         QCOMPARE(onDisk.pending().size(), 5);
@@ -198,12 +198,14 @@ private slots:
             QVERIFY(a.node.saveState());
             kept = a.store;
         }
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
-        // B reconnects and offers its contacts again; A's queue must still win.
+        // A starts again while the broker is still away, and connects once it is back.
         Position a("A", folder.path() + "/");
         a.store = kept;
         QVERIFY(a.start(broker.url()));
         QCOMPARE(a.node.waiting(), 2);
+        QTRY_COMPARE(a.node.linkState(), Link::Unreachable);
+        // B reconnects and offers its contacts again; A's queue must still win.
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
         QTRY_VERIFY_WITH_TIMEOUT(!b.store.contains(b1), 40000);
         QTRY_COMPARE(b.store.value(b2).value(QsoField::Callsign), QStringLiteral("OE5ZZZ"));
         QTRY_COMPARE(a.node.waiting(), 0);

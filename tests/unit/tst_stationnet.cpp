@@ -242,6 +242,19 @@ private slots:
         QCOMPARE(a2.adopt(t), QStringList({"2@A"}));
         QCOMPARE(t.ids(), QStringList({"1@A", "2@A"}));
         QCOMPARE(a2.nextId(), QStringLiteral("3@A"));
+        // Nor does one take the id of a deleted contact (its tombstone would win over it
+        // everywhere); plain numbers come in again with an import.
+        QSOStore u;
+        Ledger a3(kScope, "A");
+        a3.localAdd(rec("0@A"));
+        a3.localDelete("0@A");
+        u.insert("0", rec("0"));
+        QCOMPARE(a3.adopt(u), QStringList({"1@A"}));
+        QCOMPARE(a3.nextId(), QStringLiteral("2@A"));
+        // Each exercise keeps its state in a file of its own.
+        QVERIFY(Ledger::fileName(kScope) != Ledger::fileName(Scope{kScope.call, "2025-05-02", kScope.contest}));
+        QCOMPARE(Ledger::fileName(Scope{"OE1XYZ/P", "2025-05-01", "ZEFA"}),
+                 QStringLiteral("stationnet_OE1XYZ%2FP_2025-05-01_ZEFA.json"));
     }
 
     void queueKeepsTheNewestPerTopicUntilAcknowledged()
