@@ -42,6 +42,21 @@ void checkLine(const QString &line, const char *format)
 
 // Reads the ADIF records after the header: fields "<TAG:n>value" with n counted in code
 // points; the next thing after a value is a blank, a tag or the end of the line.
+// Code points to text, one by one: QString::fromUcs4 would drop a byte-order mark at the start.
+QString textOf(const uint *points, int n)
+{
+    QString text;
+    for (int k = 0; k < n; ++k) {
+        if (QChar::requiresSurrogates(points[k])) {
+            text.append(QChar(QChar::highSurrogate(points[k])));
+            text.append(QChar(QChar::lowSurrogate(points[k])));
+        } else {
+            text.append(QChar(points[k]));
+        }
+    }
+    return text;
+}
+
 QVector<QHash<QString, QString>> adifRecords(const QStringList &lines)
 {
     QVector<QHash<QString, QString>> records;
@@ -62,7 +77,7 @@ QVector<QHash<QString, QString>> adifRecords(const QStringList &lines)
             while (close < u.size() && u[close] != '>')
                 ++close;
             FUZZ_CHECK(close < u.size(), QStringLiteral("ADIF tag not closed: ") + lines.at(li));
-            const QString tag = QString::fromUcs4(u.constData() + i + 1, close - i - 1);
+            const QString tag = textOf(u.constData() + i + 1, close - i - 1);
             i = close + 1;
             if (tag == QLatin1String("EOR")) {
                 eor = true;
@@ -73,7 +88,7 @@ QVector<QHash<QString, QString>> adifRecords(const QStringList &lines)
             bool ok = false;
             const int n = colon > 0 ? tag.mid(colon + 1).toInt(&ok) : -1;
             FUZZ_CHECK(ok && n >= 0 && i + n <= u.size(), QStringLiteral("ADIF length wrong: ") + lines.at(li));
-            fields.insert(tag.left(colon), QString::fromUcs4(u.constData() + i, n));
+            fields.insert(tag.left(colon), textOf(u.constData() + i, n));
             i += n;
             FUZZ_CHECK(i == u.size() || u[i] == ' ' || u[i] == '<',
                        QStringLiteral("ADIF value longer than its length: ") + lines.at(li));
