@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QUrl>
 #include <mosquitto.h>
+#include <cstdlib>
 #include <mutex>
 
 namespace StationNet {
@@ -36,7 +37,11 @@ bool parseBrokerUrl(const QString &url, LinkSettings *settings, QString *error)
 static void initLibrary()
 {
     static std::once_flag once;
-    std::call_once(once, [] { mosquitto_lib_init(); });
+    // The library's TLS set-up keeps global state that only its clean-up releases.
+    std::call_once(once, [] {
+        mosquitto_lib_init();
+        std::atexit([] { mosquitto_lib_cleanup(); });
+    });
 }
 
 Link::Link(QObject *parent) : QObject(parent), m_watchdog(new QTimer(this)), m_retry(new QTimer(this))
@@ -171,7 +176,14 @@ void Link::tryConnect()
 {
     if (!m_mosq)
         return;
-    const int rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port, 10);
+    // The library sets up its TLS state on the first TLS connection without a lock of its own;
+    // two links connecting at once on their threads would both set it up (and leak one).
+    static std::mutex connecting;
+    int rc;
+    {
+        std::lock_guard<std::mutex> lock(connecting);
+        rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port, 10);
+    }
     if (rc == MOSQ_ERR_SUCCESS)
         return;
     setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
