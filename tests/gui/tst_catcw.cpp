@@ -6,6 +6,7 @@
 #include "dialogs/CW_Messages_Dialog.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/RadioWindow.h"
 #include "peers/FlrigStandIn.h"
 #include "peers/KeyerPeer.h"
 #include "rig/RigControlCAT.h"
@@ -32,20 +33,7 @@ class TestCatCw : public QObject
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
 
-    void start(const QHash<QString, QVariant> &prefs)
-    {
-        env = std::make_unique<GuiTest::Environment>();
-        {
-            QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
-            for (auto it = prefs.cbegin(); it != prefs.cend(); ++it)
-                s.setValue(it.key(), it.value());
-        }
-        BandTable::shared().resetLastFrequencies();
-        w = std::make_unique<BrisolvaneZEFA>();
-        QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
-        w->contest.contesttimes = {{"0000", "2359"}};
-    }
+    void start(const QHash<QString, QVariant> &prefs) { GuiTest::startRadioWindow(env, w, prefs); }
 
     Ui_MainWindow &u() { return *w->ui; }
 

@@ -5,6 +5,7 @@
 #include "dialogs/CW_Keyer_Config.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/RadioWindow.h"
 #include "peers/RigctldProcess.h"
 
 #include <QComboBox>
@@ -23,20 +24,7 @@ class TestRigctldPeer : public QObject
 
     Ui_MainWindow &u() { return *w->ui; }
 
-    void start(const QHash<QString, QVariant> &prefs)
-    {
-        env = std::make_unique<GuiTest::Environment>();
-        {
-            QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
-            for (auto it = prefs.cbegin(); it != prefs.cend(); ++it)
-                s.setValue(it.key(), it.value());
-        }
-        BandTable::shared().resetLastFrequencies();
-        w = std::make_unique<BrisolvaneZEFA>();
-        QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
-        w->contest.contesttimes = {{"0000", "2359"}};
-    }
+    void start(const QHash<QString, QVariant> &prefs) { GuiTest::startRadioWindow(env, w, prefs); }
 
 private slots:
     void initTestCase()

@@ -1,0 +1,33 @@
+#pragma once
+// The main window for the tests of the radio and keyer links: a fresh environment with the
+// given settings stored first, the band table's remembered frequencies forgotten, the window
+// shown and active and its autosave read, every hour of the day inside the contest times.
+#include "BrisolvaneZEFA.h"
+#include "gui/GuiTestSupport.h"
+#include "contest/UtilParameters.h"
+
+#include <QHash>
+#include <QSettings>
+#include <QVariant>
+#include <QtTest>
+#include <memory>
+
+namespace GuiTest {
+
+inline void startRadioWindow(std::unique_ptr<Environment> &env, std::unique_ptr<BrisolvaneZEFA> &w,
+                             const QHash<QString, QVariant> &prefs)
+{
+    env = std::make_unique<Environment>();
+    {
+        QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
+        for (auto it = prefs.cbegin(); it != prefs.cend(); ++it)
+            s.setValue(it.key(), it.value());
+    }
+    BandTable::shared().resetLastFrequencies();
+    w = std::make_unique<BrisolvaneZEFA>();
+    QVERIFY(showActive(w.get()));
+    QTRY_VERIFY(w->autosaveReloaded);
+    w->contest.contesttimes = {{"0000", "2359"}};
+}
+
+} // namespace GuiTest
