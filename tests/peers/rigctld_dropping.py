@@ -2,6 +2,7 @@
 busy rigctld does now and then. Prints "PORT <n>", then "GOT <line>" for every command it
 reads; answers "+f" with a frequency and anything else with "RPRT 0". Ends when its
 standard input closes. Listens on 127.0.0.1 only."""
+import select
 import socket
 import struct
 import sys
@@ -19,6 +20,9 @@ def serve():
         conn, _ = server.accept()
         count += 1
         if count % 2 == 1:
+            # The command has arrived (so the client sent it on this connection) but is
+            # never read.
+            select.select([conn], [], [], 5)
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             conn.close()
             continue
