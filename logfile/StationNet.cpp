@@ -347,17 +347,51 @@ Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *re
     else
         store.insert(change.id, change.record);
     noteNumber(change.id);
+    dropPending(m_scope.qsoTopic(change.id));
     return Outcome::Applied;
 }
 
-void Ledger::enqueue(const QString &topic, const QByteArray &payload)
+QVector<Ledger::Pending> Ledger::own(const QSOStore &store) const
+{
+    QVector<Pending> out;
+    for (const QSOrecord &r : store.records()) {
+        const QString &id = r.at(QsoField::Id);
+        const Version v = version(store, id);
+        if (v.position != m_position || v.deleted)
+            continue;
+        Change c;
+        c.id = id;
+        c.revision = v.revision;
+        c.position = v.position;
+        c.record = r;
+        out.append({m_scope.qsoTopic(id), encode(c)});
+    }
+    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
+        if (!it->deleted || it->position != m_position)
+            continue;
+        Change c;
+        c.id = it.key();
+        c.revision = it->revision;
+        c.position = it->position;
+        c.deleted = true;
+        out.append({m_scope.qsoTopic(c.id), encode(c)});
+    }
+    return out;
+}
+
+void Ledger::dropPending(const QString &topic)
 {
     for (int i = 0; i < m_pending.size(); ++i) {
         if (m_pending.at(i).topic == topic) {
             m_pending.remove(i);
-            break;
+            return;
         }
     }
+}
+
+void Ledger::enqueue(const QString &topic, const QByteArray &payload)
+{
+    dropPending(topic);
     m_pending.append({topic, payload});
 }
 

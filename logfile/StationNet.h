@@ -127,7 +127,9 @@ public:
     enum class Outcome { Applied, Stale, Same, Clash };
     // A change from the network, merged into `store` by the rule of wins(); a change that
     // equals what is known is Same; the same revision from the same position with another
-    // content is Clash (two positions under one name) and leaves the store as it is.
+    // content is Clash (two positions under one name) and leaves the store as it is. A change
+    // that wins takes this position's queued message for the contact out of the queue: that
+    // message lost and must never reach the broker.
     Outcome apply(QSOStore &store, const Change &change, QString *reason = nullptr);
 
     // What is known of a contact: a recorded revision, else revision 1 of its origin when the
@@ -141,6 +143,9 @@ public:
         QByteArray payload;
     };
     const QVector<Pending> &pending() const { return m_pending; }
+    // Every contact whose newest known revision this position made, deletes included, as the
+    // message that says so: offered to the broker again at every connect.
+    QVector<Pending> own(const QSOStore &store) const;
     void enqueue(const QString &topic, const QByteArray &payload);
     // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
     // True when the queue changed.
@@ -161,6 +166,7 @@ public:
 private:
     void noteNumber(const QString &id);
     Change queued(Change change);
+    void dropPending(const QString &topic);
 
     Scope m_scope;
     QString m_position;

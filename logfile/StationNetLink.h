@@ -42,8 +42,14 @@ struct Incoming {
 
 // One broker connection. Lives on its own thread; every public slot is called through a queued
 // connection or QMetaObject::invokeMethod. Publishes at QoS 1, retained; keeps what it was
-// asked to publish until the broker acknowledges it and sends it again after every
-// reconnect; reconnects by itself with a growing pause (1 s up to 30 s).
+// asked to publish until the broker acknowledges it; reconnects by itself with a growing pause
+// (1 s up to 30 s).
+//
+// After every connect the retained messages come first. Until they are all in, only the
+// presence message (the will topic) goes out: its echo, the first message on that topic the
+// broker forwards live rather than from its store, marks their end, and synced() says so. The
+// owner then hands over with resync() what is to be sent, judged against what the broker held,
+// so a position back from an outage never overwrites a newer revision of another position.
 class Link : public QObject
 {
     Q_OBJECT
@@ -54,14 +60,20 @@ public:
     explicit Link(QObject *parent = nullptr);
     ~Link() override;
 
-    void start(const StationNet::LinkSettings &settings, const QVector<StationNet::Incoming> &unacknowledged);
+    void start(const StationNet::LinkSettings &settings);
     void publish(const QString &topic, const QByteArray &payload);
+    // After synced(connection): everything that waits for the broker, replacing what waited before, is
+    // sent now, and publish() sends at once again.
+    void resync(int connection, const QVector<StationNet::Incoming> &outgoing);
     // Leaves the broker so that it sends the last will (the position is gone).
     void stop();
 
 signals:
     void stateChanged(int state, const QString &text);
     void received(const QVector<StationNet::Incoming> &batch);
+    // The retained messages of this connection have all come with received() (or they did
+    // not end within a while; then the link goes on without knowing).
+    void synced(int connection);
     void acknowledged(const QString &topic, const QByteArray &payload);
 
 private:
@@ -89,6 +101,12 @@ private:
     QMutex m_receivedMutex;                   // guards m_received (filled on the library's thread)
     QVector<Incoming> m_received;
     QString m_lastError;       // the library's latest error message (guarded by m_receivedMutex)
+    bool m_awaitingEcho = false; // guarded by m_receivedMutex: the presence echo ends the retained messages
+    bool m_echoSeen = false;     // guarded by m_receivedMutex
+    bool m_holding = false;      // connected, but the retained messages are not all in yet
+    int m_connection = 0;        // counts the connects, so a late resync() of a lost one is known
+    QByteArray m_presence;       // the newest presence message, sent first after every connect
+    QTimer *m_syncTimeout = nullptr; // a broker that never echoes (no read right on the topic)
     QTimer *m_watchdog = nullptr; // an attempt that neither connects nor fails (a TLS handshake) ends as unreachable
     // The library reconnects only a connection it has once begun: a broker that refuses or a
     // host that cannot be found at the first attempt is tried again from here.
@@ -116,6 +134,15 @@ public:
     // program must.
     void stop(bool wait = false);
     bool running() const { return m_link != nullptr; }
+
+    // The bookkeeping of one exercise without the broker: changes made while the network is
+    // off are counted and queued in it (added(), edited(), deleted()) and its state file is
+    // written with the log, so they go out at the next connect, after a restart too. Reads the
+    // state file unless this exercise, position and folder are open already; an unreadable
+    // file is kept as a copy and the exercise starts afresh.
+    void openLedger(const Scope &scope, const QString &position, const QString &workingFolder);
+    // True when the bookkeeping of this exercise and working folder is open.
+    bool openFor(const Scope &scope, const QString &workingFolder) const;
 
     const Ledger &ledger() const { return m_ledger; }
     const QString &workingFolder() const { return m_workingFolder; }
@@ -158,6 +185,7 @@ signals:
 private:
     void onReceived(const QVector<StationNet::Incoming> &batch);
     void onAcknowledged(const QString &topic, const QByteArray &payload);
+    void onSynced(int connection);
     void onState(int state, const QString &text);
     void publishChange(const Change &change);
     void publishPresence();
@@ -165,6 +193,7 @@ private:
 
     QSOStore &m_store;
     Ledger m_ledger;
+    bool m_ledgerOpen = false;
     QString m_workingFolder;
     QString m_url;            // what start() was given, for restart()
     LinkSettings m_credentials;

@@ -212,6 +212,38 @@ private slots:
         QTRY_COMPARE(a.log(), b.log());
     }
 
+    // A's queue holds an edit that B has beaten with a newer revision while A was away, and B
+    // is gone when A comes back: A learns of B's revision from the broker before it sends,
+    // drops its own, and the broker keeps B's for every position that joins later.
+    void queuedEditBeatenMeanwhileNeverReachesTheBroker()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url()));
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(a) && connected(b));
+        const QString b1 = b.log("OE5AAA");
+        QTRY_VERIFY(a.store.contains(b1));
+
+        a.node.stop();
+        a.edit(b1, "OE5AAX"); // revision 2 of A, queued
+        QVERIFY(a.node.saveState());
+        b.edit(b1, "OE5AAY");
+        b.edit(b1, "OE5AAZ"); // revision 3 of B
+        QTRY_COMPARE(b.node.waiting(), 0);
+        b.node.stop(true);
+
+        QVERIFY(a.start(broker.url()));
+        QTRY_COMPARE(a.store.value(b1).value(QsoField::Callsign), QStringLiteral("OE5AAZ"));
+        QTRY_COMPARE(a.node.statusText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
+        Position c("C");
+        QVERIFY(c.start(broker.url()));
+        QTRY_VERIFY(c.store.contains(b1));
+        QCOMPARE(c.store.value(b1).value(QsoField::Callsign), QStringLiteral("OE5AAZ"));
+        QCOMPARE(c.log(), a.log());
+    }
+
     void badMessagesAreDroppedAndCounted()
     {
         MosquittoBroker broker;
@@ -226,7 +258,7 @@ private slots:
         QVERIFY(parseBrokerUrl(broker.url(), &settings, nullptr));
         settings.clientId = "raw";
         settings.subscription = "nothing/here";
-        raw.start(settings, {});
+        raw.start(settings);
         QTRY_VERIFY(!state.isEmpty() && state.constLast().at(0).toInt() == Link::Connected);
 
         Change good;

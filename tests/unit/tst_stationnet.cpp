@@ -192,15 +192,24 @@ private slots:
         // Carried over the wire, both ways.
         const Decoded toB = decode(kScope, kScope.qsoTopic(add.id), encode(fromA));
         const Decoded toA = decode(kScope, kScope.qsoTopic(add.id), encode(fromB));
+        QCOMPARE(a.pending().size(), 1);
         QCOMPARE(a.apply(sa, toA.change), Ledger::Outcome::Applied);
         QCOMPARE(b.apply(sb, toB.change), Ledger::Outcome::Stale);
         QCOMPARE(sa.records(), sb.records());
         QCOMPARE(sa.value(add.id).at(QsoField::Callsign), QStringLiteral("OE3BBB"));
+        // A's edit lost: it leaves A's queue and is no longer A's to offer; B's stays queued.
+        QVERIFY(a.pending().isEmpty());
+        QVERIFY(a.own(sa).isEmpty());
+        QCOMPARE(b.pending().size(), 1);
+        QCOMPARE(b.own(sb).size(), 1);
+        QCOMPARE(decode(kScope, b.own(sb).at(0).topic, b.own(sb).at(0).payload).change.revision, 2u);
 
         // A delete wins over an older edit and is not undone by it arriving late.
         const Change del = a.localDelete(add.id);
         sa.remove(add.id);
         QCOMPARE(del.revision, 3u);
+        QCOMPARE(a.own(sa).size(), 1); // the tombstone is A's to offer again
+        QVERIFY(decode(kScope, a.own(sa).at(0).topic, a.own(sa).at(0).payload).change.deleted);
         QCOMPARE(b.apply(sb, del), Ledger::Outcome::Applied);
         QVERIFY(sb.isEmpty());
         QCOMPARE(b.apply(sb, fromB), Ledger::Outcome::Stale);
