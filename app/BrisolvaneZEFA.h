@@ -439,7 +439,7 @@ public:
     bool stationNetBookOpen() const;
     void stationNetEnsureNode();
     // With the network on, or changes waiting for it: the state file joins the durable writes
-    // of the log files.
+    // of the log files when it holds something new they cannot replace.
     void stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const;
     // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
     void stationNetApplyRemote(const QStringList &ids);

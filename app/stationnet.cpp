@@ -315,7 +315,7 @@ void BrisolvaneZEFA::stationNetSaveState()
 
 void BrisolvaneZEFA::stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const
 {
-    if (stationNetBookOpen())
+    if (stationNetBookOpen() && stationNet->stateChanged())
         jobs.append(stationNet->stateFileJob());
 }
 
@@ -349,9 +349,15 @@ void BrisolvaneZEFA::showStationNetState()
         stationNetIndicator->setObjectName(QStringLiteral("label_stationnet"));
         statusBar()->addPermanentWidget(stationNetIndicator);
     }
-    stationNetIndicator->setText(stationNet->statusText());
+    // Called for every change of the network's state: only what differs is set (a style
+    // sheet set again polishes the label again).
+    const QString text = stationNet->statusText();
+    if (stationNetIndicator->text() != text)
+        stationNetIndicator->setText(text);
     stationNetIndicator->setToolTip(stationNet->statusToolTip());
     const bool trouble = stationNet->running() && stationNet->linkState() != StationNet::Link::Connected;
-    stationNetIndicator->setStyleSheet(trouble ? QStringLiteral("QLabel{background : orange;}") : QString());
+    const QString style = trouble ? QStringLiteral("QLabel{background : orange;}") : QString();
+    if (stationNetIndicator->styleSheet() != style)
+        stationNetIndicator->setStyleSheet(style);
     stationNetIndicator->show();
 }

@@ -2,6 +2,7 @@
 #include "logfile/NativeLog.h"
 
 #include <QUrl>
+#include <algorithm>
 
 namespace StationNet {
 
@@ -265,13 +266,20 @@ Version Ledger::version(const QSOStore &store, const QString &id) const
     return v;
 }
 
+void Ledger::setVersion(const QString &id, const Version &v)
+{
+    if (!v.deleted && v.revision == 1 && v.position == originOf(id)) {
+        if (m_versions.remove(id))
+            ++m_durableChanges;
+        return;
+    }
+    m_versions.insert(id, v);
+    ++m_durableChanges;
+}
+
 Change Ledger::queued(Change change)
 {
-    Version v{change.revision, change.position, change.deleted};
-    if (!v.deleted && v.revision == 1 && v.position == originOf(change.id))
-        m_versions.remove(change.id);
-    else
-        m_versions.insert(change.id, v);
+    setVersion(change.id, Version{change.revision, change.position, change.deleted});
     enqueue(m_scope.qsoTopic(change.id), encode(change));
     return change;
 }
@@ -337,11 +345,7 @@ Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *re
     }
     if (!wins(change.revision, change.position, known))
         return Outcome::Stale;
-    Version v{change.revision, change.position, change.deleted};
-    if (!v.deleted && v.revision == 1 && v.position == originOf(change.id))
-        m_versions.remove(change.id);
-    else
-        m_versions.insert(change.id, v);
+    setVersion(change.id, Version{change.revision, change.position, change.deleted});
     if (change.deleted)
         store.remove(change.id);
     else
@@ -408,6 +412,24 @@ bool Ledger::acknowledged(const QString &topic, const QByteArray &payload)
     return false;
 }
 
+bool Ledger::acknowledged(const QVector<Pending> &done)
+{
+    if (done.isEmpty() || m_pending.isEmpty())
+        return false;
+    QHash<QString, QByteArray> byTopic;
+    byTopic.reserve(done.size());
+    for (const Pending &d : done)
+        byTopic.insert(d.topic, d.payload);
+    const int before = m_pending.size();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&byTopic](const Pending &p) {
+                                       auto it = byTopic.constFind(p.topic);
+                                       return it != byTopic.constEnd() && it.value() == p.payload;
+                                   }),
+                    m_pending.end());
+    return m_pending.size() != before;
+}
+
 QByteArray Ledger::serialize() const
 {
     ordered_json j = ordered_json::object();
@@ -456,6 +478,7 @@ bool Ledger::parse(const QByteArray &bytes, QString *error)
     }
     m_versions = versions;
     m_pending = pending;
+    ++m_durableChanges;
     for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
         noteNumber(it.key());
     return true;

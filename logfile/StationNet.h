@@ -150,6 +150,10 @@ public:
     // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
     // True when the queue changed.
     bool acknowledged(const QString &topic, const QByteArray &payload);
+    // The same for many at once, in one pass over the queue. True when the queue changed.
+    bool acknowledged(const QVector<Pending> &done);
+    // Counts the changes of what the state file must keep for good (revisions, deletes).
+    quint64 durableChanges() const { return m_durableChanges; }
 
     // The state file (one per exercise in the working folder, see fileName()): scope,
     // position, the revisions that are not plain revision 1 of the logging position, the
@@ -172,6 +176,8 @@ private:
     QString m_position;
     qint64 m_nextNumber = 1;
     QHash<QString, Version> m_versions; // only what differs from revision 1 of the id's origin
+    quint64 m_durableChanges = 0;
+    void setVersion(const QString &id, const Version &v);
     QVector<Pending> m_pending;
 };
 

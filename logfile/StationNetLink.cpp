@@ -116,6 +116,12 @@ void Link::messageCallback(mosquitto *, void *self, const mosquitto_message *mes
         if (link->m_awaitingEcho && !message->retain && in.topic == link->m_settings.willTopic) {
             link->m_awaitingEcho = false;
             link->m_echoSeen = true;
+        } else if (!message->retain) {
+            auto echo = link->m_echoes.find(in.topic);
+            if (echo != link->m_echoes.end() && echo.value() == in.payload) {
+                link->m_echoes.erase(echo);
+                return;
+            }
         }
         first = link->m_received.isEmpty();
         link->m_received.append(std::move(in));
@@ -223,6 +229,7 @@ void Link::onConnect(int rc)
         QMutexLocker lock(&m_receivedMutex);
         m_awaitingEcho = m_holding;
         m_echoSeen = false;
+        m_echoes.clear();
     }
     ++m_connection;
     mosquitto_subscribe(m_mosq, nullptr, m_settings.subscription.toUtf8().constData(), 1);
@@ -253,6 +260,10 @@ void Link::onDisconnect(int rc)
 
 void Link::send(const QString &topic, const QByteArray &payload)
 {
+    if (topic != m_settings.willTopic) {
+        QMutexLocker lock(&m_receivedMutex);
+        m_echoes.insert(topic, payload);
+    }
     int mid = 0;
     const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), payload.size(), payload.constData(), 1, true);
     if (rc == MOSQ_ERR_SUCCESS)
@@ -305,7 +316,18 @@ void Link::onPublished(int mid)
     auto out = m_outgoing.find(done.topic);
     if (out != m_outgoing.end() && out.value() == done.payload)
         m_outgoing.erase(out);
-    emit acknowledged(done.topic, done.payload);
+    // A burst of acknowledgements (thousands after a connect) goes on as one batch.
+    if (m_acknowledged.isEmpty())
+        QMetaObject::invokeMethod(this, &Link::flushAcknowledged, Qt::QueuedConnection);
+    m_acknowledged.append(done);
+}
+
+void Link::flushAcknowledged()
+{
+    QVector<Incoming> batch;
+    batch.swap(m_acknowledged);
+    if (!batch.isEmpty())
+        emit acknowledged(batch);
 }
 
 void Link::stop()
@@ -332,9 +354,6 @@ void Link::stop()
 
 Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
-    m_ackSave.setSingleShot(true);
-    m_ackSave.setInterval(300);
-    connect(&m_ackSave, &QTimer::timeout, this, [this] { saveState(); });
 }
 
 Node::~Node()
@@ -414,10 +433,12 @@ void Node::openLedger(const Scope &scope, const QString &position, const QString
     m_ledgerOpen = true;
     m_workingFolder = workingFolder;
     m_ledger = Ledger(scope, name);
+    m_stateWritten = m_ledger.durableChanges();
     const QString statePath = workingFolder + Ledger::fileName(scope);
     QFile file(statePath);
     if (!file.exists())
         return;
+    m_stateWritten = ~quint64(0); // written again at the next chance unless read below
     QString why;
     if (!file.open(QIODevice::ReadOnly) || !m_ledger.parse(file.readAll(), &why)) {
         if (why.isEmpty())
@@ -427,7 +448,9 @@ void Node::openLedger(const Scope &scope, const QString &position, const QString
         qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy << copyError;
         m_dropReasons.append(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
         m_ledger = Ledger(scope, name);
+        return;
     }
+    m_stateWritten = m_ledger.durableChanges();
 }
 
 bool Node::openFor(const Scope &scope, const QString &workingFolder) const
@@ -465,7 +488,6 @@ void Node::stop(bool wait)
         Qt::QueuedConnection);
     if (wait)
         thread->wait(5000);
-    m_ackSave.stop();
     saveState();
     m_state = Link::Off;
     m_positions.clear();
@@ -517,7 +539,11 @@ void Node::publishPresence()
     QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
 }
 
-FileSaver::Job Node::stateFileJob() const { return m_ledger.fileJob(m_workingFolder); }
+FileSaver::Job Node::stateFileJob() const
+{
+    m_stateWritten = m_ledger.durableChanges();
+    return m_ledger.fileJob(m_workingFolder);
+}
 
 bool Node::saveState(QString *error)
 {
@@ -526,6 +552,7 @@ bool Node::saveState(QString *error)
     const FileSaver::Job job = stateFileJob();
     const FileSaver::Result r = FileSaver::writeAtomically(job.path, job.content);
     if (!r.ok) {
+        m_stateWritten = ~quint64(0);
         qWarning().noquote() << "Station network: cannot write" << job.path << r.error;
         if (error)
             *error = r.error;
@@ -621,15 +648,16 @@ void Node::onSynced(int connection)
     emit statusChanged();
 }
 
-void Node::onAcknowledged(const QString &topic, const QByteArray &payload)
+void Node::onAcknowledged(const QVector<Incoming> &batch)
 {
     if (sender() != m_link.data())
         return;
-    if (m_ledger.acknowledged(topic, payload)) {
-        if (!m_ackSave.isActive())
-            m_ackSave.start();
+    QVector<Ledger::Pending> done;
+    done.reserve(batch.size());
+    for (const Incoming &in : batch)
+        done.append({in.topic, in.payload});
+    if (m_ledger.acknowledged(done))
         emit statusChanged();
-    }
 }
 
 void Node::onState(int state, const QString &text)

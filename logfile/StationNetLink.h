@@ -74,7 +74,8 @@ signals:
     // The retained messages of this connection have all come with received() (or they did
     // not end within a while; then the link goes on without knowing).
     void synced(int connection);
-    void acknowledged(const QString &topic, const QByteArray &payload);
+    // What the broker acknowledged since the last time, in one batch.
+    void acknowledged(const QVector<StationNet::Incoming> &batch);
 
 private:
     // These run on the worker thread, posted there by the library's callbacks.
@@ -82,6 +83,7 @@ private:
     void onDisconnect(int rc);
     void onPublished(int mid);
     void flushReceived();
+    void flushAcknowledged();
     void send(const QString &topic, const QByteArray &payload);
     void setState(State state, const QString &text);
     void tryConnect();
@@ -98,8 +100,12 @@ private:
     State m_state = Off;
     QHash<QString, QByteArray> m_outgoing;    // topic -> the newest payload not yet acknowledged
     QMap<int, Incoming> m_inFlight;           // message id -> what was sent
+    QVector<Incoming> m_acknowledged;         // handed on as one batch per pass of the worker
     QMutex m_receivedMutex;                   // guards m_received (filled on the library's thread)
     QVector<Incoming> m_received;
+    // topic -> what this position sent last (guarded by m_receivedMutex): the broker's live
+    // echo of it is dropped here, the GUI thread knows it already.
+    QHash<QString, QByteArray> m_echoes;
     QString m_lastError;       // the library's latest error message (guarded by m_receivedMutex)
     bool m_awaitingEcho = false; // guarded by m_receivedMutex: the presence echo ends the retained messages
     bool m_echoSeen = false;     // guarded by m_receivedMutex
@@ -159,8 +165,12 @@ public:
     void setPresence(const QString &band, const QString &mode, const QString &op);
 
     // The state file as a job for the caller's durable write of its log files, and written
-    // on its own.
+    // on its own. It must go with the log files when stateChanged(): a revision or a delete
+    // is known there and nowhere else. A contact added here, or a message acknowledged, need
+    // not: the log holds the contact, and every connect offers this position's contacts
+    // again anyway.
     FileSaver::Job stateFileJob() const;
+    bool stateChanged() const { return m_ledger.durableChanges() != m_stateWritten; }
     bool saveState(QString *error = nullptr);
 
     // --- what the status field shows ---
@@ -184,7 +194,7 @@ signals:
 
 private:
     void onReceived(const QVector<StationNet::Incoming> &batch);
-    void onAcknowledged(const QString &topic, const QByteArray &payload);
+    void onAcknowledged(const QVector<StationNet::Incoming> &batch);
     void onSynced(int connection);
     void onState(int state, const QString &text);
     void publishChange(const Change &change);
@@ -206,7 +216,7 @@ private:
     QMap<QString, Presence> m_positions;
     QStringList m_dropReasons;
     bool m_syncing = false;
-    QTimer m_ackSave; // writes the state file a little after acknowledgements came in
+    mutable quint64 m_stateWritten = 0; // the ledger's durable change count the state file holds
 };
 
 } // namespace StationNet

@@ -212,6 +212,48 @@ private slots:
         QTRY_COMPARE(a.log(), b.log());
     }
 
+    // Contacts logged while the broker is away are in the log files, not in the state file:
+    // after a crash (the state file as it was before them) they go out from the log at the
+    // next connect.
+    void contactsLoggedBeforeACrashGoOutFromTheLog()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position b("B");
+        QVERIFY(b.start(broker.url()));
+        QTemporaryDir folder;
+        const QString statePath = folder.path() + "/" + Ledger::fileName(kScope);
+        QSOStore kept;
+        {
+            Position a("A", folder.path() + "/");
+            QVERIFY(a.start(broker.url()));
+            QTRY_VERIFY(connected(a) && connected(b));
+            a.log("OE3AAA");
+            QTRY_COMPARE(b.store.size(), 1);
+            QVERIFY(a.node.saveState());
+            QFile before(statePath);
+            QVERIFY(before.open(QIODevice::ReadOnly));
+            const QByteArray crashState = before.readAll();
+            before.close();
+            broker.kill();
+            QTRY_VERIFY(a.node.linkState() == Link::Unreachable);
+            a.log("OE3AAB");
+            a.log("OE3AAC");
+            kept = a.store;
+            a.node.stop(true);
+            // What a crash leaves: the log with both contacts, the state file without them.
+            QFile after(statePath);
+            QVERIFY(after.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            after.write(crashState);
+        }
+        Position a("A", folder.path() + "/");
+        a.store = kept;
+        QVERIFY(a.start(broker.url()));
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(b.store.size() == 3, 40000);
+        QTRY_COMPARE(a.log(), b.log());
+    }
+
     // A's queue holds an edit that B has beaten with a newer revision while A was away, and B
     // is gone when A comes back: A learns of B's revision from the broker before it sends,
     // drops its own, and the broker keeps B's for every position that joins later.
