@@ -355,9 +355,9 @@ Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *re
     return Outcome::Applied;
 }
 
-QVector<Ledger::Pending> Ledger::own(const QSOStore &store) const
+QVector<Change> Ledger::own(const QSOStore &store) const
 {
-    QVector<Pending> out;
+    QVector<Change> out;
     for (const QSOrecord &r : store.records()) {
         const QString &id = r.at(QsoField::Id);
         const Version v = version(store, id);
@@ -368,7 +368,7 @@ QVector<Ledger::Pending> Ledger::own(const QSOStore &store) const
         c.revision = v.revision;
         c.position = v.position;
         c.record = r;
-        out.append({m_scope.qsoTopic(id), encode(c)});
+        out.append(c);
     }
     for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
         if (!it->deleted || it->position != m_position)
@@ -378,7 +378,7 @@ QVector<Ledger::Pending> Ledger::own(const QSOStore &store) const
         c.revision = it->revision;
         c.position = it->position;
         c.deleted = true;
-        out.append({m_scope.qsoTopic(c.id), encode(c)});
+        out.append(c);
     }
     return out;
 }

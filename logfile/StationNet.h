@@ -143,9 +143,9 @@ public:
         QByteArray payload;
     };
     const QVector<Pending> &pending() const { return m_pending; }
-    // Every contact whose newest known revision this position made, deletes included, as the
-    // message that says so: offered to the broker again at every connect.
-    QVector<Pending> own(const QSOStore &store) const;
+    // Every contact whose newest known revision this position made, deletes included: offered
+    // to the broker again at every connect.
+    QVector<Change> own(const QSOStore &store) const;
     void enqueue(const QString &topic, const QByteArray &payload);
     // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
     // True when the queue changed.

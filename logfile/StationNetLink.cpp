@@ -635,16 +635,26 @@ void Node::onSynced(int connection)
     // All the broker held is in: what this position made last is offered again (a broker that
     // lost its retained messages gets them back from the positions), and the queue follows,
     // less what a newer revision from elsewhere has beaten meanwhile.
-    QVector<Incoming> outgoing;
-    const QVector<Ledger::Pending> own = m_ledger.own(m_store);
-    outgoing.reserve(own.size() + m_ledger.pending().size());
-    for (const Ledger::Pending &p : own)
-        outgoing.append({p.topic, p.payload});
+    // The messages are made on the network thread: some ten thousand of them take a while.
+    const QVector<Change> own = m_ledger.own(m_store);
+    QVector<Incoming> pending;
+    pending.reserve(m_ledger.pending().size());
     for (const Ledger::Pending &p : m_ledger.pending())
-        outgoing.append({p.topic, p.payload});
+        pending.append({p.topic, p.payload});
+    const Scope scope = m_ledger.scope();
     Link *link = m_link;
-    QMetaObject::invokeMethod(link, [link, connection, outgoing] { link->resync(connection, outgoing); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        link,
+        [link, connection, scope, own, pending] {
+            QVector<Incoming> outgoing;
+            outgoing.reserve(own.size() + pending.size());
+            for (const Change &c : own)
+                outgoing.append({scope.qsoTopic(c.id), encode(c)});
+            // The queue's own messages last: the acknowledgement of exactly these empties it.
+            outgoing += pending;
+            link->resync(connection, outgoing);
+        },
+        Qt::QueuedConnection);
     emit statusChanged();
 }
 

@@ -202,14 +202,15 @@ private slots:
         QVERIFY(a.own(sa).isEmpty());
         QCOMPARE(b.pending().size(), 1);
         QCOMPARE(b.own(sb).size(), 1);
-        QCOMPARE(decode(kScope, b.own(sb).at(0).topic, b.own(sb).at(0).payload).change.revision, 2u);
+        QCOMPARE(b.own(sb).at(0).revision, 2u);
+        QCOMPARE(b.own(sb).at(0).record.at(QsoField::Callsign), QStringLiteral("OE3BBB"));
 
         // A delete wins over an older edit and is not undone by it arriving late.
         const Change del = a.localDelete(add.id);
         sa.remove(add.id);
         QCOMPARE(del.revision, 3u);
         QCOMPARE(a.own(sa).size(), 1); // the tombstone is A's to offer again
-        QVERIFY(decode(kScope, a.own(sa).at(0).topic, a.own(sa).at(0).payload).change.deleted);
+        QVERIFY(a.own(sa).at(0).deleted);
         QCOMPARE(b.apply(sb, del), Ledger::Outcome::Applied);
         QVERIFY(sb.isEmpty());
         QCOMPARE(b.apply(sb, fromB), Ledger::Outcome::Stale);
