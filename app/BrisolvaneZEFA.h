@@ -400,7 +400,7 @@ private:
 public:
 
     // --- station network (several positions sharing one log through a broker) ---
-    StationNet::Node *stationNet = nullptr; // while the network is on
+    StationNet::Node *stationNet = nullptr; // once the network was on or a change waited for it
     QLabel *stationNetIndicator = nullptr;
     QAction *actionStationNetSettings = nullptr;
     QAction *actionStationNetConnect = nullptr;
@@ -414,7 +414,8 @@ public:
     bool stationNetOn() const;
     // The id of the next contact: "<number>@<position>" with the network on, else the next plain number.
     QString stationNetNextId() const;
-    // A contact logged, edited or deleted here goes out to the other positions.
+    // A contact logged, edited or deleted here goes out to the other positions; with the
+    // network off, an edit or delete of a contact it knows waits for the next connect.
     void stationNetLogged(const QSOrecord &record);
     void stationNetEdited(const QSOrecord &record);
     void stationNetDeleted(const QString &id);
@@ -431,7 +432,14 @@ public:
     bool stationNetLeft = false; // left for an exercise change, to be joined again
     StationNet::Scope stationNetScope() const;
     void stationNetStarted(bool ok, int renamed, const QString &error);
-    // With the network on: its state file joins the durable writes of the log files.
+    // The node that books a change of `id`: the running one, or with the network off the
+    // bookkeeping of the open exercise when the contact has a network id; else none.
+    StationNet::Node *stationNetBook(const QString &id);
+    // True when the network is on or the open exercise's bookkeeping is open while off.
+    bool stationNetBookOpen() const;
+    void stationNetEnsureNode();
+    // With the network on, or changes waiting for it: the state file joins the durable writes
+    // of the log files when it holds something new they cannot replace.
     void stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const;
     // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
     void stationNetApplyRemote(const QStringList &ids);

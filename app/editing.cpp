@@ -34,7 +34,9 @@ bool BrisolvaneZEFA::menu_clearallqso(const QString &message)
     QSOdict.clear();
     ui->treeWidget->clear();
     ui->treeWidget->scrollToBottom();
-    stationNetDeletedAll(ids);
+    // A change of folder clears the window only; the station's log stays as it is.
+    if (message.isEmpty())
+        stationNetDeletedAll(ids);
     UI_Update_Statstable();
     return true;
 }

@@ -137,13 +137,18 @@ void BrisolvaneZEFA::stationNetConnect()
     job->start();
 }
 
+void BrisolvaneZEFA::stationNetEnsureNode()
+{
+    if (stationNet)
+        return;
+    stationNet = new StationNet::Node(QSOdict, this);
+    connect(stationNet, &StationNet::Node::storeChanged, this, &BrisolvaneZEFA::stationNetApplyRemote);
+    connect(stationNet, &StationNet::Node::statusChanged, this, &BrisolvaneZEFA::showStationNetState);
+}
+
 void BrisolvaneZEFA::stationNetStart(const QString &password)
 {
-    if (!stationNet) {
-        stationNet = new StationNet::Node(QSOdict, this);
-        connect(stationNet, &StationNet::Node::storeChanged, this, &BrisolvaneZEFA::stationNetApplyRemote);
-        connect(stationNet, &StationNet::Node::statusChanged, this, &BrisolvaneZEFA::showStationNetState);
-    }
+    stationNetEnsureNode();
     StationNet::LinkSettings credentials;
     credentials.user = ZefaSettings::value(settings, SettingsKey::StationNet_User).toString();
     credentials.password = password;
@@ -246,26 +251,54 @@ void BrisolvaneZEFA::stationNetLogged(const QSOrecord &record)
         stationNet->added(record);
 }
 
-void BrisolvaneZEFA::stationNetEdited(const QSOrecord &record)
+StationNet::Node *BrisolvaneZEFA::stationNetBook(const QString &id)
 {
     if (stationNetOn())
-        stationNet->edited(record);
+        return stationNet;
+    // Off: a contact the network already knows (a network id) is counted in its exercise's
+    // bookkeeping and goes out at the next connect; a plain number goes out as a whole then.
+    if (!StationNet::splitNetworkId(id))
+        return nullptr;
+    const QString position = StationNet::cleanPositionName(
+        ZefaSettings::value(settings, SettingsKey::StationNet_Position, Dialog_StationNet::defaultPositionName())
+            .toString());
+    const StationNet::Scope scope = stationNetScope();
+    if (position.isEmpty() || !scope.isValid())
+        return nullptr;
+    stationNetEnsureNode();
+    stationNet->openLedger(scope, position, prefs.defaultSavefolder);
+    return stationNet;
+}
+
+bool BrisolvaneZEFA::stationNetBookOpen() const
+{
+    return stationNet && (stationNet->running() || stationNet->openFor(stationNetScope(), prefs.defaultSavefolder));
+}
+
+void BrisolvaneZEFA::stationNetEdited(const QSOrecord &record)
+{
+    if (StationNet::Node *node = stationNetBook(record.value(QsoField::Id)))
+        node->edited(record);
 }
 
 void BrisolvaneZEFA::stationNetDeleted(const QString &id)
 {
-    if (stationNetOn())
-        stationNet->deleted(id);
+    if (StationNet::Node *node = stationNetBook(id))
+        node->deleted(id);
 }
 
 void BrisolvaneZEFA::stationNetDeletedAll(const QStringList &ids)
 {
-    if (!stationNetOn() || ids.isEmpty())
-        return;
-    for (const QString &id : ids)
-        stationNet->deleted(id);
+    bool booked = false;
+    for (const QString &id : ids) {
+        if (StationNet::Node *node = stationNetBook(id)) {
+            node->deleted(id);
+            booked = true;
+        }
+    }
     // The tombstones wait on disk, and the files agree with them.
-    saveChangedLog(LogChange::Changed, [] {});
+    if (booked)
+        saveChangedLog(LogChange::Changed, [] {});
 }
 
 void BrisolvaneZEFA::stationNetImported()
@@ -276,13 +309,13 @@ void BrisolvaneZEFA::stationNetImported()
 
 void BrisolvaneZEFA::stationNetSaveState()
 {
-    if (stationNetOn())
+    if (stationNetBookOpen())
         stationNet->saveState();
 }
 
 void BrisolvaneZEFA::stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const
 {
-    if (stationNetOn())
+    if (stationNetBookOpen() && stationNet->stateChanged())
         jobs.append(stationNet->stateFileJob());
 }
 
@@ -303,7 +336,10 @@ void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &ids)
 
 void BrisolvaneZEFA::showStationNetState()
 {
-    if (!stationNet || (!stationNet->running() && stationNet->dropped() == 0)) {
+    // Off, the field shows only messages dropped and changes of this exercise that wait.
+    if (!stationNet
+        || (!stationNet->running() && stationNet->dropped() == 0
+            && (stationNet->waiting() == 0 || !stationNetBookOpen()))) {
         if (stationNetIndicator)
             stationNetIndicator->hide();
         return;
@@ -313,9 +349,15 @@ void BrisolvaneZEFA::showStationNetState()
         stationNetIndicator->setObjectName(QStringLiteral("label_stationnet"));
         statusBar()->addPermanentWidget(stationNetIndicator);
     }
-    stationNetIndicator->setText(stationNet->statusText());
+    // Called for every change of the network's state: only what differs is set (a style
+    // sheet set again polishes the label again).
+    const QString text = stationNet->statusText();
+    if (stationNetIndicator->text() != text)
+        stationNetIndicator->setText(text);
     stationNetIndicator->setToolTip(stationNet->statusToolTip());
     const bool trouble = stationNet->running() && stationNet->linkState() != StationNet::Link::Connected;
-    stationNetIndicator->setStyleSheet(trouble ? QStringLiteral("QLabel{background : orange;}") : QString());
+    const QString style = trouble ? QStringLiteral("QLabel{background : orange;}") : QString();
+    if (stationNetIndicator->styleSheet() != style)
+        stationNetIndicator->setStyleSheet(style);
     stationNetIndicator->show();
 }

@@ -83,5 +83,5 @@ void Dialog_StationNet::testConnection()
     });
     QTimer::singleShot(10000, this, [finish] { finish(false, QStringLiteral("Keine Antwort vom Broker in 10 s")); });
     thread->start();
-    QMetaObject::invokeMethod(link, [link, settings] { link->start(settings, {}); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(link, [link, settings] { link->start(settings); }, Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 #include "logfile/NativeLog.h"
 
 #include <QUrl>
+#include <algorithm>
 
 namespace StationNet {
 
@@ -265,13 +266,20 @@ Version Ledger::version(const QSOStore &store, const QString &id) const
     return v;
 }
 
+void Ledger::setVersion(const QString &id, const Version &v)
+{
+    if (!v.deleted && v.revision == 1 && v.position == originOf(id)) {
+        if (m_versions.remove(id))
+            ++m_durableChanges;
+        return;
+    }
+    m_versions.insert(id, v);
+    ++m_durableChanges;
+}
+
 Change Ledger::queued(Change change)
 {
-    Version v{change.revision, change.position, change.deleted};
-    if (!v.deleted && v.revision == 1 && v.position == originOf(change.id))
-        m_versions.remove(change.id);
-    else
-        m_versions.insert(change.id, v);
+    setVersion(change.id, Version{change.revision, change.position, change.deleted});
     enqueue(m_scope.qsoTopic(change.id), encode(change));
     return change;
 }
@@ -337,27 +345,57 @@ Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *re
     }
     if (!wins(change.revision, change.position, known))
         return Outcome::Stale;
-    Version v{change.revision, change.position, change.deleted};
-    if (!v.deleted && v.revision == 1 && v.position == originOf(change.id))
-        m_versions.remove(change.id);
-    else
-        m_versions.insert(change.id, v);
+    setVersion(change.id, Version{change.revision, change.position, change.deleted});
     if (change.deleted)
         store.remove(change.id);
     else
         store.insert(change.id, change.record);
     noteNumber(change.id);
+    dropPending(m_scope.qsoTopic(change.id));
     return Outcome::Applied;
 }
 
-void Ledger::enqueue(const QString &topic, const QByteArray &payload)
+QVector<Change> Ledger::own(const QSOStore &store) const
+{
+    QVector<Change> out;
+    for (const QSOrecord &r : store.records()) {
+        const QString &id = r.at(QsoField::Id);
+        const Version v = version(store, id);
+        if (v.position != m_position || v.deleted)
+            continue;
+        Change c;
+        c.id = id;
+        c.revision = v.revision;
+        c.position = v.position;
+        c.record = r;
+        out.append(c);
+    }
+    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
+        if (!it->deleted || it->position != m_position)
+            continue;
+        Change c;
+        c.id = it.key();
+        c.revision = it->revision;
+        c.position = it->position;
+        c.deleted = true;
+        out.append(c);
+    }
+    return out;
+}
+
+void Ledger::dropPending(const QString &topic)
 {
     for (int i = 0; i < m_pending.size(); ++i) {
         if (m_pending.at(i).topic == topic) {
             m_pending.remove(i);
-            break;
+            return;
         }
     }
+}
+
+void Ledger::enqueue(const QString &topic, const QByteArray &payload)
+{
+    dropPending(topic);
     m_pending.append({topic, payload});
 }
 
@@ -372,6 +410,24 @@ bool Ledger::acknowledged(const QString &topic, const QByteArray &payload)
         }
     }
     return false;
+}
+
+bool Ledger::acknowledged(const QVector<Pending> &done)
+{
+    if (done.isEmpty() || m_pending.isEmpty())
+        return false;
+    QHash<QString, QByteArray> byTopic;
+    byTopic.reserve(done.size());
+    for (const Pending &d : done)
+        byTopic.insert(d.topic, d.payload);
+    const int before = m_pending.size();
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(),
+                                   [&byTopic](const Pending &p) {
+                                       auto it = byTopic.constFind(p.topic);
+                                       return it != byTopic.constEnd() && it.value() == p.payload;
+                                   }),
+                    m_pending.end());
+    return m_pending.size() != before;
 }
 
 QByteArray Ledger::serialize() const
@@ -422,6 +478,7 @@ bool Ledger::parse(const QByteArray &bytes, QString *error)
     }
     m_versions = versions;
     m_pending = pending;
+    ++m_durableChanges;
     for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it)
         noteNumber(it.key());
     return true;

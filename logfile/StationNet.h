@@ -127,7 +127,9 @@ public:
     enum class Outcome { Applied, Stale, Same, Clash };
     // A change from the network, merged into `store` by the rule of wins(); a change that
     // equals what is known is Same; the same revision from the same position with another
-    // content is Clash (two positions under one name) and leaves the store as it is.
+    // content is Clash (two positions under one name) and leaves the store as it is. A change
+    // that wins takes this position's queued message for the contact out of the queue: that
+    // message lost and must never reach the broker.
     Outcome apply(QSOStore &store, const Change &change, QString *reason = nullptr);
 
     // What is known of a contact: a recorded revision, else revision 1 of its origin when the
@@ -141,10 +143,17 @@ public:
         QByteArray payload;
     };
     const QVector<Pending> &pending() const { return m_pending; }
+    // Every contact whose newest known revision this position made, deletes included: offered
+    // to the broker again at every connect.
+    QVector<Change> own(const QSOStore &store) const;
     void enqueue(const QString &topic, const QByteArray &payload);
     // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
     // True when the queue changed.
     bool acknowledged(const QString &topic, const QByteArray &payload);
+    // The same for many at once, in one pass over the queue. True when the queue changed.
+    bool acknowledged(const QVector<Pending> &done);
+    // Counts the changes of what the state file must keep for good (revisions, deletes).
+    quint64 durableChanges() const { return m_durableChanges; }
 
     // The state file (one per exercise in the working folder, see fileName()): scope,
     // position, the revisions that are not plain revision 1 of the logging position, the
@@ -161,11 +170,14 @@ public:
 private:
     void noteNumber(const QString &id);
     Change queued(Change change);
+    void dropPending(const QString &topic);
 
     Scope m_scope;
     QString m_position;
     qint64 m_nextNumber = 1;
     QHash<QString, Version> m_versions; // only what differs from revision 1 of the id's origin
+    quint64 m_durableChanges = 0;
+    void setVersion(const QString &id, const Version &v);
     QVector<Pending> m_pending;
 };
 

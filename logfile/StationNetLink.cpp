@@ -44,8 +44,23 @@ static void initLibrary()
     });
 }
 
-Link::Link(QObject *parent) : QObject(parent), m_watchdog(new QTimer(this)), m_retry(new QTimer(this))
+Link::Link(QObject *parent)
+    : QObject(parent), m_watchdog(new QTimer(this)), m_retry(new QTimer(this)), m_syncTimeout(new QTimer(this))
 {
+    m_syncTimeout->setSingleShot(true);
+    m_syncTimeout->setInterval(15000);
+    connect(m_syncTimeout, &QTimer::timeout, this, [this] {
+        if (!m_holding)
+            return;
+        qWarning().noquote() << "Station network: the broker did not echo this position's presence; sending without "
+                                "knowing all it holds";
+        {
+            QMutexLocker lock(&m_receivedMutex);
+            m_awaitingEcho = false;
+        }
+        flushReceived();
+        emit synced(m_connection);
+    });
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &Link::tryConnect);
     m_watchdog->setSingleShot(true);
@@ -101,6 +116,18 @@ void Link::messageCallback(mosquitto *, void *self, const mosquitto_message *mes
     bool first = false;
     {
         QMutexLocker lock(&link->m_receivedMutex);
+        // Retained messages come with the retain flag; what the broker forwards live comes
+        // without it, so the first live echo of this position's presence follows all of them.
+        if (link->m_awaitingEcho && !message->retain && in.topic == link->m_settings.willTopic) {
+            link->m_awaitingEcho = false;
+            link->m_echoSeen = true;
+        } else if (!message->retain) {
+            auto echo = link->m_echoes.find(in.topic);
+            if (echo != link->m_echoes.end() && echo.value() == in.payload) {
+                link->m_echoes.erase(echo);
+                return;
+            }
+        }
         first = link->m_received.isEmpty();
         link->m_received.append(std::move(in));
     }
@@ -121,22 +148,27 @@ void Link::logCallback(mosquitto *, void *self, int level, const char *text)
 void Link::flushReceived()
 {
     QVector<Incoming> batch;
+    bool echo = false;
     {
         QMutexLocker lock(&m_receivedMutex);
         batch.swap(m_received);
+        std::swap(echo, m_echoSeen);
     }
     if (!batch.isEmpty())
         emit received(batch);
+    if (echo && m_holding) {
+        m_syncTimeout->stop();
+        emit synced(m_connection);
+    }
 }
 
-void Link::start(const LinkSettings &settings, const QVector<Incoming> &unacknowledged)
+void Link::start(const LinkSettings &settings)
 {
     stop();
     initLibrary();
     m_settings = settings;
     m_outgoing.clear();
-    for (const Incoming &out : unacknowledged)
-        m_outgoing.insert(out.topic, out.payload);
+    m_presence.clear();
     m_mosq = mosquitto_new(settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
         setState(Refused, QStringLiteral("MQTT-Client konnte nicht angelegt werden"));
@@ -203,9 +235,24 @@ void Link::onConnect(int rc)
     m_connected = true;
     m_watchdog->stop();
     m_inFlight.clear();
+    // A link without a presence (the connection test) has no echo to wait for.
+    m_holding = !m_settings.willTopic.isEmpty();
+    {
+        QMutexLocker lock(&m_receivedMutex);
+        m_awaitingEcho = m_holding;
+        m_echoSeen = false;
+        m_echoes.clear();
+    }
+    ++m_connection;
     mosquitto_subscribe(m_mosq, nullptr, m_settings.subscription.toUtf8().constData(), 1);
-    for (auto it = m_outgoing.constBegin(); it != m_outgoing.constEnd(); ++it)
-        send(it.key(), it.value());
+    if (m_holding) {
+        if (!m_presence.isEmpty())
+            send(m_settings.willTopic, m_presence);
+        m_syncTimeout->start();
+    } else {
+        for (auto it = m_outgoing.constBegin(); it != m_outgoing.constEnd(); ++it)
+            send(it.key(), it.value());
+    }
     setState(Connected, QStringLiteral("verbunden mit %1:%2").arg(m_settings.host).arg(m_settings.port));
 }
 
@@ -215,6 +262,8 @@ void Link::onDisconnect(int rc)
     if (!m_mosq)
         return;
     m_connected = false;
+    m_holding = false;
+    m_syncTimeout->stop();
     m_inFlight.clear();
     if (m_state != Refused)
         setState(Unreachable, QStringLiteral("Broker nicht erreichbar"));
@@ -223,6 +272,10 @@ void Link::onDisconnect(int rc)
 
 void Link::send(const QString &topic, const QByteArray &payload)
 {
+    if (topic != m_settings.willTopic) {
+        QMutexLocker lock(&m_receivedMutex);
+        m_echoes.insert(topic, payload);
+    }
     int mid = 0;
     const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), payload.size(), payload.constData(), 1, true);
     if (rc == MOSQ_ERR_SUCCESS)
@@ -234,8 +287,35 @@ void Link::send(const QString &topic, const QByteArray &payload)
 void Link::publish(const QString &topic, const QByteArray &payload)
 {
     m_outgoing.insert(topic, payload);
-    if (m_connected)
+    const bool presence = topic == m_settings.willTopic;
+    if (presence)
+        m_presence = payload;
+    if (m_connected && (!m_holding || presence))
         send(topic, payload);
+}
+
+void Link::resync(int connection, const QVector<Incoming> &outgoing)
+{
+    if (!m_mosq)
+        return;
+    // What waits for the presence echo stays as it was; everything else is what the owner says.
+    auto presence = m_outgoing.constFind(m_settings.willTopic);
+    const bool presenceWaits = presence != m_outgoing.constEnd();
+    const QByteArray presenceMessage = presenceWaits ? presence.value() : QByteArray();
+    m_outgoing.clear();
+    for (const Incoming &out : outgoing)
+        m_outgoing.insert(out.topic, out.payload);
+    if (presenceWaits)
+        m_outgoing.insert(m_settings.willTopic, presenceMessage);
+    // A resync meant for a connection already lost changes only what waits.
+    if (connection != m_connection || !m_connected)
+        return;
+    m_syncTimeout->stop();
+    m_holding = false;
+    for (auto it = m_outgoing.constBegin(); it != m_outgoing.constEnd(); ++it) {
+        if (it.key() != m_settings.willTopic)
+            send(it.key(), it.value());
+    }
 }
 
 void Link::onPublished(int mid)
@@ -248,7 +328,18 @@ void Link::onPublished(int mid)
     auto out = m_outgoing.find(done.topic);
     if (out != m_outgoing.end() && out.value() == done.payload)
         m_outgoing.erase(out);
-    emit acknowledged(done.topic, done.payload);
+    // A burst of acknowledgements (thousands after a connect) goes on as one batch.
+    if (m_acknowledged.isEmpty())
+        QMetaObject::invokeMethod(this, &Link::flushAcknowledged, Qt::QueuedConnection);
+    m_acknowledged.append(done);
+}
+
+void Link::flushAcknowledged()
+{
+    QVector<Incoming> batch;
+    batch.swap(m_acknowledged);
+    if (!batch.isEmpty())
+        emit acknowledged(batch);
 }
 
 void Link::stop()
@@ -264,7 +355,9 @@ void Link::stop()
     mosquitto_destroy(m);
     m_watchdog->stop();
     m_retry->stop();
+    m_syncTimeout->stop();
     m_connected = false;
+    m_holding = false;
     m_inFlight.clear();
     setState(Off, QStringLiteral("getrennt"));
 }
@@ -273,9 +366,6 @@ void Link::stop()
 
 Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store)
 {
-    m_ackSave.setSingleShot(true);
-    m_ackSave.setInterval(300);
-    connect(&m_ackSave, &QTimer::timeout, this, [this] { saveState(); });
 }
 
 Node::~Node()
@@ -309,21 +399,7 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     if (settings.tls && !settings.caFile.isEmpty() && !QFileInfo(settings.caFile).isReadable())
         return fail(QStringLiteral("Die CA-Datei \"%1\" ist nicht lesbar.").arg(settings.caFile));
 
-    m_workingFolder = workingFolder;
-    m_ledger = Ledger(scope, name);
-    const QString statePath = workingFolder + Ledger::fileName(scope);
-    QFile file(statePath);
-    if (file.exists()) {
-        QString why;
-        if (!file.open(QIODevice::ReadOnly) || !m_ledger.parse(file.readAll(), &why)) {
-            QString copyError;
-            const QString copy = NativeLog::keepCopy(statePath, workingFolder, Now::utc(), &copyError);
-            qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy
-                                 << copyError;
-            m_dropReasons.append(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
-            m_ledger = Ledger(scope, name);
-        }
-    }
+    openLedger(scope, name, workingFolder);
     const QStringList adopted = m_ledger.adopt(m_store);
     for (const QString &id : adopted)
         m_ledger.localAdd(m_store.value(id));
@@ -341,10 +417,6 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     m_presence.online = true;
     m_positions.clear();
 
-    QVector<Incoming> pending;
-    for (const Ledger::Pending &p : m_ledger.pending())
-        pending.append({p.topic, p.payload});
-
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("StationNet"));
     auto *link = new Link;
@@ -353,13 +425,49 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     connect(m_thread, &QThread::finished, link, &QObject::deleteLater);
     connect(link, &Link::received, this, &Node::onReceived);
     connect(link, &Link::acknowledged, this, &Node::onAcknowledged);
+    connect(link, &Link::synced, this, &Node::onSynced);
     connect(link, &Link::stateChanged, this, &Node::onState);
     m_thread->start();
-    QMetaObject::invokeMethod(link, [link, settings, pending] { link->start(settings, pending); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(link, [link, settings] { link->start(settings); }, Qt::QueuedConnection);
     m_state = Link::Connecting;
     m_stateText.clear();
     emit statusChanged();
     return true;
+}
+
+void Node::openLedger(const Scope &scope, const QString &position, const QString &workingFolder)
+{
+    const QString name = cleanPositionName(position);
+    if (m_ledgerOpen && m_ledger.scope() == scope && m_ledger.position() == name && m_workingFolder == workingFolder)
+        return; // what is in memory is newer than or the same as the file
+    if (m_ledgerOpen)
+        saveState();
+    m_ledgerOpen = true;
+    m_workingFolder = workingFolder;
+    m_ledger = Ledger(scope, name);
+    m_stateWritten = m_ledger.durableChanges();
+    const QString statePath = workingFolder + Ledger::fileName(scope);
+    QFile file(statePath);
+    if (!file.exists())
+        return;
+    m_stateWritten = ~quint64(0); // written again at the next chance unless read below
+    QString why;
+    if (!file.open(QIODevice::ReadOnly) || !m_ledger.parse(file.readAll(), &why)) {
+        if (why.isEmpty())
+            why = file.errorString();
+        QString copyError;
+        const QString copy = NativeLog::keepCopy(statePath, workingFolder, Now::utc(), &copyError);
+        qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy << copyError;
+        m_dropReasons.append(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
+        m_ledger = Ledger(scope, name);
+        return;
+    }
+    m_stateWritten = m_ledger.durableChanges();
+}
+
+bool Node::openFor(const Scope &scope, const QString &workingFolder) const
+{
+    return m_ledgerOpen && m_ledger.scope() == scope && m_workingFolder == workingFolder;
 }
 
 bool Node::restart(const Scope &scope, const QString &workingFolder, int *renamed, QString *error)
@@ -392,7 +500,6 @@ void Node::stop(bool wait)
         Qt::QueuedConnection);
     if (wait)
         thread->wait(5000);
-    m_ackSave.stop();
     saveState();
     m_state = Link::Off;
     m_positions.clear();
@@ -401,14 +508,14 @@ void Node::stop(bool wait)
 
 void Node::publishChange(const Change &change)
 {
-    if (!m_link)
-        return;
-    const QString topic = m_ledger.scope().qsoTopic(change.id);
-    const QByteArray payload = m_ledger.pending().isEmpty() || m_ledger.pending().constLast().topic != topic
-                                   ? encode(change)
-                                   : m_ledger.pending().constLast().payload;
-    Link *link = m_link;
-    QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
+    if (m_link) {
+        const QString topic = m_ledger.scope().qsoTopic(change.id);
+        const QByteArray payload = m_ledger.pending().isEmpty() || m_ledger.pending().constLast().topic != topic
+                                       ? encode(change)
+                                       : m_ledger.pending().constLast().payload;
+        Link *link = m_link;
+        QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
+    }
     emit statusChanged();
 }
 
@@ -444,7 +551,11 @@ void Node::publishPresence()
     QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
 }
 
-FileSaver::Job Node::stateFileJob() const { return m_ledger.fileJob(m_workingFolder); }
+FileSaver::Job Node::stateFileJob() const
+{
+    m_stateWritten = m_ledger.durableChanges();
+    return m_ledger.fileJob(m_workingFolder);
+}
 
 bool Node::saveState(QString *error)
 {
@@ -453,6 +564,7 @@ bool Node::saveState(QString *error)
     const FileSaver::Job job = stateFileJob();
     const FileSaver::Result r = FileSaver::writeAtomically(job.path, job.content);
     if (!r.ok) {
+        m_stateWritten = ~quint64(0);
         qWarning().noquote() << "Station network: cannot write" << job.path << r.error;
         if (error)
             *error = r.error;
@@ -528,15 +640,46 @@ void Node::onReceived(const QVector<Incoming> &batch)
         emit statusChanged();
 }
 
-void Node::onAcknowledged(const QString &topic, const QByteArray &payload)
+void Node::onSynced(int connection)
 {
     if (sender() != m_link.data())
         return;
-    if (m_ledger.acknowledged(topic, payload)) {
-        if (!m_ackSave.isActive())
-            m_ackSave.start();
+    // All the broker held is in: what this position made last is offered again (a broker that
+    // lost its retained messages gets them back from the positions), and the queue follows,
+    // less what a newer revision from elsewhere has beaten meanwhile.
+    // The messages are made on the network thread: some ten thousand of them take a while.
+    const QVector<Change> own = m_ledger.own(m_store);
+    QVector<Incoming> pending;
+    pending.reserve(m_ledger.pending().size());
+    for (const Ledger::Pending &p : m_ledger.pending())
+        pending.append({p.topic, p.payload});
+    const Scope scope = m_ledger.scope();
+    Link *link = m_link;
+    QMetaObject::invokeMethod(
+        link,
+        [link, connection, scope, own, pending] {
+            QVector<Incoming> outgoing;
+            outgoing.reserve(own.size() + pending.size());
+            for (const Change &c : own)
+                outgoing.append({scope.qsoTopic(c.id), encode(c)});
+            // The queue's own messages last: the acknowledgement of exactly these empties it.
+            outgoing += pending;
+            link->resync(connection, outgoing);
+        },
+        Qt::QueuedConnection);
+    emit statusChanged();
+}
+
+void Node::onAcknowledged(const QVector<Incoming> &batch)
+{
+    if (sender() != m_link.data())
+        return;
+    QVector<Ledger::Pending> done;
+    done.reserve(batch.size());
+    for (const Incoming &in : batch)
+        done.append({in.topic, in.payload});
+    if (m_ledger.acknowledged(done))
         emit statusChanged();
-    }
 }
 
 void Node::onState(int state, const QString &text)
@@ -551,29 +694,6 @@ void Node::onState(int state, const QString &text)
     if (nowConnected) {
         qInfo().noquote() << "Station network:" << text;
         publishPresence();
-        // Everything this position made last is offered again: a broker that lost its
-        // retained messages gets them back from the positions.
-        Link *link = m_link;
-        QVector<Incoming> mine;
-        for (const QSOrecord &r : m_store.records()) {
-            const QString &id = r.at(QsoField::Id);
-            const Version v = m_ledger.version(m_store, id);
-            if (v.position != m_presence.position)
-                continue;
-            Change c;
-            c.id = id;
-            c.revision = v.revision;
-            c.position = v.position;
-            c.record = r;
-            mine.append({m_ledger.scope().qsoTopic(id), encode(c)});
-        }
-        QMetaObject::invokeMethod(
-            link,
-            [link, mine] {
-                for (const Incoming &m : mine)
-                    link->publish(m.topic, m.payload);
-            },
-            Qt::QueuedConnection);
     }
     emit statusChanged();
 }
@@ -596,7 +716,7 @@ QString Node::statusText() const
     const int waiting = this->waiting();
     switch (m_state) {
     case Link::Off:
-        return QStringLiteral("Stationsnetz: getrennt");
+        return QStringLiteral("Stationsnetz: getrennt") + (waiting ? QStringLiteral(" – ") + contactsWaiting(waiting) : QString());
     case Link::Connecting:
         return QStringLiteral("Stationsnetz: verbinde …") + (waiting ? QStringLiteral(" – ") + contactsWaiting(waiting) : QString());
     case Link::Unreachable:

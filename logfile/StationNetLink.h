@@ -42,8 +42,14 @@ struct Incoming {
 
 // One broker connection. Lives on its own thread; every public slot is called through a queued
 // connection or QMetaObject::invokeMethod. Publishes at QoS 1, retained; keeps what it was
-// asked to publish until the broker acknowledges it and sends it again after every
-// reconnect; reconnects by itself with a growing pause (1 s up to 30 s).
+// asked to publish until the broker acknowledges it; reconnects by itself with a growing pause
+// (1 s up to 30 s).
+//
+// After every connect the retained messages come first. Until they are all in, only the
+// presence message (the will topic) goes out: its echo, the first message on that topic the
+// broker forwards live rather than from its store, marks their end, and synced() says so. The
+// owner then hands over with resync() what is to be sent, judged against what the broker held,
+// so a position back from an outage never overwrites a newer revision of another position.
 class Link : public QObject
 {
     Q_OBJECT
@@ -54,15 +60,22 @@ public:
     explicit Link(QObject *parent = nullptr);
     ~Link() override;
 
-    void start(const StationNet::LinkSettings &settings, const QVector<StationNet::Incoming> &unacknowledged);
+    void start(const StationNet::LinkSettings &settings);
     void publish(const QString &topic, const QByteArray &payload);
+    // After synced(connection): everything that waits for the broker, replacing what waited before, is
+    // sent now, and publish() sends at once again.
+    void resync(int connection, const QVector<StationNet::Incoming> &outgoing);
     // Leaves the broker so that it sends the last will (the position is gone).
     void stop();
 
 signals:
     void stateChanged(int state, const QString &text);
     void received(const QVector<StationNet::Incoming> &batch);
-    void acknowledged(const QString &topic, const QByteArray &payload);
+    // The retained messages of this connection have all come with received() (or they did
+    // not end within a while; then the link goes on without knowing).
+    void synced(int connection);
+    // What the broker acknowledged since the last time, in one batch.
+    void acknowledged(const QVector<StationNet::Incoming> &batch);
 
 private:
     // These run on the worker thread, posted there by the library's callbacks.
@@ -70,6 +83,7 @@ private:
     void onDisconnect(int rc);
     void onPublished(int mid);
     void flushReceived();
+    void flushAcknowledged();
     void send(const QString &topic, const QByteArray &payload);
     void setState(State state, const QString &text);
     void tryConnect();
@@ -86,9 +100,19 @@ private:
     State m_state = Off;
     QHash<QString, QByteArray> m_outgoing;    // topic -> the newest payload not yet acknowledged
     QMap<int, Incoming> m_inFlight;           // message id -> what was sent
+    QVector<Incoming> m_acknowledged;         // handed on as one batch per pass of the worker
     QMutex m_receivedMutex;                   // guards m_received (filled on the library's thread)
     QVector<Incoming> m_received;
+    // topic -> what this position sent last (guarded by m_receivedMutex): the broker's live
+    // echo of it is dropped here, the GUI thread knows it already.
+    QHash<QString, QByteArray> m_echoes;
     QString m_lastError;       // the library's latest error message (guarded by m_receivedMutex)
+    bool m_awaitingEcho = false; // guarded by m_receivedMutex: the presence echo ends the retained messages
+    bool m_echoSeen = false;     // guarded by m_receivedMutex
+    bool m_holding = false;      // connected, but the retained messages are not all in yet
+    int m_connection = 0;        // counts the connects, so a late resync() of a lost one is known
+    QByteArray m_presence;       // the newest presence message, sent first after every connect
+    QTimer *m_syncTimeout = nullptr; // a broker that never echoes (no read right on the topic)
     QTimer *m_watchdog = nullptr; // an attempt that neither connects nor fails (a TLS handshake) ends as unreachable
     // The library reconnects only a connection it has once begun: a broker that refuses or a
     // host that cannot be found at the first attempt is tried again from here.
@@ -117,6 +141,15 @@ public:
     void stop(bool wait = false);
     bool running() const { return m_link != nullptr; }
 
+    // The bookkeeping of one exercise without the broker: changes made while the network is
+    // off are counted and queued in it (added(), edited(), deleted()) and its state file is
+    // written with the log, so they go out at the next connect, after a restart too. Reads the
+    // state file unless this exercise, position and folder are open already; an unreadable
+    // file is kept as a copy and the exercise starts afresh.
+    void openLedger(const Scope &scope, const QString &position, const QString &workingFolder);
+    // True when the bookkeeping of this exercise and working folder is open.
+    bool openFor(const Scope &scope, const QString &workingFolder) const;
+
     const Ledger &ledger() const { return m_ledger; }
     const QString &workingFolder() const { return m_workingFolder; }
     QString nextId() const { return m_ledger.nextId(); }
@@ -132,8 +165,12 @@ public:
     void setPresence(const QString &band, const QString &mode, const QString &op);
 
     // The state file as a job for the caller's durable write of its log files, and written
-    // on its own.
+    // on its own. It must go with the log files when stateChanged(): a revision or a delete
+    // is known there and nowhere else. A contact added here, or a message acknowledged, need
+    // not: the log holds the contact, and every connect offers this position's contacts
+    // again anyway.
     FileSaver::Job stateFileJob() const;
+    bool stateChanged() const { return m_ledger.durableChanges() != m_stateWritten; }
     bool saveState(QString *error = nullptr);
 
     // --- what the status field shows ---
@@ -157,7 +194,8 @@ signals:
 
 private:
     void onReceived(const QVector<StationNet::Incoming> &batch);
-    void onAcknowledged(const QString &topic, const QByteArray &payload);
+    void onAcknowledged(const QVector<StationNet::Incoming> &batch);
+    void onSynced(int connection);
     void onState(int state, const QString &text);
     void publishChange(const Change &change);
     void publishPresence();
@@ -165,6 +203,7 @@ private:
 
     QSOStore &m_store;
     Ledger m_ledger;
+    bool m_ledgerOpen = false;
     QString m_workingFolder;
     QString m_url;            // what start() was given, for restart()
     LinkSettings m_credentials;
@@ -177,7 +216,7 @@ private:
     QMap<QString, Presence> m_positions;
     QStringList m_dropReasons;
     bool m_syncing = false;
-    QTimer m_ackSave; // writes the state file a little after acknowledgements came in
+    mutable quint64 m_stateWritten = 0; // the ledger's durable change count the state file holds
 };
 
 } // namespace StationNet

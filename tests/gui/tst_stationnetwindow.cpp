@@ -2,6 +2,7 @@
 // second position is a network node of the test's own.
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Dialog_StationNet.h"
+#include "dialogs/Edit_QSO.h"
 #include "dialogs/Start_new_contest_dialog.h"
 #include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
@@ -77,7 +78,26 @@ class TestStationNetWindow : public QObject
             node.added(r);
             return r.at(0);
         }
+        void edit(const QString &id, const QString &call)
+        {
+            QSOrecord r = store.value(id);
+            r[QsoField::Callsign] = call;
+            store.insert(id, r);
+            node.edited(r);
+        }
     };
+    // A new call for a contact, typed into the edit dialog and saved.
+    void editCall(const QString &id, const QString &call)
+    {
+        GuiTest::onNextModal([call](QWidget *modal) {
+            auto *d = qobject_cast<Edit_QSO *>(modal);
+            QVERIFY(d);
+            d->linedit_othercall->setText(call);
+            d->saveButton()->click();
+        });
+        w->QSO_Edit_Item(w->rowOfId(id));
+        QCOMPARE(w->QSOdict.value(id).at(QsoField::Callsign), call);
+    }
     static QStringList calls(const QSOStore &store)
     {
         QStringList out;
@@ -295,6 +315,61 @@ private slots:
         QTRY_COMPARE(w->stationNet->linkState(), StationNet::Link::Connected);
         QVERIFY(w->QSOdict.isEmpty());
         QCOMPARE(queuedOnDisk(first), 1);
+        c.node.stop(true);
+        b.node.stop(true);
+    }
+
+    // An edit and a delete made while the network is off, before and after a restart of the
+    // program, go out at the next connect; an edit that a newer revision of another position
+    // has beaten meanwhile does not.
+    void changesMadeWhileOffGoOutAtTheNextConnect()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        start();
+        configure(broker.url());
+        Peer b;
+        QVERIFY(b.start(broker.url(), scope(), "B"));
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        const QString b1 = b.log("OE5AAA"), b2 = b.log("OE5BBB"), b3 = b.log("OE5CCC");
+        QTRY_COMPARE(w->QSOdict.size(), 3);
+
+        w->actionStationNetDisconnect->trigger();
+        editCall(b1, "OE5AAZ");
+        editCall(b3, "OE5CCA"); // revision 2 of this position ...
+        b.edit(b3, "OE5CCB");
+        b.edit(b3, "OE5CCD"); // ... against revision 3 of B: B's stands
+        QTRY_COMPARE(b.node.waiting(), 0);
+        QCOMPARE(indicator()->text(), QStringLiteral("Stationsnetz: getrennt – 2 Kontakte warten"));
+
+        // The program ends and starts again; the network stays off, and a contact is deleted.
+        GuiTest::quitWindow(w.get());
+        w.reset();
+        w = std::make_unique<BrisolvaneZEFA>();
+        QVERIFY(GuiTest::showActive(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QVERIFY(!w->stationNetOn());
+        QCOMPARE(w->QSOdict.value(b1).at(QsoField::Callsign), QStringLiteral("OE5AAZ"));
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        w->QSO_Del_Item(w->rowOfId(b2));
+        QCOMPARE(indicator()->text(), QStringLiteral("Stationsnetz: getrennt – 3 Kontakte warten"));
+
+        // B is away: only what the broker holds tells this position of B's newer revision.
+        b.node.stop(true);
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
+        QCOMPARE(w->QSOdict.value(b3).at(QsoField::Callsign), QStringLiteral("OE5CCD"));
+        QCOMPARE(calls(w->QSOdict), QStringList({"OE5AAZ", "OE5CCD"}));
+        // A position joining now and B coming back get the same log.
+        Peer c;
+        QVERIFY(c.start(broker.url(), scope(), "C"));
+        QTRY_COMPARE(calls(c.store), QStringList({"OE5AAZ", "OE5CCD"}));
+        QVERIFY(b.start(broker.url(), scope(), "B"));
+        QTRY_COMPARE(calls(b.store), QStringList({"OE5AAZ", "OE5CCD"}));
+        QTRY_COMPARE(b.node.waiting(), 0);
+        QCOMPARE(calls(c.store), QStringList({"OE5AAZ", "OE5CCD"}));
+        QCOMPARE(b.node.dropped() + c.node.dropped() + w->stationNet->dropped(), 0);
         c.node.stop(true);
         b.node.stop(true);
     }

@@ -212,6 +212,80 @@ private slots:
         QTRY_COMPARE(a.log(), b.log());
     }
 
+    // Contacts logged while the broker is away are in the log files, not in the state file:
+    // after a crash (the state file as it was before them) they go out from the log at the
+    // next connect.
+    void contactsLoggedBeforeACrashGoOutFromTheLog()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position b("B");
+        QVERIFY(b.start(broker.url()));
+        QTemporaryDir folder;
+        const QString statePath = folder.path() + "/" + Ledger::fileName(kScope);
+        QSOStore kept;
+        {
+            Position a("A", folder.path() + "/");
+            QVERIFY(a.start(broker.url()));
+            QTRY_VERIFY(connected(a) && connected(b));
+            a.log("OE3AAA");
+            QTRY_COMPARE(b.store.size(), 1);
+            QVERIFY(a.node.saveState());
+            QFile before(statePath);
+            QVERIFY(before.open(QIODevice::ReadOnly));
+            const QByteArray crashState = before.readAll();
+            before.close();
+            broker.kill();
+            QTRY_VERIFY(a.node.linkState() == Link::Unreachable);
+            a.log("OE3AAB");
+            a.log("OE3AAC");
+            kept = a.store;
+            a.node.stop(true);
+            // What a crash leaves: the log with both contacts, the state file without them.
+            QFile after(statePath);
+            QVERIFY(after.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            after.write(crashState);
+        }
+        Position a("A", folder.path() + "/");
+        a.store = kept;
+        QVERIFY(a.start(broker.url()));
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(b.store.size() == 3, 40000);
+        QTRY_COMPARE(a.log(), b.log());
+    }
+
+    // A's queue holds an edit that B has beaten with a newer revision while A was away, and B
+    // is gone when A comes back: A learns of B's revision from the broker before it sends,
+    // drops its own, and the broker keeps B's for every position that joins later.
+    void queuedEditBeatenMeanwhileNeverReachesTheBroker()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url()));
+        QVERIFY(b.start(broker.url()));
+        QTRY_VERIFY(connected(a) && connected(b));
+        const QString b1 = b.log("OE5AAA");
+        QTRY_VERIFY(a.store.contains(b1));
+
+        a.node.stop();
+        a.edit(b1, "OE5AAX"); // revision 2 of A, queued
+        QVERIFY(a.node.saveState());
+        b.edit(b1, "OE5AAY");
+        b.edit(b1, "OE5AAZ"); // revision 3 of B
+        QTRY_COMPARE(b.node.waiting(), 0);
+        b.node.stop(true);
+
+        QVERIFY(a.start(broker.url()));
+        QTRY_COMPARE(a.store.value(b1).value(QsoField::Callsign), QStringLiteral("OE5AAZ"));
+        QTRY_COMPARE(a.node.statusText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
+        Position c("C");
+        QVERIFY(c.start(broker.url()));
+        QTRY_VERIFY(c.store.contains(b1));
+        QCOMPARE(c.store.value(b1).value(QsoField::Callsign), QStringLiteral("OE5AAZ"));
+        QCOMPARE(c.log(), a.log());
+    }
+
     void badMessagesAreDroppedAndCounted()
     {
         MosquittoBroker broker;
@@ -226,7 +300,7 @@ private slots:
         QVERIFY(parseBrokerUrl(broker.url(), &settings, nullptr));
         settings.clientId = "raw";
         settings.subscription = "nothing/here";
-        raw.start(settings, {});
+        raw.start(settings);
         QTRY_VERIFY(!state.isEmpty() && state.constLast().at(0).toInt() == Link::Connected);
 
         Change good;

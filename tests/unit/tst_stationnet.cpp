@@ -192,15 +192,25 @@ private slots:
         // Carried over the wire, both ways.
         const Decoded toB = decode(kScope, kScope.qsoTopic(add.id), encode(fromA));
         const Decoded toA = decode(kScope, kScope.qsoTopic(add.id), encode(fromB));
+        QCOMPARE(a.pending().size(), 1);
         QCOMPARE(a.apply(sa, toA.change), Ledger::Outcome::Applied);
         QCOMPARE(b.apply(sb, toB.change), Ledger::Outcome::Stale);
         QCOMPARE(sa.records(), sb.records());
         QCOMPARE(sa.value(add.id).at(QsoField::Callsign), QStringLiteral("OE3BBB"));
+        // A's edit lost: it leaves A's queue and is no longer A's to offer; B's stays queued.
+        QVERIFY(a.pending().isEmpty());
+        QVERIFY(a.own(sa).isEmpty());
+        QCOMPARE(b.pending().size(), 1);
+        QCOMPARE(b.own(sb).size(), 1);
+        QCOMPARE(b.own(sb).at(0).revision, 2u);
+        QCOMPARE(b.own(sb).at(0).record.at(QsoField::Callsign), QStringLiteral("OE3BBB"));
 
         // A delete wins over an older edit and is not undone by it arriving late.
         const Change del = a.localDelete(add.id);
         sa.remove(add.id);
         QCOMPARE(del.revision, 3u);
+        QCOMPARE(a.own(sa).size(), 1); // the tombstone is A's to offer again
+        QVERIFY(a.own(sa).at(0).deleted);
         QCOMPARE(b.apply(sb, del), Ledger::Outcome::Applied);
         QVERIFY(sb.isEmpty());
         QCOMPARE(b.apply(sb, fromB), Ledger::Outcome::Stale);
@@ -274,6 +284,36 @@ private slots:
         QCOMPARE(a.pending().size(), 2);
         QVERIFY(a.acknowledged(kScope.qsoTopic(c2.id), encode(c2)));
         QCOMPARE(a.pending().size(), 1);
+        // Many at once: the replaced message leaves the newer one queued here too.
+        {
+            Ledger m(kScope, "A");
+            const Change m1 = m.localAdd(rec(m.nextId())), m2 = m.localAdd(rec(m.nextId()));
+            const Change m3 = m.localAdd(rec(m.nextId()));
+            QSOrecord newer = m1.record;
+            newer[QsoField::Comment] = "y";
+            m.localEdit(newer);
+            QVERIFY(m.acknowledged(QVector<Ledger::Pending>{{kScope.qsoTopic(m1.id), encode(m1)},
+                                                            {kScope.qsoTopic(m3.id), encode(m3)}}));
+            QCOMPARE(m.pending().size(), 2);
+            QCOMPARE(m.pending().at(0).topic, kScope.qsoTopic(m2.id));
+            QCOMPARE(m.pending().at(1).topic, kScope.qsoTopic(m1.id));
+            QVERIFY(!m.acknowledged(QVector<Ledger::Pending>{{kScope.qsoTopic(m3.id), encode(m3)}}));
+        }
+        // Only revisions and deletes are what the state file must keep beside the log.
+        {
+            Ledger d(kScope, "A");
+            const quint64 start = d.durableChanges();
+            const Change add = d.localAdd(rec(d.nextId()));
+            QCOMPARE(d.durableChanges(), start);
+            d.localEdit(add.record);
+            QVERIFY(d.durableChanges() > start);
+            const quint64 edited = d.durableChanges();
+            QSOStore ds;
+            QCOMPARE(d.apply(ds, change("1@B", 1, "B")), Ledger::Outcome::Applied);
+            QCOMPARE(d.durableChanges(), edited);
+            d.localDelete("1@B");
+            QVERIFY(d.durableChanges() > edited);
+        }
 
         // The state file gives back the queue, the revisions and the numbering.
         Ledger back(kScope, "A");
