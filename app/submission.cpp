@@ -136,6 +136,7 @@ void BrisolvaneZEFA::startContestLogUpload(const QString &file, const Outbox::Ex
             statusBar()->showMessage(QStringLiteral("Log nachträglich übermittelt: ") + status, 10000);
     });
     logsubmitter = worker;
+    connect(worker, &QObject::destroyed, this, &BrisolvaneZEFA::showOutboxState);
     worker->start();
     qInfo() << "Log submission thread started";
     showOutboxState();
@@ -246,12 +247,14 @@ void BrisolvaneZEFA::showOutboxState()
         outboxIndicator->setText(Outbox::indicatorText(outbox));
         outboxIndicator->setToolTip(QStringLiteral("Log: %1\nLetzte Antwort: %2").arg(outbox.exercise.logFile, outbox.lastStatus));
     }
-    outboxSendAgainAction->setEnabled(outbox.pending && !(logsubmitter && logsubmitter->isRunning()));
+    outboxSendAgainAction->setEnabled(outbox.pending && !logsubmitter);
 }
 
 void BrisolvaneZEFA::outboxCheck()
 {
-    if (!Outbox::due(outbox, Now::utc()) || (logsubmitter && logsubmitter->isRunning()))
+    // An upload counts until its result has been taken in: its thread may have ended with the
+    // result still on its way to this thread (the worker deletes itself only after that).
+    if (!Outbox::due(outbox, Now::utc()) || logsubmitter)
         return;
     qInfo() << "Outbox: submitting the queued log again";
     submitContestLog(true);

@@ -358,6 +358,25 @@ private slots:
         QCOMPARE(MessageBox::shown().filter("Log Einsendung").size(), 1); // retries ask nobody
     }
 
+    // An upload whose thread has ended while its result is still on the way to the window
+    // is not started a second time by the next look at the outbox.
+    void outboxRetryWaitsForTheResult()
+    {
+        const quint16 port = LogServerProcess::closedPort();
+        setSetting("LogServerURL", QStringLiteral("http://127.0.0.1:%1").arg(port));
+        queueFailedSubmission(Now::utc());
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("right"), port));
+        Now::setFixed(Now::utc().addSecs(3600));
+        w->outboxCheck();
+        QVERIFY(w->logsubmitter);
+        QVERIFY(w->logsubmitter->wait(20000)); // ended; its result waits in the event queue
+        w->outboxCheck();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QTRY_VERIFY(!w->logsubmitter);
+        QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 1);
+    }
+
     // The outbox sends the exercise it was queued for, whatever is open when the server is
     // back: never an empty log, never the contacts of another exercise.
     void outboxSendsTheQueuedExercise_data()
