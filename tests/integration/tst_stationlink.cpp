@@ -62,6 +62,15 @@ struct Position {
 };
 
 bool connected(const Position &p) { return p.node.linkState() == Link::Connected; }
+
+// A throw-away broker and two positions connected to it.
+void startBoth(MosquittoBroker &broker, Position &a, Position &b)
+{
+    QVERIFY2(broker.start(), qPrintable(broker.error()));
+    QVERIFY(a.start(broker.url()));
+    QVERIFY(b.start(broker.url()));
+    QTRY_VERIFY(connected(a) && connected(b));
+}
 } // namespace
 
 class TestStationLink : public QObject
@@ -71,11 +80,10 @@ private slots:
     void positionsExchangeAddsEditsAndDeletes()
     {
         MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
         Position a("A"), b("B");
-        QVERIFY(a.start(broker.url()));
-        QVERIFY(b.start(broker.url()));
-        QTRY_VERIFY(connected(a) && connected(b));
+        startBoth(broker, a, b);
+        if (QTest::currentTestFailed())
+            return;
         const QString a1 = a.log("OE3AAA");
         a.log("OE3AAB");
         const QString b1 = b.log("OE5BBB");
@@ -108,11 +116,10 @@ private slots:
     void twoPositionsLoggingAtOnceEndIdentical()
     {
         MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
         Position a("A"), b("B");
-        QVERIFY(a.start(broker.url()));
-        QVERIFY(b.start(broker.url()));
-        QTRY_VERIFY(connected(a) && connected(b));
+        startBoth(broker, a, b);
+        if (QTest::currentTestFailed())
+            return;
         for (int i = 0; i < 500; ++i) {
             a.log(QString("OE1A%1").arg(i));
             b.log(QString("OE1B%1").arg(i));
@@ -137,11 +144,10 @@ private slots:
     void brokerKilledAndRestartedLosesNothing()
     {
         MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
         Position a("A"), b("B");
-        QVERIFY(a.start(broker.url()));
-        QVERIFY(b.start(broker.url()));
-        QTRY_VERIFY(connected(a) && connected(b));
+        startBoth(broker, a, b);
+        if (QTest::currentTestFailed())
+            return;
         for (int i = 0; i < 20; ++i)
             (i % 2 ? a : b).log(QString("OE1A%1").arg(i));
         QTRY_COMPARE(a.store.size(), 20);
@@ -260,11 +266,10 @@ private slots:
     void queuedEditBeatenMeanwhileNeverReachesTheBroker()
     {
         MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
         Position a("A"), b("B");
-        QVERIFY(a.start(broker.url()));
-        QVERIFY(b.start(broker.url()));
-        QTRY_VERIFY(connected(a) && connected(b));
+        startBoth(broker, a, b);
+        if (QTest::currentTestFailed())
+            return;
         const QString b1 = b.log("OE5AAA");
         QTRY_VERIFY(a.store.contains(b1));
 
