@@ -12,12 +12,17 @@
 #include "logfile/NativeLog.h"
 
 #include <QApplication>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTextCodec>
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -81,6 +86,15 @@ void writeCallList(const QString &path, QRandomGenerator &rng)
 }
 
 double msSince(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// CPU time of the calling thread: the GUI thread's own work, without the time it waited for
+// the disk or for the other threads and processes (broker, network threads) on the same cores.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 void row(const char *what, int n, const Stats &s, const QString &goal = QString())
 {
@@ -146,21 +160,23 @@ int main(int argc, char *argv[])
 
         // Logging a contact: record, both durable writes, evaluation refresh (the queued
         // rate chart included; the map renders on its own thread).
-        Stats logging;
+        Stats logging, loggingCpu;
         w->prefs.lastAutosaveFile = env.workdir + "bench.ZEFA";
         for (int i = 0; i < 20; ++i) {
             call->setText(randomCall(rng));
             w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
             QElapsedTimer t;
             t.start();
+            const double cpu = threadCpuMs();
             w->QSO_Add_new_contact();
             QCoreApplication::processEvents();
             logging.ms << msSince(t);
+            loggingCpu.ms << threadCpuMs() - cpu;
             QTest::qWait(20);
         }
 
         // The same with the station network on: a loopback broker and a second position.
-        Stats loggingNet, latency, joining;
+        Stats loggingNet, loggingNetCpu, latency, joining;
         {
             MosquittoBroker broker;
             if (!broker.start()) {
@@ -170,10 +186,32 @@ int main(int argc, char *argv[])
                 ZefaSettings::setValue(w->settings, SettingsKey::StationNet_Position, "A");
                 const StationNet::Scope scope{w->configText(ConfigKey::Stationcall), w->configText(ConfigKey::Contestdate),
                                               w->contest.contestfilename.section('.', 0, 0)};
+                // Position B works on a thread of its own, as it would on a PC of its own: its
+                // taking in of each contact is no part of logging at A.
                 QTemporaryDir otherFolder;
                 QSOStore other;
-                StationNet::Node b(other);
-                b.start(broker.url(), {}, scope, "B", otherFolder.path() + "/", nullptr, nullptr);
+                QThread otherThread;
+                QObject otherContext;
+                otherContext.moveToThread(&otherThread);
+                otherThread.start();
+                StationNet::Node *b = nullptr;
+                QMutex seenMutex;
+                QSet<QString> seen;
+                std::atomic<int> otherSize{0};
+                QMetaObject::invokeMethod(&otherContext, [&] {
+                    b = new StationNet::Node(other);
+                    QObject::connect(b, &StationNet::Node::storeChanged, b, [&](const QStringList &ids) {
+                        QMutexLocker lock(&seenMutex);
+                        for (const QString &id : ids)
+                            seen.insert(id);
+                        otherSize = other.size();
+                    });
+                    b->start(broker.url(), {}, scope, "B", otherFolder.path() + "/", nullptr, nullptr);
+                }, Qt::BlockingQueuedConnection);
+                auto otherHas = [&](const QString &id) {
+                    QMutexLocker lock(&seenMutex);
+                    return seen.contains(id);
+                };
                 w->stationNetStart(QString());
                 auto waitFor = [](const std::function<bool()> &done, int ms) {
                     QElapsedTimer t;
@@ -183,18 +221,20 @@ int main(int argc, char *argv[])
                     return done();
                 };
                 // Until the other position holds the whole log (the renamed contacts included).
-                waitFor([&] { return other.size() == w->QSOdict.size(); }, 120000);
+                waitFor([&] { return otherSize == w->QSOdict.size(); }, 120000);
                 for (int i = 0; i < 20; ++i) {
                     call->setText(randomCall(rng));
                     w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
                     QElapsedTimer t;
                     t.start();
+                    const double cpu = threadCpuMs();
                     w->QSO_Add_new_contact();
                     QCoreApplication::processEvents();
                     loggingNet.ms << msSince(t);
+                    loggingNetCpu.ms << threadCpuMs() - cpu;
                     // From the key press to the contact in the other position's log.
                     const QString id = w->QSOdict.last().at(QsoField::Id);
-                    if (waitFor([&] { return other.contains(id); }, 5000))
+                    if (waitFor([&] { return otherHas(id); }, 5000))
                         latency.ms << msSince(t);
                     QTest::qWait(20);
                 }
@@ -211,6 +251,12 @@ int main(int argc, char *argv[])
                 else
                     std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
                 w->stationNetDisconnect();
+                QMetaObject::invokeMethod(&otherContext, [&] {
+                    b->stop(true);
+                    delete b;
+                }, Qt::BlockingQueuedConnection);
+                otherThread.quit();
+                otherThread.wait();
             }
         }
 
@@ -327,6 +373,8 @@ int main(int argc, char *argv[])
         row("  both files side by side, durably", n, bothFiles);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");
         row("  the same, station network on", n, loggingNet, "+1 ms");
+        row("  GUI-thread CPU time, network off", n, loggingCpu);
+        row("  GUI-thread CPU time, network on", n, loggingNetCpu);
         row("  position -> position (loopback)", n, latency, "100 ms");
         row("new position receives whole log", n, joining, "5000 ms");
         std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),
