@@ -86,6 +86,16 @@ class TestStationNetWindow : public QObject
             node.edited(r);
         }
     };
+    // A throw-away broker, the window as position "A" connected to it, and peer `b` as "B".
+    void connectWithPeer(MosquittoBroker &broker, Peer &b)
+    {
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        start();
+        configure(broker.url());
+        QVERIFY(b.start(broker.url(), scope(), "B"));
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+    }
     // A new call for a contact, typed into the edit dialog and saved.
     void editCall(const QString &id, const QString &call)
     {
@@ -325,13 +335,10 @@ private slots:
     void changesMadeWhileOffGoOutAtTheNextConnect()
     {
         MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
-        start();
-        configure(broker.url());
         Peer b;
-        QVERIFY(b.start(broker.url(), scope(), "B"));
-        w->actionStationNetConnect->trigger();
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        connectWithPeer(broker, b);
+        if (QTest::currentTestFailed())
+            return;
         const QString b1 = b.log("OE5AAA"), b2 = b.log("OE5BBB"), b3 = b.log("OE5CCC");
         QTRY_COMPARE(w->QSOdict.size(), 3);
 
@@ -378,13 +385,10 @@ private slots:
     void deleteAllAndImportAreSent()
     {
         MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
-        start();
-        configure(broker.url());
         Peer b;
-        QVERIFY(b.start(broker.url(), scope(), "B"));
-        w->actionStationNetConnect->trigger();
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        connectWithPeer(broker, b);
+        if (QTest::currentTestFailed())
+            return;
         typeContact("OE3AAA", "WI");
         b.log("OE5BBB");
         QTRY_COMPARE(b.store.size(), 2);
