@@ -21,6 +21,24 @@ QString keychainKey(const QString &user, const QString &url)
 {
     return QStringLiteral("StationNet/%1@%2").arg(user, url);
 }
+
+// Every contact logged turns "alles abgeglichen" into "1 Kontakt wartet" and back a few
+// milliseconds later. A label that follows its text asks the status bar, and through it the
+// whole window, to be laid out again each time: about a millisecond of the GUI thread per
+// contact. The field therefore keeps a fixed size: it grows for a wider text, and gives the
+// room back only when the text needs a quarter less, so the two texts of every contact
+// repaint the label alone.
+void setIndicatorText(QLabel *label, const QString &text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    const QSize wanted = label->sizeHint();
+    const QSize kept = label->minimumSize();
+    if (kept != label->maximumSize() || wanted.width() > kept.width() || wanted.height() != kept.height()
+        || wanted.width() * 4 < kept.width() * 3)
+        label->setFixedSize(wanted);
+}
 } // namespace
 
 void BrisolvaneZEFA::stationNetSetup()
@@ -351,10 +369,10 @@ void BrisolvaneZEFA::showStationNetState()
     }
     // Called for every change of the network's state: only what differs is set (a style
     // sheet set again polishes the label again).
-    const QString text = stationNet->statusText();
-    if (stationNetIndicator->text() != text)
-        stationNetIndicator->setText(text);
-    stationNetIndicator->setToolTip(stationNet->statusToolTip());
+    setIndicatorText(stationNetIndicator, stationNet->statusText());
+    const QString tip = stationNet->statusToolTip();
+    if (stationNetIndicator->toolTip() != tip)
+        stationNetIndicator->setToolTip(tip);
     const bool trouble = stationNet->running() && stationNet->linkState() != StationNet::Link::Connected;
     const QString style = trouble ? QStringLiteral("QLabel{background : orange;}") : QString();
     if (stationNetIndicator->styleSheet() != style)

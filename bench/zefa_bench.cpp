@@ -160,9 +160,13 @@ int main(int argc, char *argv[])
 
         // Logging a contact: record, both durable writes, evaluation refresh (the queued
         // rate chart included; the map renders on its own thread).
+        // ZEFA_BENCH_LOGGING_ROUNDS: more contacts for steadier medians of the logging rows.
+        const int loggingRounds = qEnvironmentVariableIsSet("ZEFA_BENCH_LOGGING_ROUNDS")
+                                      ? qMax(1, qEnvironmentVariableIntValue("ZEFA_BENCH_LOGGING_ROUNDS"))
+                                      : 20;
         Stats logging, loggingCpu;
         w->prefs.lastAutosaveFile = env.workdir + "bench.ZEFA";
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < loggingRounds; ++i) {
             call->setText(randomCall(rng));
             w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
             QElapsedTimer t;
@@ -222,7 +226,7 @@ int main(int argc, char *argv[])
                 };
                 // Until the other position holds the whole log (the renamed contacts included).
                 waitFor([&] { return otherSize == w->QSOdict.size(); }, 120000);
-                for (int i = 0; i < 20; ++i) {
+                for (int i = 0; i < loggingRounds; ++i) {
                     call->setText(randomCall(rng));
                     w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
                     QElapsedTimer t;

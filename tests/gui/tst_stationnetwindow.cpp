@@ -423,6 +423,48 @@ private slots:
         QVERIFY(!autosave().contains("OE6III"));
         b.node.stop(true);
     }
+
+    // Each contact logged shows as waiting and then as acknowledged; the status field changes
+    // its text without laying out the status bar, and with it the window, again.
+    void contactInFlightRepaintsOnlyTheStatusField()
+    {
+        MosquittoBroker broker;
+        Peer b;
+        connectWithPeer(broker, b);
+        if (QTest::currentTestFailed())
+            return;
+        typeContact("OE3AAA", "WI"); // the field has seen both texts once
+        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+
+        struct LayoutRequests : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                count += e->type() == QEvent::LayoutRequest;
+                return false;
+            }
+        } requests;
+        w->statusBar()->installEventFilter(&requests);
+        QStringList shown;
+        connect(w->stationNet, &StationNet::Node::statusChanged, &requests, [&] {
+            if (shown.isEmpty() || shown.constLast() != indicator()->text())
+                shown << indicator()->text();
+        });
+        const QStringList calls{"OE3AAB", "OE3AAC", "OE3AAD"};
+        for (const QString &call : calls) {
+            typeContact(call, "AM");
+            QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        }
+        QCOMPARE(b.store.size(), 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(QStringLiteral("Stationsnetz: 2 Plätze · 1 Kontakt wartet")), calls.size());
+        QCOMPARE(requests.count, 0);
+        // A much longer text still gets its room.
+        broker.kill();
+        QTRY_VERIFY(indicator()->text().startsWith("Stationsnetz: Broker nicht erreichbar"));
+        QVERIFY(indicator()->width() >= indicator()->fontMetrics().horizontalAdvance(indicator()->text()));
+        b.node.stop(true);
+    }
 };
 
 QTEST_MAIN(TestStationNetWindow)
