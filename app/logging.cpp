@@ -83,7 +83,6 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
 
     QTreeWidgetItem *row = appendQsoRow(record);
     QSOdict.insert(id, record);
-    stationNetLogged(QSOdict.value(id));
 
     ui->lineEdit_Othercall->clear();
     UI_Helper_Set_OE_Prefix();
@@ -93,6 +92,9 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     // The files are written while the evaluation is refreshed; both are on disk before
     // this returns.
     saveChangedLog(LogChange::Appended, [this, row] { refreshAfterAppend(row); });
+    // The other positions hear of the contact once the files are written: its message and
+    // the acknowledgement do not compete with the writes for the processor.
+    stationNetLogged(QSOdict.value(id));
 
     if (ui->comboBox_QSORSTR->count() > 0) {
         ui->comboBox_QSORSTR->setCurrentIndex(0);
