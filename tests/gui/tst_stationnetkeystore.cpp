@@ -1,0 +1,112 @@
+// The station network's password in the desktop's key store: gnome-keyring on a private
+// session bus of the test's own, a mosquitto broker that wants a user and a password.
+#include "BrisolvaneZEFA.h"
+#include "dialogs/Dialog_StationNet.h"
+#include "gui/GuiTestSupport.h"
+#include "peers/KeyStore.h"
+#include "peers/MosquittoBroker.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+#include <qt5keychain/keychain.h>
+
+class TestStationNetKeyStore : public QObject
+{
+    Q_OBJECT
+
+    KeyStore keyStore;
+
+    // What the key store holds for `key`, or why it holds nothing.
+    static QString stored(const QString &key, QKeychain::Error *error)
+    {
+        QKeychain::ReadPasswordJob job(QStringLiteral("BrisolvaneZEFA"));
+        job.setAutoDelete(false);
+        job.setKey(key);
+        QSignalSpy done(&job, &QKeychain::Job::finished);
+        job.start();
+        if (!done.wait(10000)) {
+            *error = QKeychain::OtherError;
+            return QStringLiteral("no answer");
+        }
+        *error = job.error();
+        return job.error() == QKeychain::NoError ? job.textData() : job.errorString();
+    }
+
+    static std::unique_ptr<BrisolvaneZEFA> startWindow()
+    {
+        auto w = std::make_unique<BrisolvaneZEFA>();
+        if (!GuiTest::showActive(w.get()))
+            return nullptr;
+        QElapsedTimer t;
+        t.start();
+        while (!w->autosaveReloaded && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return w->autosaveReloaded ? std::move(w) : nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(keyStore.start(), qPrintable(keyStore.error()));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", keyStore.address().toUtf8());
+        // The program's key store calls go to this bus and nowhere else.
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QVERIFY(bus.isConnected());
+        QCOMPARE(qint64(bus.interface()->servicePid(KeyStore::service).value()), keyStore.daemonPid());
+    }
+
+    // Typed once into the settings, the password is kept in the key store, never in the
+    // settings file; after a restart the position connects with it without asking.
+    void passwordIsKeptInTheKeyStore()
+    {
+        MosquittoBroker::Options options;
+        options.user = "station";
+        options.password = "Pass wort 7";
+        MosquittoBroker broker(options);
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        GuiTest::Environment env;
+        std::unique_ptr<BrisolvaneZEFA> w = startWindow();
+        QVERIFY(w);
+
+        GuiTest::onNextModal([&broker](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_StationNet *>(modal);
+            QVERIFY(d);
+            d->url->setText(broker.url());
+            d->user->setText("station");
+            d->password->setText("Pass wort 7");
+            d->position->setText("A");
+            d->accept();
+        });
+        w->actionStationNetSettings->trigger();
+        const QString key = QStringLiteral("StationNet/station@%1").arg(broker.url());
+        QKeychain::Error error = QKeychain::OtherError;
+        QTRY_COMPARE(stored(key, &error), QStringLiteral("Pass wort 7"));
+        QCOMPARE(error, QKeychain::NoError);
+        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+        s.sync();
+        QFile settingsFile(s.fileName());
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QVERIFY(!settingsFile.readAll().contains("Pass wort"));
+        GuiTest::quitWindow(w.get());
+        w.reset();
+
+        // A new start: the password is in no memory of the program, only in the key store. A
+        // box asking for it would fail the test (the environment answers none).
+        w = startWindow();
+        QVERIFY(w);
+        w->actionStationNetConnect->trigger();
+        // The status field comes once the key store has answered.
+        auto status = [&w] {
+            auto *label = w->findChild<QLabel *>("label_stationnet");
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
+        GuiTest::quitWindow(w.get());
+    }
+};
+
+QTEST_MAIN(TestStationNetKeyStore)
+#include "tst_stationnetkeystore.moc"
