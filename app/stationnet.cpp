@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
@@ -21,6 +22,12 @@ QString keychainKey(const QString &user, const QString &url)
 {
     return QStringLiteral("StationNet/%1@%2").arg(user, url);
 }
+
+// The key store answers through libsecret, which calls back into the job it was given: a job
+// deleted before that answer (with a window closed at once after its settings were saved)
+// would be called back after its end. Jobs therefore belong to the application and delete
+// themselves once they have finished; what they report reaches a window only while it exists.
+QObject *keychainJobOwner() { return QCoreApplication::instance(); }
 
 // Every contact logged turns "alles abgeglichen" into "1 Kontakt wartet" and back a few
 // milliseconds later. A label that follows its text asks the status bar, and through it the
@@ -101,7 +108,7 @@ void BrisolvaneZEFA::menu_stationnet_settings()
     // The password goes to the desktop's key store; where none runs it stays in memory for
     // this session only and is asked for again after the next start.
     stationNetSessionPassword = password;
-    auto *job = new QKeychain::WritePasswordJob(kKeychainService, this);
+    auto *job = new QKeychain::WritePasswordJob(kKeychainService, keychainJobOwner());
     job->setAutoDelete(true);
     job->setKey(keychainKey(user, url));
     job->setTextData(password);
@@ -132,7 +139,7 @@ void BrisolvaneZEFA::stationNetConnect()
         return;
     }
     // The key store answers on its own time; the window goes on meanwhile.
-    auto *job = new QKeychain::ReadPasswordJob(kKeychainService, this);
+    auto *job = new QKeychain::ReadPasswordJob(kKeychainService, keychainJobOwner());
     job->setAutoDelete(true);
     job->setKey(keychainKey(user, url));
     connect(job, &QKeychain::Job::finished, this, [this, user](QKeychain::Job *done) {

@@ -81,6 +81,9 @@ private slots:
             d->accept();
         });
         w->actionStationNetSettings->trigger();
+        // The program ends at once, while the key store is still at work.
+        GuiTest::quitWindow(w.get());
+        w.reset();
         const QString key = QStringLiteral("StationNet/station@%1").arg(broker.url());
         QKeychain::Error error = QKeychain::OtherError;
         QTRY_COMPARE(stored(key, &error), QStringLiteral("Pass wort 7"));
@@ -90,8 +93,6 @@ private slots:
         QFile settingsFile(s.fileName());
         QVERIFY(settingsFile.open(QIODevice::ReadOnly));
         QVERIFY(!settingsFile.readAll().contains("Pass wort"));
-        GuiTest::quitWindow(w.get());
-        w.reset();
 
         // A new start: the password is in no memory of the program, only in the key store. A
         // box asking for it would fail the test (the environment answers none).
