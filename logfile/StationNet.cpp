@@ -459,11 +459,14 @@ bool Ledger::parse(const QByteArray &bytes, QString *error)
     QHash<QString, Version> versions;
     QVector<Pending> pending;
     try {
-        if (JsonText::text(j, "scope") != m_scope.prefix() || JsonText::text(j, "position") != m_position) {
+        if (JsonText::text(j, "scope") != m_scope.prefix()) {
             m_versions.clear();
             m_pending.clear();
             return true;
         }
+        // A file written under another name of this position (renamed since) is taken as it
+        // stands: the revisions are the station's, and the queued messages go out under the
+        // name they were made with.
         for (auto it = j.at("revisions").begin(); it != j.at("revisions").end(); ++it) {
             const ordered_json &v = it.value();
             versions.insert(QString::fromStdString(it.key()),

@@ -159,8 +159,9 @@ public:
     // position, the revisions that are not plain revision 1 of the logging position, the
     // deleted contacts and the queue.
     QByteArray serialize() const;
-    // Reads a state file of the same scope and position; a file of another scope or position
-    // gives an empty ledger of this one. False with a reason when the file cannot be read.
+    // Reads a state file of the same scope, also one written under another position name; a
+    // file of another scope gives an empty ledger of this one. False with a reason when the
+    // file cannot be read.
     bool parse(const QByteArray &bytes, QString *error);
     // "stationnet_<call>_<date>_<contest>.json": the queue of one exercise stays with it while
     // another one is open, and is sent when that exercise is opened again.

@@ -328,10 +328,19 @@ private slots:
         back.adopt(s);
         QCOMPARE(back.nextId(), QStringLiteral("3@A"));
 
-        // A file of another exercise or position starts empty; a broken one is refused.
+        // A file of another exercise starts empty; one written before this position was
+        // renamed keeps its queue and revisions, and numbering goes on under the new name; a
+        // broken one is refused.
         Ledger other(Scope{"OE1XYZ/P", "2025-05-01", "ZEFA"}, "A");
         QVERIFY(other.parse(a.serialize(), &error));
         QVERIFY(other.pending().isEmpty());
+        Ledger renamed(kScope, "A2");
+        QVERIFY2(renamed.parse(a.serialize(), &error), qPrintable(error));
+        QCOMPARE(renamed.pending().size(), 1);
+        QCOMPARE(renamed.pending().at(0).payload, a.pending().at(0).payload);
+        QCOMPARE(renamed.version(s, c1.id).revision, 2u);
+        renamed.adopt(s);
+        QCOMPARE(renamed.nextId(), QStringLiteral("1@A2"));
         QVERIFY(!back.parse("{\"scope\": 3", &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(back.pending().size(), 1);
