@@ -7,8 +7,10 @@
 #include "peers/MosquittoBroker.h"
 
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStatusBar>
 #include <QtTest>
 #include <memory>
 #include <qt5keychain/keychain.h>
@@ -106,6 +108,63 @@ private slots:
         };
         QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
         GuiTest::quitWindow(w.get());
+    }
+
+    // With no key store on the desktop the operator is told so, and the password is asked for
+    // at connect, kept for the session and never written anywhere.
+    void withoutAKeyStoreThePasswordIsAskedFor()
+    {
+        keyStore.stopKeyring(); // the session bus stays, nothing offers the key store on it
+        MosquittoBroker::Options options;
+        options.user = "station";
+        options.password = "anderes Wort";
+        MosquittoBroker broker(options);
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        GuiTest::Environment env;
+        std::unique_ptr<BrisolvaneZEFA> w = startWindow();
+        QVERIFY(w);
+        GuiTest::onNextModal([&broker](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_StationNet *>(modal);
+            QVERIFY(d);
+            d->url->setText(broker.url());
+            d->user->setText("station");
+            d->password->setText("anderes Wort");
+            d->position->setText("A");
+            d->accept();
+        });
+        w->actionStationNetSettings->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(),
+                                  QStringLiteral("Kein Schlüsselspeicher: das Passwort gilt nur bis zum Programmende."),
+                                  15000);
+        // Within the session the password typed into the settings is used as it is.
+        w->actionStationNetConnect->trigger();
+        auto status = [&w] {
+            auto *label = w->findChild<QLabel *>("label_stationnet");
+            return label ? label->text() : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
+        GuiTest::quitWindow(w.get());
+
+        // After a restart it is asked for.
+        w = startWindow();
+        QVERIFY(w);
+        GuiTest::onNextModal(
+            [](QWidget *modal) {
+                auto *ask = qobject_cast<QInputDialog *>(modal);
+                QVERIFY(ask);
+                QVERIFY(ask->labelText().contains("station"));
+                QCOMPARE(ask->textEchoMode(), QLineEdit::Password);
+                ask->setTextValue("anderes Wort");
+                ask->accept();
+            },
+            15000, "the question for the password");
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
+        GuiTest::quitWindow(w.get());
+        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+        QFile settingsFile(s.fileName());
+        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+        QVERIFY(!settingsFile.readAll().contains("anderes"));
     }
 };
 

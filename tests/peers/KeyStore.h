@@ -93,20 +93,27 @@ public:
         return true;
     }
 
+    // Ends gnome-keyring-daemon; the bus stays: a desktop without a key store.
+    void stopKeyring() { end(m_keyring); }
+
     void stop()
     {
-        for (QProcess *p : {&m_keyring, &m_bus}) {
-            if (p->state() == QProcess::NotRunning)
-                continue;
-            p->terminate();
-            if (!p->waitForFinished(3000)) {
-                p->kill();
-                p->waitForFinished(3000);
-            }
-        }
+        end(m_keyring);
+        end(m_bus);
     }
 
 private:
+    static void end(QProcess &p)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(3000)) {
+            p.kill();
+            p.waitForFinished(3000);
+        }
+    }
+
     bool fail(const QString &why)
     {
         m_error = why;
