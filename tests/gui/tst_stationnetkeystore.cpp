@@ -48,6 +48,40 @@ class TestStationNetKeyStore : public QObject
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return w->autosaveReloaded ? std::move(w) : nullptr;
     }
+    static MosquittoBroker::Options withPassword(const QString &password)
+    {
+        MosquittoBroker::Options options;
+        options.user = "station";
+        options.password = password;
+        return options;
+    }
+    // The broker, user "station", `password` and position "A" typed into the settings.
+    static void saveSettings(BrisolvaneZEFA *w, const QString &url, const QString &password)
+    {
+        GuiTest::onNextModal([url, password](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_StationNet *>(modal);
+            QVERIFY(d);
+            d->url->setText(url);
+            d->user->setText("station");
+            d->password->setText(password);
+            d->position->setText("A");
+            d->accept();
+        });
+        w->actionStationNetSettings->trigger();
+    }
+    // The status field comes once the network is started (after the key store has answered).
+    static QString networkStatus(BrisolvaneZEFA *w)
+    {
+        auto *label = w->findChild<QLabel *>("label_stationnet");
+        return label ? label->text() : QString();
+    }
+    static bool settingsFileHas(const QByteArray &text)
+    {
+        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+        s.sync();
+        QFile file(s.fileName());
+        return !file.open(QIODevice::ReadOnly) || file.readAll().contains(text);
+    }
 
 private slots:
     void initTestCase()
@@ -64,25 +98,12 @@ private slots:
     // settings file; after a restart the position connects with it without asking.
     void passwordIsKeptInTheKeyStore()
     {
-        MosquittoBroker::Options options;
-        options.user = "station";
-        options.password = "Pass wort 7";
-        MosquittoBroker broker(options);
+        MosquittoBroker broker(withPassword("Pass wort 7"));
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         GuiTest::Environment env;
         std::unique_ptr<BrisolvaneZEFA> w = startWindow();
         QVERIFY(w);
-
-        GuiTest::onNextModal([&broker](QWidget *modal) {
-            auto *d = qobject_cast<Dialog_StationNet *>(modal);
-            QVERIFY(d);
-            d->url->setText(broker.url());
-            d->user->setText("station");
-            d->password->setText("Pass wort 7");
-            d->position->setText("A");
-            d->accept();
-        });
-        w->actionStationNetSettings->trigger();
+        saveSettings(w.get(), broker.url(), "Pass wort 7");
         // The program ends at once, while the key store is still at work.
         GuiTest::quitWindow(w.get());
         w.reset();
@@ -90,23 +111,15 @@ private slots:
         QKeychain::Error error = QKeychain::OtherError;
         QTRY_COMPARE(stored(key, &error), QStringLiteral("Pass wort 7"));
         QCOMPARE(error, QKeychain::NoError);
-        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
-        s.sync();
-        QFile settingsFile(s.fileName());
-        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
-        QVERIFY(!settingsFile.readAll().contains("Pass wort"));
+        QVERIFY(!settingsFileHas("Pass wort"));
 
         // A new start: the password is in no memory of the program, only in the key store. A
         // box asking for it would fail the test (the environment answers none).
         w = startWindow();
         QVERIFY(w);
         w->actionStationNetConnect->trigger();
-        // The status field comes once the key store has answered.
-        auto status = [&w] {
-            auto *label = w->findChild<QLabel *>("label_stationnet");
-            return label ? label->text() : QString();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
+                                  15000);
         GuiTest::quitWindow(w.get());
     }
 
@@ -115,34 +128,19 @@ private slots:
     void withoutAKeyStoreThePasswordIsAskedFor()
     {
         keyStore.stopKeyring(); // the session bus stays, nothing offers the key store on it
-        MosquittoBroker::Options options;
-        options.user = "station";
-        options.password = "anderes Wort";
-        MosquittoBroker broker(options);
+        MosquittoBroker broker(withPassword("anderes Wort"));
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         GuiTest::Environment env;
         std::unique_ptr<BrisolvaneZEFA> w = startWindow();
         QVERIFY(w);
-        GuiTest::onNextModal([&broker](QWidget *modal) {
-            auto *d = qobject_cast<Dialog_StationNet *>(modal);
-            QVERIFY(d);
-            d->url->setText(broker.url());
-            d->user->setText("station");
-            d->password->setText("anderes Wort");
-            d->position->setText("A");
-            d->accept();
-        });
-        w->actionStationNetSettings->trigger();
+        saveSettings(w.get(), broker.url(), "anderes Wort");
         QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(),
                                   QStringLiteral("Kein Schlüsselspeicher: das Passwort gilt nur bis zum Programmende."),
                                   15000);
         // Within the session the password typed into the settings is used as it is.
         w->actionStationNetConnect->trigger();
-        auto status = [&w] {
-            auto *label = w->findChild<QLabel *>("label_stationnet");
-            return label ? label->text() : QString();
-        };
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
+                                  15000);
         GuiTest::quitWindow(w.get());
 
         // After a restart it is asked for.
@@ -159,12 +157,10 @@ private slots:
             },
             15000, "the question for the password");
         w->actionStationNetConnect->trigger();
-        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
+                                  15000);
         GuiTest::quitWindow(w.get());
-        QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
-        QFile settingsFile(s.fileName());
-        QVERIFY(settingsFile.open(QIODevice::ReadOnly));
-        QVERIFY(!settingsFile.readAll().contains("anderes"));
+        QVERIFY(!settingsFileHas("anderes"));
     }
 };
 
