@@ -166,21 +166,26 @@ int main(int argc, char *argv[])
                                       : 20;
         Stats logging, loggingCpu;
         w->prefs.lastAutosaveFile = env.workdir + "bench.ZEFA";
-        for (int i = 0; i < loggingRounds; ++i) {
+        // One contact logged; gives the timer started at the key press.
+        auto logOne = [&](Stats &wall, Stats &cpu) {
             call->setText(randomCall(rng));
             w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
             QElapsedTimer t;
             t.start();
-            const double cpu = threadCpuMs();
+            const double cpuStart = threadCpuMs();
             w->QSO_Add_new_contact();
             QCoreApplication::processEvents();
-            logging.ms << msSince(t);
-            loggingCpu.ms << threadCpuMs() - cpu;
+            wall.ms << msSince(t);
+            cpu.ms << threadCpuMs() - cpuStart;
+            return t;
+        };
+        for (int i = 0; i < loggingRounds; ++i) {
+            logOne(logging, loggingCpu);
             QTest::qWait(20);
         }
 
         // The same with the station network on: a loopback broker and a second position.
-        Stats loggingNet, loggingNetCpu, latency, joining;
+        Stats loggingNet, loggingNetCpu, loggingAfter, loggingAfterCpu, latency, joining;
         {
             MosquittoBroker broker;
             if (!broker.start()) {
@@ -227,15 +232,7 @@ int main(int argc, char *argv[])
                 // Until the other position holds the whole log (the renamed contacts included).
                 waitFor([&] { return otherSize == w->QSOdict.size(); }, 120000);
                 for (int i = 0; i < loggingRounds; ++i) {
-                    call->setText(randomCall(rng));
-                    w->ui->lineEdit_districtdirect->setText(codesList.codes().at(rng.bounded(codesList.size())));
-                    QElapsedTimer t;
-                    t.start();
-                    const double cpu = threadCpuMs();
-                    w->QSO_Add_new_contact();
-                    QCoreApplication::processEvents();
-                    loggingNet.ms << msSince(t);
-                    loggingNetCpu.ms << threadCpuMs() - cpu;
+                    const QElapsedTimer t = logOne(loggingNet, loggingNetCpu);
                     // From the key press to the contact in the other position's log.
                     const QString id = w->QSOdict.last().at(QsoField::Id);
                     if (waitFor([&] { return otherHas(id); }, 5000))
@@ -255,6 +252,12 @@ int main(int argc, char *argv[])
                 else
                     std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
                 w->stationNetDisconnect();
+                // Off again: the log has grown by the contacts logged with the network on, so
+                // the two rows with the network off bracket the one with it on.
+                for (int i = 0; i < loggingRounds; ++i) {
+                    logOne(loggingAfter, loggingAfterCpu);
+                    QTest::qWait(20);
+                }
                 QMetaObject::invokeMethod(&otherContext, [&] {
                     b->stop(true);
                     delete b;
@@ -379,6 +382,8 @@ int main(int argc, char *argv[])
         row("  the same, station network on", n, loggingNet, "+1 ms");
         row("  GUI-thread CPU time, network off", n, loggingCpu);
         row("  GUI-thread CPU time, network on", n, loggingNetCpu);
+        row("  logging, network off again", n, loggingAfter);
+        row("  GUI-thread CPU time, off again", n, loggingAfterCpu);
         row("  position -> position (loopback)", n, latency, "100 ms");
         row("new position receives whole log", n, joining, "5000 ms");
         std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),
