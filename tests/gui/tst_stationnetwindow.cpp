@@ -9,6 +9,7 @@
 #include "logfile/NativeLog.h"
 #include "logfile/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
+#include "peers/StationPosition.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -61,29 +62,14 @@ class TestStationNetWindow : public QObject
         ZefaSettings::setValue(s, SettingsKey::StationNet_Position, "A");
         s.sync();
     }
-    // A position of the test's own, in a folder of its own.
-    struct Peer {
-        QTemporaryDir folder;
-        QSOStore store;
-        StationNet::Node node{store};
-        bool start(const QString &url, const StationNet::Scope &scope, const QString &name)
+    // A position of the test's own, in a folder of its own, logging at the time of the test's
+    // clock with the district "LI".
+    struct Peer : StationPosition {
+        explicit Peer(const QString &name) : StationPosition(name)
         {
-            return node.start(url, {}, scope, name, folder.path() + "/", nullptr, nullptr);
-        }
-        QString log(const QString &call)
-        {
-            QSOrecord r{node.nextId(), Now::utc().toString("yyyy-MM-dd HHmmss"), call, "80", "SSB", "59", "59", "LI",
-                        "", "", "", ""};
-            store.insert(r.at(0), r);
-            node.added(r);
-            return r.at(0);
-        }
-        void edit(const QString &id, const QString &call)
-        {
-            QSOrecord r = store.value(id);
-            r[QsoField::Callsign] = call;
-            store.insert(id, r);
-            node.edited(r);
+            time.clear();
+            exchange = "LI";
+            op.clear();
         }
     };
     // A throw-away broker, the window as position "A" connected to it, and peer `b` as "B".
@@ -92,7 +78,7 @@ class TestStationNetWindow : public QObject
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         start();
         configure(broker.url());
-        QVERIFY(b.start(broker.url(), scope(), "B"));
+        QVERIFY(b.start(broker.url(), scope()));
         w->actionStationNetConnect->trigger();
         QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
     }
@@ -262,8 +248,8 @@ private slots:
         start();
         configure(broker.url());
         const StationNet::Scope first = scope();
-        Peer b;
-        QVERIFY(b.start(broker.url(), first, "B"));
+        Peer b("B");
+        QVERIFY(b.start(broker.url(), first));
         w->actionStationNetConnect->trigger();
         QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         typeContact("OE3OLD", "WI");
@@ -293,8 +279,8 @@ private slots:
         QCOMPARE(queuedOnDisk(first), 1);
 
         QVERIFY2(broker.start(), qPrintable(broker.error()));
-        Peer c;
-        QVERIFY(c.start(broker.url(), second, "C"));
+        Peer c("C");
+        QVERIFY(c.start(broker.url(), second));
         QTRY_VERIFY2_WITH_TIMEOUT(calls(c.store) == QStringList{"OE7NEW"}, qPrintable(indicator()->text() + " | " + calls(c.store).join(",") + " | " + c.node.statusText()), 40000);
         typeContact("OE3NEW", "WI");
         QTRY_COMPARE(calls(c.store), QStringList({"OE3NEW", "OE7NEW"}));
@@ -335,7 +321,7 @@ private slots:
     void changesMadeWhileOffGoOutAtTheNextConnect()
     {
         MosquittoBroker broker;
-        Peer b;
+        Peer b("B");
         connectWithPeer(broker, b);
         if (QTest::currentTestFailed())
             return;
@@ -369,10 +355,10 @@ private slots:
         QCOMPARE(w->QSOdict.value(b3).at(QsoField::Callsign), QStringLiteral("OE5CCD"));
         QCOMPARE(calls(w->QSOdict), QStringList({"OE5AAZ", "OE5CCD"}));
         // A position joining now and B coming back get the same log.
-        Peer c;
-        QVERIFY(c.start(broker.url(), scope(), "C"));
+        Peer c("C");
+        QVERIFY(c.start(broker.url(), scope()));
         QTRY_COMPARE(calls(c.store), QStringList({"OE5AAZ", "OE5CCD"}));
-        QVERIFY(b.start(broker.url(), scope(), "B"));
+        QVERIFY(b.start(broker.url(), scope()));
         QTRY_COMPARE(calls(b.store), QStringList({"OE5AAZ", "OE5CCD"}));
         QTRY_COMPARE(b.node.waiting(), 0);
         QCOMPARE(calls(c.store), QStringList({"OE5AAZ", "OE5CCD"}));
@@ -385,7 +371,7 @@ private slots:
     void deleteAllAndImportAreSent()
     {
         MosquittoBroker broker;
-        Peer b;
+        Peer b("B");
         connectWithPeer(broker, b);
         if (QTest::currentTestFailed())
             return;
@@ -429,7 +415,7 @@ private slots:
     void contactInFlightRepaintsOnlyTheStatusField()
     {
         MosquittoBroker broker;
-        Peer b;
+        Peer b("B");
         connectWithPeer(broker, b);
         if (QTest::currentTestFailed())
             return;

@@ -2,6 +2,7 @@
 #include "logfile/NativeLog.h"
 #include "logfile/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
+#include "peers/StationPosition.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -12,53 +13,13 @@ using namespace StationNet;
 namespace {
 const Scope kScope{"OE1XYZ", "2024-05-01", "ZEFA"};
 
-// One operating position: its own working folder, log store and network node.
-struct Position {
-    explicit Position(const QString &name, const QString &folder = QString()) : name(name)
-    {
-        this->folder = folder.isEmpty() ? dir.path() + "/" : folder;
-    }
+// A position of this test's station.
+struct Position : StationPosition {
+    using StationPosition::StationPosition;
     bool start(const QString &url, const LinkSettings &credentials = LinkSettings())
     {
-        QString error;
-        const bool ok = node.start(url, credentials, kScope, name, folder, nullptr, &error);
-        if (!ok)
-            qWarning() << error;
-        return ok;
+        return StationPosition::start(url, kScope, credentials);
     }
-    QString log(const QString &call)
-    {
-        QSOrecord r{node.nextId(), "2024-05-01 071530", call, "80", "SSB", "59", "59", "W", "", "OE1OP", "", ""};
-        store.insert(r.at(0), r);
-        node.added(r);
-        return r.at(0);
-    }
-    void edit(const QString &id, const QString &call)
-    {
-        QSOrecord r = store.value(id);
-        r[QsoField::Callsign] = call;
-        store.insert(id, r);
-        node.edited(r);
-    }
-    void remove(const QString &id)
-    {
-        store.remove(id);
-        node.deleted(id);
-    }
-    // The log as a sorted list of records, for comparing positions.
-    QStringList log() const
-    {
-        QStringList out;
-        for (const QSOrecord &r : store.records())
-            out << r.join('|');
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    QTemporaryDir dir;
-    QString folder;
-    QString name;
-    QSOStore store;
-    Node node{store};
 };
 
 bool connected(const Position &p) { return p.node.linkState() == Link::Connected; }
