@@ -441,7 +441,7 @@ private slots:
             typeContact(call, "AM");
             QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         }
-        QCOMPARE(b.store.size(), 4);
+        QTRY_COMPARE(b.store.size(), 4); // acknowledged by the broker, on its way to B
         QCoreApplication::processEvents();
         QCOMPARE(shown.count(QStringLiteral("Stationsnetz: 2 Plätze · 1 Kontakt wartet")), calls.size());
         QCOMPARE(requests.count, 0);
