@@ -185,7 +185,7 @@ int main(int argc, char *argv[])
         }
 
         // The same with the station network on: a loopback broker and a second position.
-        Stats loggingNet, loggingNetCpu, loggingAfter, loggingAfterCpu, latency, joining;
+        Stats loggingNet, loggingNetCpu, loggingNetB, loggingNetBCpu, loggingAfter, loggingAfterCpu, latency, joining;
         {
             MosquittoBroker broker;
             if (!broker.start()) {
@@ -231,8 +231,21 @@ int main(int argc, char *argv[])
                 };
                 // Until the other position holds the whole log (the renamed contacts included).
                 waitFor([&] { return otherSize == w->QSOdict.size(); }, 120000);
+                // Logging at A: on a station B works on a PC of its own, so while this is
+                // measured B is away and only the broker (which may run on A's PC) shares the
+                // machine with the window.
+                QMetaObject::invokeMethod(&otherContext, [&] { b->stop(true); }, Qt::BlockingQueuedConnection);
                 for (int i = 0; i < loggingRounds; ++i) {
-                    const QElapsedTimer t = logOne(loggingNet, loggingNetCpu);
+                    logOne(loggingNet, loggingNetCpu);
+                    QTest::qWait(20);
+                }
+                // B back, and on this machine: from A to B, and logging with B's work beside it.
+                QMetaObject::invokeMethod(&otherContext, [&] {
+                    b->start(broker.url(), {}, scope, "B", otherFolder.path() + "/", nullptr, nullptr);
+                }, Qt::BlockingQueuedConnection);
+                waitFor([&] { return otherSize == w->QSOdict.size(); }, 120000);
+                for (int i = 0; i < loggingRounds; ++i) {
+                    const QElapsedTimer t = logOne(loggingNetB, loggingNetBCpu);
                     // From the key press to the contact in the other position's log.
                     const QString id = w->QSOdict.last().at(QsoField::Id);
                     if (waitFor([&] { return otherHas(id); }, 5000))
@@ -253,7 +266,7 @@ int main(int argc, char *argv[])
                     std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
                 w->stationNetDisconnect();
                 // Off again: the log has grown by the contacts logged with the network on, so
-                // the two rows with the network off bracket the one with it on.
+                // the two rows with the network off bracket the first one with it on.
                 for (int i = 0; i < loggingRounds; ++i) {
                     logOne(loggingAfter, loggingAfterCpu);
                     QTest::qWait(20);
@@ -382,6 +395,8 @@ int main(int argc, char *argv[])
         row("  the same, station network on", n, loggingNet, "+1 ms");
         row("  GUI-thread CPU time, network off", n, loggingCpu);
         row("  GUI-thread CPU time, network on", n, loggingNetCpu);
+        row("  network on, B on this PC too", n, loggingNetB);
+        row("  GUI-thread CPU time, B here too", n, loggingNetBCpu);
         row("  logging, network off again", n, loggingAfter);
         row("  GUI-thread CPU time, off again", n, loggingAfterCpu);
         row("  position -> position (loopback)", n, latency, "100 ms");
