@@ -6,12 +6,13 @@
 // Stopped when the object goes.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 
 class KeyStore
 {
@@ -78,13 +79,15 @@ public:
         m_keyring.waitForBytesWritten(5000); // no event loop runs here to write it
         m_keyring.closeWriteChannel();
 
-        QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("keystore-probe"));
         bool up = false;
-        t.restart();
-        while (probe.isConnected() && t.elapsed() < 10000 && m_keyring.state() == QProcess::Running) {
-            if ((up = probe.interface()->isServiceRegistered(QString::fromLatin1(service)).value()))
-                break;
-            QThread::msleep(50);
+        {
+            QDBusConnection probe = QDBusConnection::connectToBus(m_address, QStringLiteral("keystore-probe"));
+            QDBusServiceWatcher watcher(QString::fromLatin1(service), probe,
+                                        QDBusServiceWatcher::WatchForRegistration);
+            QSignalSpy registered(&watcher, &QDBusServiceWatcher::serviceRegistered);
+            up = probe.isConnected()
+                 && (probe.interface()->isServiceRegistered(QString::fromLatin1(service)).value()
+                     || registered.wait(10000));
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("keystore-probe"));
         if (!up)
