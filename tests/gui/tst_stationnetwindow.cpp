@@ -378,6 +378,7 @@ private slots:
         typeContact("OE3AAA", "WI");
         b.log("OE5BBB");
         QTRY_COMPARE(b.store.size(), 2);
+        QTRY_COMPARE(w->QSOdict.size(), 2); // B's contact here too
 
         QSOStore imported;
         imported.insert("0", {"0", "2024-05-01 071530", "OE6III", "80", "SSB", "59", "59", "GU", "", "", "", ""});
