@@ -185,7 +185,10 @@ int main(int argc, char *argv[])
         }
 
         // The same with the station network on: a loopback broker and a second position.
-        Stats loggingNet, loggingNetCpu, loggingNetB, loggingNetBCpu, loggingAfter, loggingAfterCpu, latency, joining;
+        // Network on and off are measured in turns (on, off, off, on, on, off, off, on), so the
+        // log's growth and the machine's drift fall on both alike.
+        Stats loggingNet, loggingNetCpu, loggingOff, loggingOffCpu, loggingNetB, loggingNetBCpu, latency, joining;
+        QVector<double> turnDiffs; // median on minus median off, per pair of turns
         {
             MosquittoBroker broker;
             if (!broker.start()) {
@@ -221,7 +224,6 @@ int main(int argc, char *argv[])
                     QMutexLocker lock(&seenMutex);
                     return seen.contains(id);
                 };
-                w->stationNetStart(QString());
                 auto waitFor = [](const std::function<bool()> &done, int ms) {
                     QElapsedTimer t;
                     t.start();
@@ -229,16 +231,50 @@ int main(int argc, char *argv[])
                         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
                     return done();
                 };
+                // A connected and in step with the broker; then a pause for the burst that every
+                // connect makes (all of A's contacts offered again, on the network thread).
+                auto connectA = [&] {
+                    w->stationNetStart(QString());
+                    waitFor([&] {
+                        return w->stationNet->linkState() == StationNet::Link::Connected && !w->stationNet->syncing()
+                               && w->stationNet->waiting() == 0;
+                    }, 120000);
+                    QTest::qWait(qMax(300, n / 10));
+                };
+                connectA();
                 // Until the other position holds the whole log (the renamed contacts included).
                 waitFor([&] { return otherSize == w->QSOdict.size(); }, 120000);
                 // Logging at A: on a station B works on a PC of its own, so while this is
                 // measured B is away and only the broker (which may run on A's PC) shares the
                 // machine with the window.
                 QMetaObject::invokeMethod(&otherContext, [&] { b->stop(true); }, Qt::BlockingQueuedConnection);
-                for (int i = 0; i < loggingRounds; ++i) {
-                    logOne(loggingNet, loggingNetCpu);
-                    QTest::qWait(20);
+                const int turns = 8;
+                const int perTurn = qMax(1, (loggingRounds + turns / 2 - 1) / (turns / 2));
+                Stats turnOn, turnOff;
+                for (int turn = 0; turn < turns; ++turn) {
+                    const bool on = ((turn + 1) / 2) % 2 == 0;
+                    if (on && !w->stationNetOn())
+                        connectA();
+                    if (!on && w->stationNetOn()) {
+                        w->stationNetDisconnect();
+                        QTest::qWait(300);
+                    }
+                    for (int i = 0; i < perTurn; ++i) {
+                        if (on)
+                            logOne(loggingNet, loggingNetCpu);
+                        else
+                            logOne(loggingOff, loggingOffCpu);
+                        (on ? turnOn : turnOff).ms << (on ? loggingNet : loggingOff).ms.constLast();
+                        QTest::qWait(20);
+                    }
+                    if (turn % 2 == 1) {
+                        turnDiffs << turnOn.median() - turnOff.median();
+                        turnOn.ms.clear();
+                        turnOff.ms.clear();
+                    }
                 }
+                if (!w->stationNetOn())
+                    connectA();
                 // B back, and on this machine: from A to B, and logging with B's work beside it.
                 QMetaObject::invokeMethod(&otherContext, [&] {
                     b->start(broker.url(), {}, scope, "B", otherFolder.path() + "/", nullptr, nullptr);
@@ -265,12 +301,6 @@ int main(int argc, char *argv[])
                 else
                     std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
                 w->stationNetDisconnect();
-                // Off again: the log has grown by the contacts logged with the network on, so
-                // the two rows with the network off bracket the first one with it on.
-                for (int i = 0; i < loggingRounds; ++i) {
-                    logOne(loggingAfter, loggingAfterCpu);
-                    QTest::qWait(20);
-                }
                 QMetaObject::invokeMethod(&otherContext, [&] {
                     b->stop(true);
                     delete b;
@@ -392,13 +422,25 @@ int main(int argc, char *argv[])
         row("floor: write autosave.json durably", n, floor);
         row("  both files side by side, durably", n, bothFiles);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");
-        row("  the same, station network on", n, loggingNet, "+1 ms");
-        row("  GUI-thread CPU time, network off", n, loggingCpu);
+        row("  its GUI-thread CPU time", n, loggingCpu);
+        row("  network off, in turns with on", n, loggingOff);
+        row("  network on, in turns with off", n, loggingNet);
+        Stats extra, extraCpu;
+        extra.ms << loggingNet.median() - loggingOff.median();
+        extraCpu.ms << loggingNetCpu.median() - loggingOffCpu.median();
+        std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  on - off (medians)", n, extra.median(), "",
+                    "1 ms");
+        QStringList pairs;
+        for (double d : turnDiffs)
+            pairs << QString::number(d, 'f', 2);
+        std::printf("|   %-32s | %6d | %21s | %-10s |\n", "on - off, each pair of turns", n,
+                    qPrintable(pairs.join(QLatin1Char(' '))), "");
+        row("  GUI-thread CPU time, network off", n, loggingOffCpu);
         row("  GUI-thread CPU time, network on", n, loggingNetCpu);
+        std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  CPU time on - off (medians)", n, extraCpu.median(),
+                    "", "");
         row("  network on, B on this PC too", n, loggingNetB);
         row("  GUI-thread CPU time, B here too", n, loggingNetBCpu);
-        row("  logging, network off again", n, loggingAfter);
-        row("  GUI-thread CPU time, off again", n, loggingAfterCpu);
         row("  position -> position (loopback)", n, latency, "100 ms");
         row("new position receives whole log", n, joining, "5000 ms");
         std::printf("| %-34s | %6d | %9.2f | %9s | %-10s |\n", "  ratio logging / floor (medians)", n, ratio.median(),
