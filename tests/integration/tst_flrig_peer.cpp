@@ -4,6 +4,7 @@
 #include "BrisolvaneZEFA.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "peers/PeerProcess.h"
 #include "rig/XmlRpc.h"
 
 #include <QElapsedTimer>
@@ -27,8 +28,8 @@ class TestFlrigPeer : public QObject
     Q_OBJECT
 
     QTemporaryDir flrigHome;
-    QProcess xvfb;
-    QProcess flrig;
+    PeerProcess xvfb;
+    PeerProcess flrig;
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
 

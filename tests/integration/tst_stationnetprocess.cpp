@@ -5,6 +5,7 @@
 #include "logfile/NativeLog.h"
 #include "logfile/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
+#include "peers/PeerProcess.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -15,7 +16,7 @@ namespace {
 struct Program {
     QTemporaryDir root;
     QString work() const { return root.path() + "/working/"; }
-    QProcess process;
+    PeerProcess process;
 
     void prepare(const QString &brokerUrl, const QString &position, const QString &date)
     {

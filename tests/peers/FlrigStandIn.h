@@ -4,6 +4,7 @@
 #include "rig/XmlRpc.h"
 
 #include <QElapsedTimer>
+#include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QStringList>
 #include <QVariantList>
@@ -62,6 +63,6 @@ public:
     }
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     int m_port = 0;
 };

@@ -9,6 +9,7 @@
 #include <QDBusServiceWatcher>
 #include <QDir>
 #include <QElapsedTimer>
+#include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSignalSpy>
@@ -125,8 +126,8 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_bus;
-    QProcess m_keyring;
+    PeerProcess m_bus;
+    PeerProcess m_keyring;
     QString m_address;
     QString m_error;
 };

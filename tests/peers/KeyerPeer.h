@@ -3,6 +3,7 @@
 // hostPort() is what the program opens; killing socat plays a pulled USB adapter.
 #include <QDir>
 #include <QFileInfo>
+#include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -99,8 +100,8 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_socat;
-    QProcess m_emulator;
+    PeerProcess m_socat;
+    PeerProcess m_emulator;
     QByteArray m_out;
     QByteArray m_lines;
     QByteArray m_received;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -13,7 +14,7 @@ class LogServerProcess
 {
 public:
     QTemporaryDir dir;
-    QProcess process;
+    PeerProcess process;
     quint16 port = 0;
 
     // A loopback port that nothing listens on (refused connections).

@@ -5,11 +5,13 @@
 // openssl. Stopped when the object goes.
 #include <QDir>
 #include <QElapsedTimer>
+#include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <csignal>
 #include <unistd.h>
 
 class MosquittoBroker
@@ -77,6 +79,10 @@ public:
         }
     }
 
+    // A broker that holds every message it gets without answering (a stalled PC), and back.
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+
     void stop()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -87,6 +93,12 @@ public:
     }
 
 private:
+    void signal(int sig)
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            ::kill(pid_t(m_process.processId()), sig);
+    }
+
     bool run(const QString &program, const QStringList &args)
     {
         QProcess p;
@@ -156,7 +168,7 @@ private:
 
     Options m_options;
     QTemporaryDir m_dir;
-    QProcess m_process;
+    PeerProcess m_process;
     int m_port = 0;
     QString m_error;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // hamlib's rigctld with its dummy radio (-m 1) on 127.0.0.1 and a free port, for one test.
 // kill() plays a rigctld that went away; start() again brings it back on the same port.
+#include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -75,7 +76,7 @@ public:
     }
 
 private:
-    QProcess m_process;
+    PeerProcess m_process;
     quint16 m_port = 0;
     bool m_running = false;
 };
