@@ -402,6 +402,7 @@ public:
     // --- station network (several positions sharing one log through a broker) ---
     StationNet::Node *stationNet = nullptr; // once the network was on or a change waited for it
     QLabel *stationNetIndicator = nullptr;
+    QTimer *stationNetStatusTimer = nullptr; // the field follows the network's changes in one go
     QAction *actionStationNetSettings = nullptr;
     QAction *actionStationNetConnect = nullptr;
     QAction *actionStationNetDisconnect = nullptr;

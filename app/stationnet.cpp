@@ -29,12 +29,15 @@ QString keychainKey(const QString &user, const QString &url)
 // themselves once they have finished; what they report reaches a window only while it exists.
 QObject *keychainJobOwner() { return QCoreApplication::instance(); }
 
-// Every contact logged turns "alles abgeglichen" into "1 Kontakt wartet" and back a few
-// milliseconds later. A label that follows its text asks the status bar, and through it the
-// whole window, to be laid out again each time: about a millisecond of the GUI thread per
-// contact. The field therefore keeps a fixed size: it grows for a wider text, and gives the
-// room back only when the text needs a quarter less, so the two texts of every contact
-// repaint the label alone.
+// How long the status field may lag behind the network.
+constexpr int kStationNetStatusDelayMs = 250;
+
+// While contacts wait for the broker, every contact logged and every acknowledgement changes
+// the field's text ("3 Kontakte warten", "4 Kontakte warten", "alles abgeglichen"). A label
+// that follows its text asks the status bar, and through it the whole window, to be laid out
+// again each time: about a millisecond of the GUI thread. The field therefore keeps a fixed
+// size: it grows for a wider text, and gives the room back only when the text needs a quarter
+// less, so a new text repaints the label alone.
 void setIndicatorText(QLabel *label, const QString &text)
 {
     if (label->text() == text)
@@ -168,7 +171,18 @@ void BrisolvaneZEFA::stationNetEnsureNode()
         return;
     stationNet = new StationNet::Node(QSOdict, this);
     connect(stationNet, &StationNet::Node::storeChanged, this, &BrisolvaneZEFA::stationNetApplyRemote);
-    connect(stationNet, &StationNet::Node::statusChanged, this, &BrisolvaneZEFA::showStationNetState);
+    // The field follows the network a moment later, once for everything that happened in that
+    // moment: a contact the broker acknowledges meanwhile leaves it as it was, instead of
+    // turning it into "1 Kontakt wartet" and back for every contact logged (two new texts laid
+    // out and painted while the operator goes on typing, for a state no one could read).
+    stationNetStatusTimer = new QTimer(this);
+    stationNetStatusTimer->setSingleShot(true);
+    stationNetStatusTimer->setInterval(kStationNetStatusDelayMs);
+    connect(stationNetStatusTimer, &QTimer::timeout, this, &BrisolvaneZEFA::showStationNetState);
+    connect(stationNet, &StationNet::Node::statusChanged, stationNetStatusTimer, [this] {
+        if (!stationNetStatusTimer->isActive())
+            stationNetStatusTimer->start();
+    });
 }
 
 void BrisolvaneZEFA::stationNetStart(const QString &password)

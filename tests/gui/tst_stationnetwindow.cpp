@@ -44,6 +44,12 @@ class TestStationNetWindow : public QObject
         QTest::keyClick(u().lineEdit_districtdirect, Qt::Key_Return);
     }
     QLabel *indicator() { return w->findChild<QLabel *>("label_stationnet"); }
+    // The field is made the first time it has something to show.
+    QString indicatorText()
+    {
+        QLabel *label = indicator();
+        return label ? label->text() : QString();
+    }
     QByteArray autosave()
     {
         QFile f(env->workdir + "autosave.json");
@@ -80,7 +86,7 @@ class TestStationNetWindow : public QObject
         configure(broker.url());
         QVERIFY(b.start(broker.url(), scope()));
         w->actionStationNetConnect->trigger();
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
     }
     // A new call for a contact, typed into the edit dialog and saved.
     void editCall(const QString &id, const QString &call)
@@ -176,7 +182,7 @@ private slots:
 
         w->actionStationNetConnect->trigger();
         QVERIFY(w->stationNetOn());
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         QCOMPARE(w->QSOdict.ids(), QStringList{"0@A"});
         QVERIFY(!u().treeWidget->isColumnHidden(QsoField::Id)); // the list shows the position
         QVERIFY(u().treeWidget->columnWidth(QsoField::Id)
@@ -220,16 +226,16 @@ private slots:
         // Broker gone: the status says so and what waits; a contact and a delete made
         // meanwhile reach the other position once the broker is back.
         broker.kill();
-        QTRY_VERIFY(indicator()->text().startsWith("Stationsnetz: Broker nicht erreichbar"));
+        QTRY_VERIFY(indicatorText().startsWith("Stationsnetz: Broker nicht erreichbar"));
         typeContact("OE3CCC", "WI");
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 1 Kontakt wartet"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 1 Kontakt wartet"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         w->QSO_Del_Item(w->rowOfId("2@A"));
-        QCOMPARE(indicator()->text(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 2 Kontakte warten"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: Broker nicht erreichbar – 2 Kontakte warten"));
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         QTRY_VERIFY_WITH_TIMEOUT(other.contains("3@A"), 40000);
         QTRY_VERIFY(!other.contains("2@A"));
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
 
         // Off again: the list and the ids go back to how a single position works.
         w->actionStationNetDisconnect->trigger();
@@ -251,7 +257,7 @@ private slots:
         Peer b("B");
         QVERIFY(b.start(broker.url(), first));
         w->actionStationNetConnect->trigger();
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         typeContact("OE3OLD", "WI");
         b.log("OE5BBB");
         QTRY_COMPARE(calls(w->QSOdict), QStringList({"OE3OLD", "OE5BBB"}));
@@ -259,7 +265,7 @@ private slots:
 
         // Logged while the broker is away: it waits for its own exercise.
         broker.kill();
-        QTRY_VERIFY(indicator()->text().startsWith("Stationsnetz: Broker nicht erreichbar"));
+        QTRY_VERIFY(indicatorText().startsWith("Stationsnetz: Broker nicht erreichbar"));
         typeContact("OE3WAIT", "WI");
         QTRY_COMPARE(w->stationNet->waiting(), 1);
 
@@ -284,7 +290,7 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(calls(c.store) == QStringList{"OE7NEW"}, qPrintable(indicator()->text() + " | " + calls(c.store).join(",") + " | " + c.node.statusText()), 40000);
         typeContact("OE3NEW", "WI");
         QTRY_COMPARE(calls(c.store), QStringList({"OE3NEW", "OE7NEW"}));
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         // The old exercise's position logs on: none of it reaches the new log, and none of
         // the new exercise reaches the old one.
         QTRY_COMPARE_WITH_TIMEOUT(b.node.linkState(), StationNet::Link::Connected, 40000);
@@ -334,7 +340,7 @@ private slots:
         b.edit(b3, "OE5CCB");
         b.edit(b3, "OE5CCD"); // ... against revision 3 of B: B's stands
         QTRY_COMPARE(b.node.waiting(), 0);
-        QCOMPARE(indicator()->text(), QStringLiteral("Stationsnetz: getrennt – 2 Kontakte warten"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: getrennt – 2 Kontakte warten"));
 
         // The program ends and starts again; the network stays off, and a contact is deleted.
         GuiTest::quitWindow(w.get());
@@ -346,12 +352,12 @@ private slots:
         QCOMPARE(w->QSOdict.value(b1).at(QsoField::Callsign), QStringLiteral("OE5AAZ"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         w->QSO_Del_Item(w->rowOfId(b2));
-        QCOMPARE(indicator()->text(), QStringLiteral("Stationsnetz: getrennt – 3 Kontakte warten"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: getrennt – 3 Kontakte warten"));
 
         // B is away: only what the broker holds tells this position of B's newer revision.
         b.node.stop(true);
         w->actionStationNetConnect->trigger();
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
         QCOMPARE(w->QSOdict.value(b3).at(QsoField::Callsign), QStringLiteral("OE5CCD"));
         QCOMPARE(calls(w->QSOdict), QStringList({"OE5AAZ", "OE5CCD"}));
         // A position joining now and B coming back get the same log.
@@ -411,8 +417,10 @@ private slots:
         b.node.stop(true);
     }
 
-    // Each contact logged shows as waiting and then as acknowledged; the status field changes
-    // its text without laying out the status bar, and with it the window, again.
+    // The status field follows the network a moment later, so a contact acknowledged at once
+    // leaves it as it was. A contact the broker holds back shows as waiting and then as
+    // acknowledged, and the field changes its text without laying out the status bar, and with
+    // it the window, again.
     void contactInFlightRepaintsOnlyTheStatusField()
     {
         MosquittoBroker broker;
@@ -420,8 +428,19 @@ private slots:
         connectWithPeer(broker, b);
         if (QTest::currentTestFailed())
             return;
-        typeContact("OE3AAA", "WI"); // the field has seen both texts once
-        QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        const QString synced = QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen");
+        typeContact("OE3AAA", "WI");
+        QCOMPARE(w->stationNet->waiting(), 1);
+        QCOMPARE(indicatorText(), synced);
+        QVERIFY(w->stationNetStatusTimer->isActive());
+        QTRY_COMPARE(w->stationNet->waiting(), 0);
+        QTRY_VERIFY(!w->stationNetStatusTimer->isActive());
+
+        broker.pause(); // the field sees both texts once
+        typeContact("OE3AAB", "WI");
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · 1 Kontakt wartet"));
+        broker.resume();
+        QTRY_COMPARE(indicatorText(), synced);
 
         struct LayoutRequests : QObject {
             int count = 0;
@@ -432,23 +451,22 @@ private slots:
             }
         } requests;
         w->statusBar()->installEventFilter(&requests);
-        QStringList shown;
-        connect(w->stationNet, &StationNet::Node::statusChanged, &requests, [&] {
-            if (shown.isEmpty() || shown.constLast() != indicator()->text())
-                shown << indicator()->text();
-        });
-        const QStringList calls{"OE3AAB", "OE3AAC", "OE3AAD"};
+        // A broker that does not answer for a while: each contact is seen waiting, then
+        // acknowledged.
+        const QStringList calls{"OE3AAC", "OE3AAD", "OE3AAE"};
         for (const QString &call : calls) {
+            broker.pause();
             typeContact(call, "AM");
-            QTRY_COMPARE(indicator()->text(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+            QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · 1 Kontakt wartet"));
+            broker.resume();
+            QTRY_COMPARE(indicatorText(), synced);
         }
-        QTRY_COMPARE(b.store.size(), 4); // acknowledged by the broker, on its way to B
+        QTRY_COMPARE(b.store.size(), 5);
         QCoreApplication::processEvents();
-        QCOMPARE(shown.count(QStringLiteral("Stationsnetz: 2 Plätze · 1 Kontakt wartet")), calls.size());
         QCOMPARE(requests.count, 0);
         // A much longer text still gets its room.
         broker.kill();
-        QTRY_VERIFY(indicator()->text().startsWith("Stationsnetz: Broker nicht erreichbar"));
+        QTRY_VERIFY(indicatorText().startsWith("Stationsnetz: Broker nicht erreichbar"));
         QVERIFY(indicator()->width() >= indicator()->fontMetrics().horizontalAdvance(indicator()->text()));
         b.node.stop(true);
     }
