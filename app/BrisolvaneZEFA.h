@@ -152,7 +152,7 @@ public:
     void UI_Helper_Toggle_next_Band();
     void UI_Helper_Toggle_next_Mode();
     void menu_help_shortcuts();
-    void connectLogKeys(); // Return and keypad Enter log on the key press
+    void connectLogKeys(); // Return, keypad Enter and Alt+W act on the key press
     QList<QObject *> watchedObjects() const;
     bool isEntryField(QObject *o) const;
     bool isInnermostWatched(QObject *watched) const;
