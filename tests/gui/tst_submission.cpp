@@ -190,6 +190,47 @@ private slots:
         FileDialog::setTestGuard(false);
     }
 
+    // A contact whose call is two words (changed in place, as a file may bring it) is left
+    // out of both exports and named: in the export's box, or after a submission in the
+    // status bar; the other contacts are written.
+    void exportsLeaveOutASplitCall_data()
+    {
+        QTest::addColumn<bool>("adif");
+        QTest::addColumn<QString>("shown");
+        // ID: the contact's id, BASE: the file name chosen.
+        const QString named = QStringLiteral("QSO \"ID\" hat kein Rufzeichen aus einem Wort (\"OE1 ABC\") und fehlt im Export");
+        QTest::newRow("contest log") << false << "Logexport Fehler | Fehler bei ['" + named + "']";
+        QTest::newRow("adif") << true << "ADIF Export unvollständig | 1 QSO exportiert in: BASE.adi\n\n1 QSO fehlen im Export:\n" + named;
+    }
+    void exportsLeaveOutASplitCall()
+    {
+        QFETCH(bool, adif);
+        QFETCH(QString, shown);
+        open();
+        logContact("OE1ABC");
+        logContact("OE3XYZ", "WI");
+        const QString id = w->QSOdict.ids().first();
+        (*w->QSOdict.find(id))[QsoField::Callsign] = QStringLiteral("OE1 ABC");
+        const QString base = env->workdir + "zefa";
+        FileDialog::setNextFileName(base);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        (adif ? w->ui->actionADIF : w->ui->actionCambrillo)->trigger();
+        QCOMPARE(MessageBox::shown(), QStringList{QString(shown).replace("ID", id).replace("BASE", base)});
+        QStringList written = QString::fromUtf8(readAll(base + (adif ? ".adi" : ".log"))).split('\n');
+        written = adif ? written.mid(4) : written.filter(QRegularExpression("^QSO: "));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().contains("OE3XYZ") && !written.first().contains("OE1 ABC"), qPrintable(written.first()));
+
+        // Submitted: no box, the status bar names what the log lacks.
+        const BrisolvaneZEFA::ExportResult submitted = adif ? w->exportAdif(true) : w->exportCabrillo(true);
+        QVERIFY(submitted.written);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QStringLiteral("Im eingereichten Log fehlen 1 QSO ohne gültiges Rufzeichen: ")
+                     + QStringLiteral("QSO \"%1\" hat kein Rufzeichen aus einem Wort (\"OE1 ABC\") und fehlt im Export").arg(id));
+        QCOMPARE(QString::fromUtf8(readAll(submitted.path)).count(adif ? "<EOR>" : "\nQSO: "), 1);
+    }
+
     void exports_data()
     {
         QTest::addColumn<bool>("adif");
