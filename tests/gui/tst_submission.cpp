@@ -1,6 +1,7 @@
 // Exports, submission, the closing wait, the outbox and the update menu, driven through the
 // main window against local servers.
 #include "BrisolvaneZEFA.h"
+#include "core/GitUpdate.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/Start_new_contest_dialog.h"
@@ -605,23 +606,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<bool>("gitFolder"); // the program folder holds ".git"
+        QTest::addColumn<bool>("installed"); // the program folder is <prefix>/bin of an installed package
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("shownAddress"); // "" for the git way
         QTest::addColumn<QString>("opened");       // opened in the browser; "" for none
         const QByteArray withLine = "versioninfo = \"99.1\"\ndownloadurl = \"http://127.0.0.1:1/zefa/99.1/\"\n";
         const QByteArray without = "versioninfo = \"99.1\"\n";
         const QString setting = QStringLiteral("http://127.0.0.1:2/downloads/");
-        QTest::newRow("download line, open") << withLine << false << int(QMessageBox::Yes)
+        QTest::newRow("download line, open") << withLine << false << false << int(QMessageBox::Yes)
                                              << "http://127.0.0.1:1/zefa/99.1/" << "http://127.0.0.1:1/zefa/99.1/";
-        QTest::newRow("no download line: the setting") << without << false << int(QMessageBox::Yes) << setting << setting;
-        QTest::newRow("cancelled") << withLine << false << int(QMessageBox::Cancel) << "http://127.0.0.1:1/zefa/99.1/"
-                                   << "";
-        QTest::newRow("own git working copy") << withLine << true << int(QMessageBox::Ok) << "" << "";
+        QTest::newRow("no download line: the setting") << without << false << false << int(QMessageBox::Yes) << setting
+                                                       << setting;
+        QTest::newRow("cancelled") << withLine << false << false << int(QMessageBox::Cancel)
+                                   << "http://127.0.0.1:1/zefa/99.1/" << "";
+        QTest::newRow("installed package") << withLine << false << true << int(QMessageBox::Cancel)
+                                           << "http://127.0.0.1:1/zefa/99.1/" << "";
+        QTest::newRow("own git working copy") << withLine << true << false << int(QMessageBox::Ok) << "" << "";
     }
     void updateOffersDownload()
     {
         QFETCH(QByteArray, source);
         QFETCH(bool, gitFolder);
+        QFETCH(bool, installed);
         QFETCH(int, answer);
         QFETCH(QString, shownAddress);
         QFETCH(QString, opened);
@@ -656,6 +662,10 @@ private slots:
         if (gitFolder)
             QVERIFY(QDir(program.path()).mkdir(".git"));
         w->programFolder = program.path();
+        if (installed) {
+            QVERIFY(QDir(program.path()).mkpath("bin") && QDir(program.path()).mkpath("share/brisolvanezefa/map"));
+            w->programFolder = program.filePath("bin");
+        }
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
         w->ui->action_MenuAutoupdate->trigger();
 
@@ -672,6 +682,10 @@ private slots:
                      qPrintable(box));
             QVERIFY2(box.contains("\n" + shownAddress + "\n"), qPrintable(box));
             QVERIFY2(!QFile::exists(ran), "git was run");
+            // An installed package is told the command for the new package's own file.
+            const QString command = "\nsudo apt install ./brisolvanezefa_99.1_" + VersionSource::ownArchitecture() + ".deb\n";
+            QCOMPARE(box.contains(command), installed);
+            QCOMPARE(box.contains("VERSION") || box.contains("ARCH"), false);
         }
         QCOMPARE(browser.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     }
