@@ -57,6 +57,8 @@ public:
     static QString version() { return QStringLiteral(ZEFA_VERSION); }
     // The data folder: the installed data files, else the current working directory.
     static QString determineAppdir();
+    // The folder the build put the program in: a program started there runs in its build tree.
+    static QString buildProgramFolder();
     // The title for a log file path ("BrisolvaneZEFA (Version: 1.20) | path").
     static QString windowTitleFor(const QString &logFile);
 
