@@ -455,6 +455,7 @@ public:
 
 private:
     void restoreGeometryAndState();
+    void fitFirstSizeToScreen(); // the first size, shrunk to the screen's available area
     void applyColumnWidths();
     void connectEntryForm();
     void connectActions();

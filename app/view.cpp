@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QStatusBar>
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
 
 void BrisolvaneZEFA::toggleDock(QDockWidget *dock, QAction *action)
@@ -98,6 +100,27 @@ void BrisolvaneZEFA::UI_Updatefontsize()
     }
     UI_adjust_height_statstables();
     repaint();
+}
+
+void BrisolvaneZEFA::fitFirstSizeToScreen()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    // The window system's frame is known only once the window is shown; until then the
+    // style's title bar and frame stand for it.
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QMargins frame(border, title + border, border, border);
+    const QSize fitted = ViewTexts::firstWindowSize(size(), minimumSize(), available.size(), frame);
+    if (fitted == size())
+        return;
+    qInfo().noquote() << QStringLiteral("Window %1x%2 does not fit the screen's %3x%4: opened at %5x%6")
+                             .arg(width()).arg(height()).arg(available.width()).arg(available.height())
+                             .arg(fitted.width()).arg(fitted.height());
+    resize(fitted);
+    move(available.topLeft());
 }
 
 void BrisolvaneZEFA::menu_view_dockallwindows()

@@ -108,4 +108,11 @@ int nextIndex(int current, int count)
     return (current + 1) % count;
 }
 
+QSize firstWindowSize(const QSize &wanted, const QSize &minimum, const QSize &available, const QMargins &frame)
+{
+    const int width = qMin(wanted.width(), available.width() - frame.left() - frame.right());
+    const int height = qMin(wanted.height(), available.height() - frame.top() - frame.bottom());
+    return {qMax(width, minimum.width()), qMax(height, minimum.height())};
+}
+
 } // namespace ViewTexts

@@ -1,6 +1,8 @@
 #pragma once
 // Texts and small rules of the window's view: the font profiles, the shortcut list, the
-// window-system warning and the cycling of the form's choice boxes.
+// window-system warning, the cycling of the form's choice boxes and the window's first size.
+#include <QMargins>
+#include <QSize>
 #include <QString>
 
 namespace ViewTexts {
@@ -26,5 +28,10 @@ QString windowSystemText(const QString &sessionType);
 // The entry after `current` in a list of `count`, wrapping to the first; -1 (nothing to
 // do) with fewer than two entries.
 int nextIndex(int current, int count);
+
+// The size the main window first opens with, before any saved geometry: `wanted`, shrunk in
+// each direction where the screen's available area, less the window frame around it, is
+// smaller; never below `minimum`.
+QSize firstWindowSize(const QSize &wanted, const QSize &minimum, const QSize &available, const QMargins &frame);
 
 } // namespace ViewTexts

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QMargins)
+
 namespace {
 QSOrecord rec(const QString &id, const QString &time, const QString &call, const QString &band,
               const QString &exchange = "AM", const QString &mode = "SSB")
@@ -302,6 +304,28 @@ private slots:
         QCOMPARE(ViewTexts::nextIndex(0, 1), -1);
         QCOMPARE(ViewTexts::nextIndex(-1, 0), -1);
     }
+
+    void firstWindowSize_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("size");
+        const QMargins frame(4, 30, 4, 4);
+        QTest::newRow("1920x1080 takes it whole") << QSize(1920, 1040) << frame << QSize(1117, 787);
+        QTest::newRow("1366x768 laptop") << QSize(1366, 768) << frame << QSize(1117, 734);
+        QTest::newRow("1366x768 with a panel") << QSize(1366, 740) << frame << QSize(1117, 706);
+        QTest::newRow("exactly fits") << QSize(1125, 821) << frame << QSize(1117, 787);
+        QTest::newRow("narrow and low") << QSize(800, 600) << frame << QSize(792, 566);
+        QTest::newRow("no frame known") << QSize(1366, 768) << QMargins() << QSize(1117, 768);
+        QTest::newRow("never below the minimum") << QSize(320, 240) << frame << QSize(350, 400);
+    }
+    void firstWindowSize()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QMargins, frame);
+        QTEST(ViewTexts::firstWindowSize(QSize(1117, 787), QSize(350, 400), available, frame), "size");
+    }
+
 };
 
 QTEST_GUILESS_MAIN(TestListRules)
