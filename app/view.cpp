@@ -99,7 +99,27 @@ void BrisolvaneZEFA::UI_Updatefontsize()
         t->resizeRowsToContents();
     }
     UI_adjust_height_statstables();
+    fitColumnsToProfile();
     repaint();
+}
+
+void BrisolvaneZEFA::fitColumnsToProfile()
+{
+    QTreeWidget *tree = ui->treeWidget;
+    const QHeaderView *header = tree->header();
+    fittedColumnWidths.resize(tree->columnCount());
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        if (tree->isColumnHidden(i))
+            continue;
+        // What resizing to the contents would give: the widest cell, or the header's text.
+        const int cells = static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(i);
+        const int contents = qMax(cells, header->isHidden() ? 0 : header->sectionSizeHint(i));
+        const int width = ViewTexts::columnWidthForProfile(tree->columnWidth(i), contents, fittedColumnWidths.at(i));
+        if (width == contents)
+            fittedColumnWidths[i] = width;
+        if (width != tree->columnWidth(i))
+            tree->setColumnWidth(i, width);
+    }
 }
 
 void BrisolvaneZEFA::fitFirstSizeToScreen()

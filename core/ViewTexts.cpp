@@ -115,4 +115,11 @@ QSize firstWindowSize(const QSize &wanted, const QSize &minimum, const QSize &av
     return {qMax(width, minimum.width()), qMax(height, minimum.height())};
 }
 
+int columnWidthForProfile(int current, int contents, int lastFitted)
+{
+    if (current < contents || (lastFitted > 0 && current == lastFitted))
+        return contents;
+    return current;
+}
+
 } // namespace ViewTexts

@@ -326,6 +326,26 @@ private slots:
         QTEST(ViewTexts::firstWindowSize(QSize(1117, 787), QSize(350, 400), available, frame), "size");
     }
 
+    void columnWidthForProfile_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("contents");
+        QTest::addColumn<int>("lastFitted");
+        QTest::addColumn<int>("width");
+        QTest::newRow("bigger font: grows") << 60 << 95 << 60 << 95;
+        QTest::newRow("grows, never fitted") << 60 << 95 << 0 << 95;
+        QTest::newRow("widened by the operator: kept") << 300 << 95 << 60 << 300;
+        QTest::newRow("set by the operator, smaller font: kept") << 120 << 60 << 0 << 120;
+        QTest::newRow("fitted, smaller font: follows down") << 95 << 60 << 95 << 60;
+        QTest::newRow("fits already") << 95 << 95 << 0 << 95;
+    }
+    void columnWidthForProfile()
+    {
+        QFETCH(int, current);
+        QFETCH(int, contents);
+        QFETCH(int, lastFitted);
+        QTEST(ViewTexts::columnWidthForProfile(current, contents, lastFitted), "width");
+    }
 };
 
 QTEST_GUILESS_MAIN(TestListRules)
