@@ -252,6 +252,9 @@ public:
     void UI_update_calllistdock();
     void sizeUnsavedColumns(); // columns without a saved width fit their contents
     bool columnsSized = false;
+    // After a font profile: columns grow to their contents (ViewTexts::columnWidthForProfile).
+    void fitColumnsToProfile();
+    QVector<int> fittedColumnWidths; // per column the width the program last fitted it to, 0 for none
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
@@ -457,6 +460,7 @@ public:
 
 private:
     void restoreGeometryAndState();
+    void fitFirstSizeToScreen(); // the first size, shrunk to the screen's available area
     void applyColumnWidths();
     void connectEntryForm();
     void connectActions();

@@ -229,6 +229,7 @@ void BrisolvaneZEFA::restoreGeometryAndState()
     const QByteArray state = ZefaSettings::value(settings, SettingsKey::windowState).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry) || state.isEmpty() || !restoreState(state)) {
         qWarning() << "Mainwindow: No geometry data was found. Using default arrangement";
+        fitFirstSizeToScreen();
         // The layout's own arrangement leaves the map dock a narrow strip.
         resizeDocks({ui->dockWidget_map, ui->dockWidget_partialcalls, ui->dockWidget_clock, ui->dockWidget_CATCW},
                     {420, 200, 200, 300}, Qt::Horizontal);

@@ -127,4 +127,18 @@ int nextIndex(int current, int count)
     return (current + 1) % count;
 }
 
+QSize firstWindowSize(const QSize &wanted, const QSize &minimum, const QSize &available, const QMargins &frame)
+{
+    const int width = qMin(wanted.width(), available.width() - frame.left() - frame.right());
+    const int height = qMin(wanted.height(), available.height() - frame.top() - frame.bottom());
+    return {qMax(width, minimum.width()), qMax(height, minimum.height())};
+}
+
+int columnWidthForProfile(int current, int contents, int lastFitted)
+{
+    if (current < contents || (lastFitted > 0 && current == lastFitted))
+        return contents;
+    return current;
+}
+
 } // namespace ViewTexts

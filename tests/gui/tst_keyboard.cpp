@@ -5,6 +5,7 @@
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
 
+#include <QHeaderView>
 #include <QtTest>
 #include <memory>
 
@@ -318,6 +319,39 @@ private slots:
         QVERIFY(u().actionfontbig->isChecked());
         QVERIFY(!u().actionfontsmall->isChecked() && !u().actionfontnormal->isChecked() &&
                 !u().actionfontgiant->isChecked());
+    }
+
+    // A font profile gives the list's columns the width their contents need: the calls are
+    // read whole. A column the operator widened keeps its width; the fitted ones follow the
+    // normal profile back.
+    void fontProfileFitsListColumns()
+    {
+        start();
+        for (const QString &call : {QString("OE3ABC/P"), QString("OE0WXYZ")}) {
+            u().lineEdit_Othercall->setText(call);
+            u().lineEdit_districtdirect->setText("WI");
+            w->QSO_Add_new_contact();
+        }
+        QTRY_VERIFY(w->columnsSized);
+        QTreeWidget *tree = u().treeWidget;
+        auto needed = [tree](int column) {
+            return qMax(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column),
+                        tree->header()->sectionSizeHint(column));
+        };
+        tree->setColumnWidth(QsoField::Comment, 400); // widened by the operator
+        const int callNormal = tree->columnWidth(QsoField::Callsign);
+        QCOMPARE(callNormal, needed(QsoField::Callsign));
+
+        u().actionfontbig->trigger();
+        QVERIFY(needed(QsoField::Callsign) > callNormal); // the big profile's font is larger
+        for (int i = 1; i < tree->columnCount(); ++i)
+            QVERIFY2(tree->columnWidth(i) >= needed(i), qPrintable(QString("column %1: %2 < %3").arg(i).arg(tree->columnWidth(i)).arg(needed(i))));
+        QCOMPARE(tree->columnWidth(QsoField::Callsign), needed(QsoField::Callsign));
+        QCOMPARE(tree->columnWidth(QsoField::Comment), 400);
+
+        u().actionfontnormal->trigger();
+        QCOMPARE(tree->columnWidth(QsoField::Callsign), callNormal);
+        QCOMPARE(tree->columnWidth(QsoField::Comment), 400);
     }
 
     void windowSystemWarning_data()

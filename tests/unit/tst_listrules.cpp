@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QMargins)
+
 namespace {
 QSOrecord rec(const QString &id, const QString &time, const QString &call, const QString &band,
               const QString &exchange = "AM", const QString &mode = "SSB")
@@ -314,6 +316,48 @@ private slots:
         QCOMPARE(ViewTexts::nextIndex(1, 2), 0);
         QCOMPARE(ViewTexts::nextIndex(0, 1), -1);
         QCOMPARE(ViewTexts::nextIndex(-1, 0), -1);
+    }
+
+    void firstWindowSize_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("size");
+        const QMargins frame(4, 30, 4, 4);
+        QTest::newRow("1920x1080 takes it whole") << QSize(1920, 1040) << frame << QSize(1117, 787);
+        QTest::newRow("1366x768 laptop") << QSize(1366, 768) << frame << QSize(1117, 734);
+        QTest::newRow("1366x768 with a panel") << QSize(1366, 740) << frame << QSize(1117, 706);
+        QTest::newRow("exactly fits") << QSize(1125, 821) << frame << QSize(1117, 787);
+        QTest::newRow("narrow and low") << QSize(800, 600) << frame << QSize(792, 566);
+        QTest::newRow("no frame known") << QSize(1366, 768) << QMargins() << QSize(1117, 768);
+        QTest::newRow("never below the minimum") << QSize(320, 240) << frame << QSize(350, 400);
+    }
+    void firstWindowSize()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QMargins, frame);
+        QTEST(ViewTexts::firstWindowSize(QSize(1117, 787), QSize(350, 400), available, frame), "size");
+    }
+
+    void columnWidthForProfile_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("contents");
+        QTest::addColumn<int>("lastFitted");
+        QTest::addColumn<int>("width");
+        QTest::newRow("bigger font: grows") << 60 << 95 << 60 << 95;
+        QTest::newRow("grows, never fitted") << 60 << 95 << 0 << 95;
+        QTest::newRow("widened by the operator: kept") << 300 << 95 << 60 << 300;
+        QTest::newRow("set by the operator, smaller font: kept") << 120 << 60 << 0 << 120;
+        QTest::newRow("fitted, smaller font: follows down") << 95 << 60 << 95 << 60;
+        QTest::newRow("fits already") << 95 << 95 << 0 << 95;
+    }
+    void columnWidthForProfile()
+    {
+        QFETCH(int, current);
+        QFETCH(int, contents);
+        QFETCH(int, lastFitted);
+        QTEST(ViewTexts::columnWidthForProfile(current, contents, lastFitted), "width");
     }
 };
 
