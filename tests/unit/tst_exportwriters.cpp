@@ -313,7 +313,10 @@ private slots:
         QVERIFY2(!node.isEmpty(), "node is not installed");
         const QString modules = QStringLiteral(ZEFA_NODE_DIR "/node_modules");
         QVERIFY2(QFile::exists(modules + QStringLiteral("/adif-parser-ts/package.json")),
-                 "adif-parser-ts is not installed (scripts/setup installs it into the build folder)");
+                 qPrintable(QStringLiteral("adif-parser-ts is not in %1 (a full scripts/setup installs it into the "
+                                           "build folder; another tree names that folder with "
+                                           "-DZEFA_ADIF_READER_DIR=BUILD/node)")
+                                .arg(modules)));
 
         const ordered_json config = fixtureConfig();
         const QSOStore store = fixtureStore();
