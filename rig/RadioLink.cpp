@@ -174,17 +174,16 @@ void RadioWorker::pump()
         std::optional<QString> failedText; // why a text did not go out
         if (m_pending.takeStop(m_stopsAsked)) {
             ok = handle(m_backend->stopCw(), QStringLiteral("Stopping CW"), &m_toldNoCwStop);
-        } else if (m_pending.wpm) {
-            // The speed goes ahead of texts: the operator set it for what is keyed next.
-            const int wpm = *m_pending.wpm;
-            m_pending.wpm.reset();
-            ok = handle(m_backend->setWpm(wpm), QStringLiteral("Setting the CW speed"), &m_toldNoWpm);
         } else if (!m_pending.texts.isEmpty()) {
             const QString text = m_pending.texts.takeFirst().text; // taken before it goes: never sent twice
             const RadioCall call = m_backend->sendCw(text);
             ok = handle(call, QStringLiteral("Sending CW"), &m_toldNoCwText);
             if (!ok)
                 failedText = call.error;
+        } else if (m_pending.wpm) {
+            const int wpm = *m_pending.wpm;
+            m_pending.wpm.reset();
+            ok = handle(m_backend->setWpm(wpm), QStringLiteral("Setting the CW speed"), &m_toldNoWpm);
         } else if (m_pending.frequency) {
             const double hz = *m_pending.frequency;
             m_pending.frequency.reset();

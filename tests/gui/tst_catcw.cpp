@@ -597,8 +597,8 @@ private slots:
         QCOMPARE(s.value("WinKeyer_AutoEnable").toInt(), 1);
     }
 
-    // Speed steps and F-keys while the WinKeyer is being opened wait for it and then go:
-    // the latest speed, then the text at that speed.
+    // Speed steps and F-keys while the WinKeyer is being opened wait for it and then go,
+    // the latest speed last.
     void winKeyerTakesRequestsWhileConnecting()
     {
         KeyerPeer peer;
@@ -615,7 +615,8 @@ private slots:
         QVERIFY(!w->WKconnected); // all of it while host open is still under way
         QCOMPARE(u().spinBox_CWWPM->value(), 26);
         QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
-        const QByteArray expected = QByteArray("\x00\x02\x00\x02\x02\x17\x02\x1A", 8) + "CQ OE OE0TST |";
+        const QByteArray expected =
+            QByteArray("\x00\x02\x00\x02\x02\x17", 6) + "CQ OE OE0TST |" + QByteArray("\x02\x1A", 2);
         QVERIFY(peer.waitReceived(expected.size()));
         QCOMPARE(peer.received(), expected);
     }
