@@ -360,6 +360,9 @@ public:
     // --- rig and keyer ---
     void UI_Helper_CurrentBandChanged();
     void UI_Helper_CurrentModeChanged();
+    // The operator chose a band or mode (in the box or with its key): only this tunes the radio.
+    void UI_Helper_BandChosen();
+    void UI_Helper_ModeChosen();
     void menu_CAT_settings();
     void UI_Helper_CAT_communication();
     void UI_Helper_Send_CW_directmessage();
@@ -389,6 +392,11 @@ public:
     void UI_Helper_CWWPM_down();
     bool CATlinkDown = false;   // the radio link dropped and is trying again
     bool followingRadio = false; // the band and mode boxes are being set from a reading
+    double CATfrequencyHz = 0;   // the radio's frequency as last read; 0 for none
+    bool followingKnob = false;  // the speed box is being set from the WinKeyer's knob
+    // The reports as they will be logged: the typed ones with direct entry, else the lists'.
+    QString reportSent() const;
+    QString reportReceived() const;
     bool CATconnecting = false; // the first attempt of the radio link runs
     bool WKconnecting = false;  // the WinKeyer is being opened
     RadioTiming radioTiming;    // poll period and the pauses between new tries
@@ -401,6 +409,7 @@ public:
     QString radioName() const;
 private:
     void sendCWmacroKey(int key);
+    void followRadioAgain();
     void closeRadioLink();
     void applyCATdisconnected(const QString &actionText);
     void showRadioIndicator(const QString &text);

@@ -166,8 +166,16 @@ static void selectNext(QComboBox *box)
 }
 
 void BrisolvaneZEFA::UI_Helper_Toggle_next_Operator() { selectNext(ui->comboBox_operator); }
-void BrisolvaneZEFA::UI_Helper_Toggle_next_Band() { selectNext(ui->comboBox_QSOband); }
-void BrisolvaneZEFA::UI_Helper_Toggle_next_Mode() { selectNext(ui->comboBox_QSOmode); }
+void BrisolvaneZEFA::UI_Helper_Toggle_next_Band()
+{
+    selectNext(ui->comboBox_QSOband);
+    UI_Helper_BandChosen();
+}
+void BrisolvaneZEFA::UI_Helper_Toggle_next_Mode()
+{
+    selectNext(ui->comboBox_QSOmode);
+    UI_Helper_ModeChosen();
+}
 
 void BrisolvaneZEFA::menu_help_shortcuts()
 {

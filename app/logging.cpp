@@ -73,12 +73,10 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
         }
     }
 
-    const QString band = CatRules::bandFieldForContact(CATconnected && !CATlinkDown, ui->label_CATfrequency->text(),
-                                                       ui->comboBox_QSOband->currentText());
-    const bool direct = ui->actionRST_directentry->isChecked();
-    record << id << time << call << band << ui->comboBox_QSOmode->currentText()
-           << (direct ? ui->lineEdit_QSORSTS->text() : ui->comboBox_QSORSTS->currentText())
-           << (direct ? ui->lineEdit_QSORSTR->text() : ui->comboBox_QSORSTR->currentText()) << exchange
+    const QString band =
+        CatRules::bandFieldForContact(CATconnected && !CATlinkDown, CATfrequencyHz, ui->comboBox_QSOband->currentText());
+    record << id << time << call << band << ui->comboBox_QSOmode->currentText() << reportSent() << reportReceived()
+           << exchange
            << QsoText::cleanComment(ui->lineEdit_QSOcomment->text()) << ui->comboBox_operator->currentText()
            << (isdupe ? QStringLiteral("DUPE") : QString()) << QString();
 
@@ -129,4 +127,14 @@ void BrisolvaneZEFA::QSO_Wipe_QSO_fields()
     UI_Helper_Set_OE_Prefix();
     ui->lineEdit_Othercall->setFocus();
     exchangeautoset = false;
+}
+
+QString BrisolvaneZEFA::reportSent() const
+{
+    return ui->actionRST_directentry->isChecked() ? ui->lineEdit_QSORSTS->text() : ui->comboBox_QSORSTS->currentText();
+}
+
+QString BrisolvaneZEFA::reportReceived() const
+{
+    return ui->actionRST_directentry->isChecked() ? ui->lineEdit_QSORSTR->text() : ui->comboBox_QSORSTR->currentText();
 }

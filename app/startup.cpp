@@ -268,6 +268,11 @@ void BrisolvaneZEFA::connectEntryForm()
             &BrisolvaneZEFA::UI_Helper_RSTmodechanged);
     connect(ui->comboBox_QSOband, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BrisolvaneZEFA::UI_Helper_CurrentBandChanged);
+    // Only a choice of the operator's own goes to the radio (activated: chosen in the box).
+    connect(ui->comboBox_QSOband, QOverload<int>::of(&QComboBox::activated), this,
+            &BrisolvaneZEFA::UI_Helper_BandChosen);
+    connect(ui->comboBox_QSOmode, QOverload<int>::of(&QComboBox::activated), this,
+            &BrisolvaneZEFA::UI_Helper_ModeChosen);
     connect(ui->comboBox_operator, &QComboBox::currentTextChanged, this, &BrisolvaneZEFA::UI_Helper_OperatorcomboboxResize);
     connect(ui->pushButton_logQSO, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Add_new_contact);
     ui->pushButton_Enter_hidden->hide();
