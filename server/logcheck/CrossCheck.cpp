@@ -272,21 +272,18 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
 
     // What the check needs per contact; dupes by the logger's own scoring keys.
     QVector<QVector<Work>> work(S);
-    QVector<QVector<QSOrecord>> records(S);
     QHash<int, QSet<int>> loggers; // target -> stations that logged it
     for (int s = 0; s < S; ++s) {
         const QVector<ReadQso> &qsos = res.stations.at(s).log->qsos;
         QVector<Work> &w = work[s];
         w.resize(qsos.size());
-        records[s].reserve(qsos.size());
         QStringList keys;
         QSet<QString> keySet;
         Score::Tally tally(contest.exchanges, multicalls, def.contesttimes, keys, keySet);
         BandTable bands;
         for (int i = 0; i < qsos.size(); ++i) {
             const ReadQso &q = qsos.at(i);
-            records[s].append(q.record(i + 1));
-            w[i].dupe = !tally.add(records[s].last(), bands);
+            w[i].dupe = !tally.add(q.record(i + 1), bands);
             w[i].raw = q.minute;
             w[i].invalid = q.call.isEmpty() || !def.bands.contains(q.band) || !def.modes.contains(q.mode);
             if (w[i].invalid)
@@ -507,7 +504,8 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
     // Scores: as submitted, and of what counts, less the penalties.
     for (int s = 0; s < S; ++s) {
         StationResult &st = res.stations[s];
-        QVector<QSOrecord> counting;
+        QVector<QSOrecord> all, counting;
+        all.reserve(st.qsos.size());
         counting.reserve(st.qsos.size());
         for (int i = 0; i < st.qsos.size(); ++i) {
             CheckedQso &c = st.qsos[i];
@@ -528,12 +526,18 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
             default: c.counts = false; break;
             }
             st.penaltyQsos += c.penaltyQsos;
+            all.append(st.log->qsos.at(i).record(i + 1));
             if (c.counts)
-                counting.append(records.at(s).at(i));
+                counting.append(all.last());
         }
         const bool offgrid = st.log->header.offgrid();
-        st.claimed = scoreOf(records.at(s), contest, multicalls, offgrid);
+        st.claimed = scoreOf(all, contest, multicalls, offgrid);
         st.checked = scoreOf(counting, contest, multicalls, offgrid);
+        // The scoring keys are the live dupe check's; the results need only the counts.
+        for (Score::Result *score : {&st.claimed, &st.checked}) {
+            score->keys = QStringList();
+            score->keySet = QSet<QString>();
+        }
         st.claimedTotal = totalOf(st.claimed);
         st.checkedTotal = totalOf(st.checked, st.penaltyQsos);
         const QMap<QString, QSet<int>> calls = callCopied.value(s), exchanges = exchangeCopied.value(s);

@@ -91,8 +91,8 @@ struct StationResult {
     int offsetPairs = 0;        // pairs the offset was estimated from
     QString offsetRuling;       // the ruling that set the offset
     QVector<CheckedQso> qsos;   // one per contact of the log, in its order
-    Score::Result claimed;      // the score of the log as submitted
-    Score::Result checked;      // the score of the contacts that count
+    Score::Result claimed;      // the score of the log as submitted (counts only, no keys)
+    Score::Result checked;      // the score of the contacts that count (counts only, no keys)
     int claimedTotal = 0;       // points (or contacts, for a contest without points)
     int checkedTotal = 0;       // after penalties
     int penaltyQsos = 0;

@@ -64,6 +64,24 @@ public:
 
     void warn(int line, const QString &text) { m_out.warnings.append(LogIssue{line, text}); }
 
+    // The texts that repeat from contact to contact (own call, band, mode, reports,
+    // exchanges) are kept once per log: a big exercise is held in memory at once.
+    QString pooled(const QString &text)
+    {
+        auto it = m_pool.constFind(text);
+        if (it == m_pool.constEnd())
+            it = m_pool.insert(text, text);
+        return *it;
+    }
+    void pool(ReadQso &q)
+    {
+        for (QString *t : {&q.ownCall, &q.band, &q.mode, &q.rstSent, &q.rstReceived, &q.exchangeSent, &q.exchangeReceived,
+                           &q.operatorCall})
+            *t = pooled(*t);
+        q.time.squeeze();
+        q.call.squeeze();
+    }
+
     void readCabrillo(const QString &text);
     void readAdif(const QString &text, bool utf8);
     bool chooseContest();
@@ -78,6 +96,7 @@ private:
     ReadResult &m_out;
     QString m_adifContest; // CONTEST_ID of the records
     QString m_adifStation; // STATION_CALLSIGN of the records
+    QHash<QString, QString> m_pool;
 };
 
 void Reader::cabrilloQso(const QString &line, int lineNo)
@@ -122,6 +141,7 @@ void Reader::cabrilloQso(const QString &line, int lineNo)
         q.frequencyHz = khz * 1000.0;
         q.band = bandOf(QString(), q.frequencyHz);
     }
+    pool(q);
     m_out.qsos.append(q);
 }
 
@@ -242,6 +262,7 @@ void Reader::adifRecord(const QHash<QString, QString> &f, int lineNo)
     const QString contest = f.value(QStringLiteral("CONTEST_ID")).trimmed();
     if (m_adifContest.isEmpty())
         m_adifContest = contest;
+    pool(q);
     m_out.qsos.append(q);
 }
 

@@ -287,9 +287,9 @@ QStringList reverseLogCalls(const CheckResult &r)
     return reverseEntries(r).keys();
 }
 
-QString reverseLog(const CheckResult &r, const QString &call)
+namespace {
+QString reverseLogText(const CheckResult &r, const QString &call, const QVector<ReverseEntry> &entries)
 {
-    const QVector<ReverseEntry> entries = reverseEntries(r).value(call);
     QStringList L;
     L << QStringLiteral("Gegenlog ") + (r.contest ? r.contest->name() : QString()) + QStringLiteral(" – ") + call;
     L << QStringLiteral("Diese Station hat kein Log eingereicht. So haben andere Stationen sie geloggt (Zeit berichtigt um deren "
@@ -302,6 +302,12 @@ QString reverseLog(const CheckResult &r, const QString &call)
                  .arg(timeText(e.minute), q.band, q.mode, st.call, q.rstReceived, q.exchangeReceived, q.rstSent, q.exchangeSent);
     }
     return L.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+} // namespace
+
+QString reverseLog(const CheckResult &r, const QString &call)
+{
+    return reverseLogText(r, call, reverseEntries(r).value(call));
 }
 
 QByteArray reverseLogsCsv(const CheckResult &r)
@@ -353,8 +359,10 @@ WriteReportsResult writeReports(const CheckResult &r, const QString &folder)
     for (int s = 0; s < r.stations.size(); ++s)
         jobs.append({dir.filePath(QStringLiteral("pruefberichte/") + uniqueName(usedReports, r.stations.at(s).call)),
                      stationReport(r, s).toUtf8()});
-    for (const QString &call : reverseLogCalls(r))
-        jobs.append({dir.filePath(QStringLiteral("gegenlogs/") + uniqueName(usedReverse, call)), reverseLog(r, call).toUtf8()});
+    const auto reverse = reverseEntries(r);
+    for (auto it = reverse.cbegin(); it != reverse.cend(); ++it)
+        jobs.append({dir.filePath(QStringLiteral("gegenlogs/") + uniqueName(usedReverse, it.key())),
+                     reverseLogText(r, it.key(), it.value()).toUtf8()});
     for (const FileSaver::Job &job : qAsConst(jobs)) {
         const FileSaver::Result w = FileSaver::writeAtomically(job.path, job.content);
         if (!w.ok) {
