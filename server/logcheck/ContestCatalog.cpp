@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 
 namespace LogCheck {
@@ -29,8 +30,12 @@ bool ContestInfo::isValidExchange(const QString &exchange) const
     if (exchanges.contains(exchange))
         return true;
     if (def.execregex && !def.execregex->isEmpty()) {
-        const QRegularExpression re(*def.execregex);
-        return re.isValid() && re.match(exchange).hasMatch();
+        // Compiled once per pattern and thread: this runs for every contact of every log.
+        thread_local QHash<QString, QRegularExpression> compiled;
+        auto re = compiled.constFind(*def.execregex);
+        if (re == compiled.constEnd())
+            re = compiled.insert(*def.execregex, QRegularExpression(*def.execregex));
+        return re->isValid() && re->match(exchange).hasMatch();
     }
     return false;
 }

@@ -155,6 +155,20 @@ private slots:
         }
     }
 
+    void exchangePattern()
+    {
+        // TIVOR takes a locator by its pattern as well as by its list.
+        const QByteArray adif = "<CALL:5>OE7AB <QSO_DATE:8>20260912 <TIME_ON:4>0805 <BAND:2>2m <MODE:2>FM <RST_SENT:2>59 "
+                                "<RST_RCVD:2>59 <SRX_STRING:6>JN47QG <EOR>\n<CALL:5>OE7AC <QSO_DATE:8>20260912 <TIME_ON:4>0806 "
+                                "<BAND:2>2m <MODE:2>FM <RST_SENT:2>59 <RST_RCVD:2>59 <SRX_STRING:4>XX99 <EOR>";
+        ReadOptions options;
+        options.contest = QStringLiteral("TIVOR Tirol-Vorarlberg");
+        options.call = QStringLiteral("OE7XX");
+        const ReadResult r = readLog(adif, catalog, options);
+        QVERIFY2(r.ok, qPrintable(r.fatal));
+        QCOMPARE(warningTexts(r), QStringList{QStringLiteral("2: Locator „XX99“ unbekannt")});
+    }
+
     // ADIF as other programs write it: each row a whole file and what its one contact reads as.
     void adifOfOthers_data()
     {
