@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <cstdio>
 #include <random>
@@ -177,6 +178,16 @@ int generate(const QString &dir, int stations, int qsosPerStation, unsigned seed
         ++written;
         bytes += content.size();
     }
+    // The clock offsets put in, for the check to compare with what it finds.
+    QStringList truth;
+    for (const Station &x : qAsConst(st))
+        if (x.submits)
+            truth << x.call + QLatin1Char(';') + QString::number(x.offset);
+    QFile offsets(QDir(dir).filePath(QStringLiteral("offsets.csv")));
+    if (!offsets.open(QIODevice::WriteOnly) || offsets.write(truth.join(QLatin1Char('\n')).toUtf8()) < 0) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(offsets.fileName()));
+        return 1;
+    }
     std::printf("%lld logs, %.1f MiB, in %s\n", written, bytes / 1048576.0, qPrintable(dir));
     return 0;
 }
@@ -250,6 +261,22 @@ int check(const QString &dir, const QString &reports)
                 "peak / size on disk %.2f\n",
                 rssBefore, rssRead, rssCheck, rssCheck / (bytes / 1048576.0));
     std::printf("stations with a clock offset found: %d\n", offsetsEstimated);
+    QFile truthFile(QDir(dir).filePath(QStringLiteral("offsets.csv")));
+    if (truthFile.open(QIODevice::ReadOnly)) {
+        QHash<QString, int> truth;
+        for (const QByteArray &line : truthFile.readAll().split('\n'))
+            truth.insert(QString::fromUtf8(line.split(';').value(0)), line.split(';').value(1).toInt());
+        int exact = 0, withinOne = 0, known = 0;
+        for (const StationResult &s : second.stations) {
+            if (!truth.contains(s.call))
+                continue;
+            ++known;
+            const int error = qAbs(s.clockOffset - truth.value(s.call));
+            exact += error == 0 ? 1 : 0;
+            withinOne += error <= 1 ? 1 : 0;
+        }
+        std::printf("clock offsets against those put in: %d of %d exact, %d within one minute\n", exact, known, withinOne);
+    }
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         std::printf("  %-50s %8d  %5.2f %%\n", qPrintable(it.key()), it.value(), 100.0 * it.value() / qMax<qint64>(1, qsos));
     if (!reports.isEmpty()) {
