@@ -297,9 +297,9 @@ void Reader::readAdif(const QString &text, bool utf8)
             warn(lineOf(lt), QStringLiteral("Unvollständiges Feld am Dateiende"));
             break;
         }
-        const QStringRef spec = text.midRef(lt + 1, gt - lt - 1);
-        const int colon = spec.indexOf(QLatin1Char(':'));
-        const QString tag = (colon < 0 ? spec : spec.left(colon)).trimmed().toString().toUpper();
+        const QStringRef inner = text.midRef(lt + 1, gt - lt - 1);
+        const int colon = inner.indexOf(QLatin1Char(':'));
+        const QString tag = (colon < 0 ? inner : inner.left(colon)).trimmed().toString().toUpper();
         if (colon < 0) {
             pos = gt + 1;
             if (tag == QLatin1String("EOH")) {
@@ -313,14 +313,14 @@ void Reader::readAdif(const QString &text, bool utf8)
             }
             continue;
         }
-        QStringRef lengthText = spec.mid(colon + 1);
+        QStringRef lengthText = inner.mid(colon + 1);
         const int typeColon = lengthText.indexOf(QLatin1Char(':'));
         if (typeColon >= 0)
             lengthText = lengthText.left(typeColon);
         bool ok = false;
         const int length = lengthText.trimmed().toInt(&ok);
         if (!ok || length < 0 || tag.isEmpty()) {
-            warn(lineOf(lt), QStringLiteral("Feld nicht lesbar: <") + spec.toString() + QLatin1Char('>'));
+            warn(lineOf(lt), QStringLiteral("Feld nicht lesbar: <") + inner.toString() + QLatin1Char('>'));
             pos = gt + 1;
             continue;
         }

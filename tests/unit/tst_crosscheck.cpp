@@ -14,10 +14,10 @@ using namespace LogCheck;
 
 namespace {
 // "OE1AAA WI [CHECK | category]: HHMM CALL BAND MODE EXCH, ..." on the ZEFA 80/40m day 2026-10-26.
-QByteArray logText(const QString &spec)
+QByteArray logText(const QString &sketch)
 {
-    const QString head = spec.section(QLatin1Char(':'), 0, 0).trimmed();
-    const QString body = spec.section(QLatin1Char(':'), 1).trimmed();
+    const QString head = sketch.section(QLatin1Char(':'), 0, 0).trimmed();
+    const QString body = sketch.section(QLatin1Char(':'), 1).trimmed();
     const QStringList h = head.split(QLatin1Char(' '));
     ordered_json c = ordered_json::object();
     c["Stationcall"] = h.at(0).toStdString();
@@ -82,11 +82,11 @@ class TestCrossCheck : public QObject
     ContestCatalog catalog;
     const ContestInfo *zefa = nullptr;
 
-    QVector<ReadResult> readAll(const QStringList &specs)
+    QVector<ReadResult> readAll(const QStringList &sketches)
     {
         QVector<ReadResult> logs;
-        for (const QString &spec : specs) {
-            logs << readLog(logText(spec), catalog);
+        for (const QString &sketch : sketches) {
+            logs << readLog(logText(sketch), catalog);
             if (!logs.last().ok)
                 qWarning() << logs.last().fatal;
         }
@@ -181,7 +181,7 @@ private slots:
         const QStringList calls = {"OE1AAA", "OE3BBB", "OE5CCC", "OE6DDD", "OE8EEE"};
         const QStringList districts = {"WI", "AM", "LL", "GU", "KL"};
         const QVector<int> skew = {0, 8, 0, -4, 0};
-        QStringList specs;
+        QStringList sketches;
         for (int s = 0; s < calls.size(); ++s) {
             QStringList items;
             for (int o = 0; o < calls.size(); ++o) {
@@ -193,9 +193,9 @@ private slots:
                              .arg(minute % 60, 2, 10, QLatin1Char('0'))
                              .arg(calls.at(o), districts.at(o));
             }
-            specs << calls.at(s) + " " + districts.at(s) + ": " + items.join(", ");
+            sketches << calls.at(s) + " " + districts.at(s) + ": " + items.join(", ");
         }
-        const QVector<ReadResult> read = readAll(specs);
+        const QVector<ReadResult> read = readAll(sketches);
         const CheckResult r = crossCheck(read, *zefa, catalog.multicalls(), CheckSettings::defaults());
         QCOMPARE(summary(r), QStringLiteral("OE1AAA C C C C | OE3BBB C C C C | OE5CCC C C C C | OE6DDD C C C C | OE8EEE C C C C"));
         QVector<int> offsets;
@@ -216,12 +216,12 @@ private slots:
 
     void deterministic()
     {
-        QStringList specs = {"OE1AAA WI: 0510 OE3BBD 80 CW AM, 0511 OE5CCC 80 CW LL, 0512 OE9ZZZ 40 CW AM",
+        QStringList sketches = {"OE1AAA WI: 0510 OE3BBD 80 CW AM, 0511 OE5CCC 80 CW LL, 0512 OE9ZZZ 40 CW AM",
                              "OE3BBB AM: 0510 OE1AAA 80 CW WI, 0513 OE5CCC 80 CW LL",
                              "OE5CCC LL: 0511 OE1AAA 80 CW WI, 0513 OE3BBB 80 CW AN, 0514 OE9ZZZ 40 CW AM"};
-        const QVector<ReadResult> a = readAll(specs);
-        std::reverse(specs.begin(), specs.end());
-        const QVector<ReadResult> b = readAll(specs);
+        const QVector<ReadResult> a = readAll(sketches);
+        std::reverse(sketches.begin(), sketches.end());
+        const QVector<ReadResult> b = readAll(sketches);
         const CheckResult ra = crossCheck(a, *zefa, catalog.multicalls(), CheckSettings::defaults());
         const CheckResult rb = crossCheck(b, *zefa, catalog.multicalls(), CheckSettings::defaults());
         QCOMPARE(summary(ra), summary(rb));
