@@ -32,7 +32,7 @@ bool boolMember(const ordered_json &obj, const char *key, bool fallback)
 struct Entry {
     int station;
     int qso;
-    qint64 t;
+    int t; // minutes since the epoch
 };
 
 bool entryLess(const Entry &a, const Entry &b)
@@ -272,7 +272,9 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
 
     // What the check needs per contact; dupes by the logger's own scoring keys.
     QVector<QVector<Work>> work(S);
-    QHash<int, QSet<int>> loggers; // target -> stations that logged it
+    // Per target the one station that logged it, or manyLoggers.
+    constexpr int manyLoggers = -2;
+    std::vector<int> loggerOf;
     for (int s = 0; s < S; ++s) {
         const QVector<ReadQso> &qsos = res.stations.at(s).log->qsos;
         QVector<Work> &w = work[s];
@@ -294,7 +296,10 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
             if (b == bandModes.constEnd())
                 b = bandModes.insert(bm, bandModes.size());
             w[i].bandMode = *b;
-            loggers[w[i].target].insert(s);
+            if (size_t(w[i].target) >= loggerOf.size())
+                loggerOf.resize(size_t(w[i].target) + 1, -1);
+            int &logger = loggerOf[size_t(w[i].target)];
+            logger = logger == -1 || logger == s ? s : manyLoggers;
         }
     }
     auto key = [](int target, int bandMode) { return (quint64(quint32(target)) << 24) | quint64(bandMode); };
@@ -305,7 +310,7 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
         for (int i = 0; i < work.at(s).size(); ++i) {
             const Work &w = work.at(s).at(i);
             if (!w.invalid)
-                index[key(w.target, w.bandMode)].push_back(Entry{s, i, w.raw});
+                index[key(w.target, w.bandMode)].push_back(Entry{s, i, int(w.raw)});
         }
     for (auto &list : index)
         std::sort(list.second.begin(), list.second.end(), entryLess);
@@ -367,7 +372,7 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
     // Corrected times; out of contest time by them.
     for (auto &list : index) {
         for (Entry &e : list.second)
-            e.t = work.at(e.station).at(e.qso).raw - offset.at(e.station);
+            e.t = int(work.at(e.station).at(e.qso).raw - offset.at(e.station));
         std::sort(list.second.begin(), list.second.end(), entryLess);
     }
     for (int s = 0; s < S; ++s)
@@ -443,7 +448,7 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
             if (c.otherStation < 0) {
                 if (w.target < S && w.target != s)
                     c.status = QsoStatus::NotInLog;
-                else if (loggers.value(w.target).size() <= 1)
+                else if (loggerOf.at(size_t(w.target)) != manyLoggers)
                     c.status = QsoStatus::Unique;
                 else
                     c.status = QsoStatus::Unverified;
