@@ -57,6 +57,19 @@ void UploadServer::routes()
     httplib::Server &http = *m_http;
     // A body larger than this is refused from its Content-Length, before it is read.
     http.set_payload_max_length(size_t(m_options.maxRequestBytes));
+    // The library would read and drop an over-long body before it answers; the announced
+    // length is enough to refuse it at once.
+    http.set_pre_routing_handler([this](const httplib::Request &req, httplib::Response &res) {
+        if (req.get_header_value<uint64_t>("Content-Length") <= quint64(m_options.maxRequestBytes))
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 413;
+        res.set_header("Connection", "close");
+        res.set_content(toStd(Pages::refused(QStringLiteral("Log nicht angenommen"),
+                                             QStringLiteral("Die Einsendung ist größer als %1 MiB")
+                                                 .arg(m_options.maxRequestBytes / (1024 * 1024)))),
+                        htmlType);
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http.set_read_timeout(30, 0);
     http.set_write_timeout(30, 0);
 

@@ -1,0 +1,332 @@
+// The log server as the stations meet it: the logger's own upload worker against the real
+// server process, bad uploads, the limits, and a server killed while uploads pour in.
+// With ZEFA_TEST_DATABASE=postgresql the same tests run on a PostgreSQL cluster of their own.
+#include "logfile/LogUploader.h"
+#include "peers/ZefaLogServer.h"
+#include "server/Robot.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QTcpSocket>
+#include <QtTest>
+
+namespace {
+QString runUpload(const QString &file, const QString &call, const QString &url, const QString &testFolder = QString())
+{
+    Uploadhandler worker(file, call, url, testFolder);
+    QSignalSpy spy(&worker, &Uploadhandler::signal);
+    worker.start();
+    if (!spy.wait(30000) && spy.isEmpty())
+        return QStringLiteral("<no status>");
+    worker.wait();
+    return spy.count() == 1 ? spy.at(0).at(0).toString() : QStringLiteral("<%1 statuses>").arg(spy.count());
+}
+
+QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The form the logger sends, with any call and file name.
+QHttpMultiPart *form(const QByteArray &call, const QByteArray &fileName, const QByteArray &content)
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart callPart;
+    callPart.setRawHeader("Content-Disposition", "form-data; name=\"call_sign\"");
+    callPart.setBody(call);
+    QHttpPart filePart;
+    filePart.setRawHeader("Content-Disposition", "form-data; name=\"logfile\"; filename=\"" + fileName + "\"");
+    filePart.setBody(content);
+    multi->append(callPart);
+    multi->append(filePart);
+    return multi;
+}
+
+struct Reply {
+    int code = 0;
+    QByteArray body;
+};
+
+Reply finish(QNetworkReply *reply)
+{
+    QSignalSpy done(reply, &QNetworkReply::finished);
+    if (!reply->isFinished())
+        done.wait(30000);
+    Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return r;
+}
+
+Reply get(QNetworkAccessManager &net, const QString &url) { return finish(net.get(QNetworkRequest(QUrl(url)))); }
+
+const QString success = QStringLiteral("Übertragung zu Server erfolgreich");
+} // namespace
+
+class TestLogServer : public QObject
+{
+    Q_OBJECT
+
+    QString m_databaseUrl;
+    QNetworkAccessManager m_net;
+
+    // A server on a fresh data folder (and, for PostgreSQL, a fresh database).
+    bool startServer(ZefaLogServer &server, const QStringList &extra = {})
+    {
+        server.databaseUrl = m_databaseUrl;
+        if (!server.start(extra)) {
+            qWarning().noquote() << "server did not start:" << server.output;
+            return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(QFile::exists(QStringLiteral(ZEFA_LOGSERVER)), ZEFA_LOGSERVER);
+    }
+
+    // The logger's upload worker submits a Cabrillo-like log, an ADIF log, a native-log backup
+    // and the connection test: each is confirmed, kept byte-exact, and the contest logs are listed.
+    void loggerUploadsAreConfirmedAndKept()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        QTemporaryDir work;
+        const QString cabrillo = QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log");
+        const QString adif = QStringLiteral(ZEFA_TEST_FIXTURES "exports/log-qo100.adi");
+        const QString native = work.filePath(QStringLiteral("submitzefa.tmp.ZEFA"));
+        QFile nativeFile(native);
+        QVERIFY(nativeFile.open(QIODevice::WriteOnly));
+        nativeFile.write("{\n  \"config\": {}\n}");
+        nativeFile.close();
+
+        QCOMPARE(runUpload(cabrillo, QStringLiteral("OE1ABC"), server.url(QStringLiteral("/cgi-bin/upload.cgi"))), success);
+        QCOMPARE(runUpload(adif, QStringLiteral("OE3XYZ"), server.url(QStringLiteral("/cgi-bin/upload.cgi"))), success);
+        QCOMPARE(runUpload(native, QStringLiteral("OE1ABC"), server.url(QStringLiteral("/cgi-bin/zefafileupload.cgi"))), success);
+        QCOMPARE(runUpload(QString(), QStringLiteral("TESTCALL"), server.url(QStringLiteral("/cgi-bin/upload.cgi")),
+                           work.path() + QLatin1Char('/')),
+                 success);
+
+        QString error;
+        const QList<ZefaLogServer::Row> rows = server.rows(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.size(), 4);
+        const QList<QPair<QString, QString>> expected = {
+            {Robot::Kind::log, cabrillo}, {Robot::Kind::log, adif}, {Robot::Kind::native, native}, {Robot::Kind::test, QString()}};
+        for (int i = 0; i < rows.size(); ++i) {
+            const QByteArray sent = expected.at(i).second.isEmpty() ? QByteArray("Test") : readFile(expected.at(i).second);
+            QCOMPARE(rows.at(i).kind, expected.at(i).first);
+            QCOMPARE(server.storedFile(rows.at(i).id), sent);
+            QCOMPARE(rows.at(i).md5.toLatin1(), md5(sent));
+        }
+        QCOMPARE(rows.at(0).fileName, QStringLiteral("contestlog.log"));
+        QCOMPARE(rows.at(3).call, QStringLiteral("TESTCALL"));
+
+        // The list shows the contest logs, not the backup and the test.
+        const Reply show = get(m_net, server.url(QStringLiteral("/cgi-bin/show.cgi")));
+        QCOMPARE(show.code, 200);
+        const QString page = QString::fromUtf8(show.body);
+        QVERIFY2(page.contains(QStringLiteral(">OE1ABC</a>")) && page.contains(QStringLiteral(">OE3XYZ</a>")), qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("TESTCALL")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<p>2 Logs</p>")), qPrintable(page));
+        QCOMPARE(server.stop(), 0);
+    }
+
+    // Uploads the server must refuse (and keep nothing of) or keep with their text escaped.
+    void badUploads_data()
+    {
+        QTest::addColumn<QByteArray>("contentType"); // empty: the logger's form
+        QTest::addColumn<QByteArray>("call");
+        QTest::addColumn<QByteArray>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("kept");
+        const QByteArray log = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+        const QByteArray garbage = QByteArray::fromHex("00ff13feb7c3a0e2ffff00000d0a2d2d") + QByteArray(300, '\xfe');
+        QTest::newRow("garbage instead of a form") << QByteArray("application/octet-stream") << QByteArray() << QByteArray()
+                                                   << garbage << 400 << false;
+        QTest::newRow("form without boundary") << QByteArray("multipart/form-data") << QByteArray() << QByteArray() << garbage
+                                               << 400 << false;
+        QTest::newRow("HTML in the call") << QByteArray() << QByteArray("<script>alert(1)</script>") << QByteArray("a.log")
+                                          << log << 400 << false;
+        QTest::newRow("SQL in the call") << QByteArray() << QByteArray("OE1ABC'); DROP TABLE uploads;--") << QByteArray("a.log")
+                                         << log << 400 << false;
+        QTest::newRow("empty call") << QByteArray() << QByteArray("") << QByteArray("a.log") << log << 400 << false;
+        QTest::newRow("empty log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("a.log") << QByteArray() << 422 << true;
+        QTest::newRow("HTML and SQL in the file name")
+            << QByteArray() << QByteArray("oe1abc") << QByteArray("<img src=x onerror=alert(1)>'; DELETE FROM uploads;--.log")
+            << log << 200 << true;
+        QTest::newRow("path in the file name") << QByteArray() << QByteArray("OE1ABC") << QByteArray("../../../etc/passwd")
+                                               << log << 200 << true;
+    }
+    void badUploads()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, call);
+        QFETCH(QByteArray, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(int, code);
+        QFETCH(bool, kept);
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        QNetworkRequest request(QUrl(server.url(QStringLiteral("/cgi-bin/upload.cgi"))));
+        Reply reply;
+        if (contentType.isEmpty()) {
+            QHttpMultiPart *multi = form(call, fileName, content);
+            QNetworkReply *r = m_net.post(request, multi);
+            multi->setParent(r);
+            reply = finish(r);
+        } else {
+            request.setRawHeader("Content-Type", contentType);
+            reply = finish(m_net.post(request, content));
+        }
+        QCOMPARE(reply.code, code);
+        // Only a stored upload is confirmed.
+        QCOMPARE(Uploadhandler::digestConfirmed(reply.body, md5(content)), code == 200);
+
+        QString error;
+        const QList<ZefaLogServer::Row> rows = server.rows(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.size(), kept ? 1 : 0);
+        QCOMPARE(server.storedFiles().size(), kept ? 1 : 0);
+        if (!kept)
+            return;
+        const ZefaLogServer::Row row = rows.first();
+        QCOMPARE(server.storedFiles().first(), row.id);
+        QCOMPARE(server.storedFile(row.id), content);
+        QCOMPARE(row.fileName, QString::fromUtf8(fileName));
+        QCOMPARE(row.call, QString::fromUtf8(call).toUpper());
+        QCOMPARE(row.status, code == 200 ? Robot::Status::current : Robot::Status::refused);
+        // Whatever came with the upload is shown as text, never as markup.
+        const QRegularExpression link(QStringLiteral("receipt\\.cgi\\?id=([0-9a-f-]+)"));
+        const Reply list = get(m_net, server.url(QStringLiteral("/cgi-bin/show.cgi")));
+        QVERIFY(list.body.contains(row.id.toUtf8()));
+        const Reply receipt = get(m_net, server.url(QStringLiteral("/cgi-bin/receipt.cgi?id=") + row.id));
+        QCOMPARE(receipt.code, 200);
+        const QString page = QString::fromUtf8(receipt.body);
+        QVERIFY2(page.contains(QString::fromUtf8(fileName).toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"))),
+                 qPrintable(page));
+        QVERIFY2(!page.contains(QStringLiteral("<img")), qPrintable(page));
+        QCOMPARE(server.stop(), 0);
+    }
+
+    // A body larger than the limit is refused from its announced length, before it is sent.
+    void hugeBodyRefusedEarly()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.port);
+        QVERIFY(socket.waitForConnected(5000));
+        const qint64 announced = 100LL * 1024 * 1024;
+        socket.write("POST /cgi-bin/upload.cgi HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                     "Content-Type: multipart/form-data; boundary=xyz\r\nContent-Length: " +
+                     QByteArray::number(announced) + "\r\n\r\n--xyz\r\n");
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        while (!answer.contains("\r\n\r\n") && clock.elapsed() < 10000 && socket.state() == QAbstractSocket::ConnectedState)
+            if (socket.waitForReadyRead(1000))
+                answer += socket.readAll();
+        answer += socket.readAll();
+        QVERIFY2(answer.startsWith("HTTP/1.1 413"), answer.constData());
+        QCOMPARE(server.rows().size(), 0);
+        QCOMPARE(server.storedFiles().size(), 0);
+    }
+
+    // Each sender address gets a bounded number of uploads per minute.
+    void uploadsPerMinuteBounded()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server, {QStringLiteral("--uploads-per-minute"), QStringLiteral("3")}));
+        const QByteArray log = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+        QList<int> codes;
+        for (int i = 0; i < 4; ++i) {
+            QHttpMultiPart *multi = form("OE1ABC", "submitlog.tmp", log);
+            QNetworkReply *r = m_net.post(QNetworkRequest(QUrl(server.url(QStringLiteral("/cgi-bin/zefafileupload.cgi")))), multi);
+            multi->setParent(r);
+            codes << finish(r).code;
+        }
+        QCOMPARE(codes, QList<int>({200, 200, 200, 429}));
+        QCOMPARE(server.rows().size(), 3);
+    }
+
+    // The server is killed while uploads pour in: after a restart every confirmed upload is
+    // there with its file, and nothing is there that was not sent whole.
+    void killedDuringFlood()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server, {QStringLiteral("--uploads-per-minute"), QStringLiteral("100000")}));
+        const QByteArray base = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+        QHash<QString, QByteArray> sent;      // call -> content
+        QSet<QString> confirmed;
+        int inFlight = 0;
+        int next = 0;
+        bool killed = false;
+        const QString url = server.url(QStringLiteral("/cgi-bin/upload.cgi"));
+        std::function<void()> launch = [&] {
+            const QString call = QStringLiteral("OE%1X").arg(next++);
+            // Each upload has its own content, a few hundred kB, so kills land mid-transfer too.
+            QByteArray content = base.repeated(60) + call.toUtf8();
+            sent.insert(call, content);
+            QHttpMultiPart *multi = form(call.toUtf8(), "submitlog.tmp", content);
+            QNetworkReply *reply = m_net.post(QNetworkRequest(QUrl(url)), multi);
+            multi->setParent(reply);
+            ++inFlight;
+            connect(reply, &QNetworkReply::finished, this, [&, reply, call, content] {
+                --inFlight;
+                const QByteArray body = reply->readAll();
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 &&
+                    Uploadhandler::digestConfirmed(body, md5(content)))
+                    confirmed.insert(call);
+                reply->deleteLater();
+                if (!killed)
+                    launch();
+            });
+        };
+        for (int i = 0; i < 6; ++i)
+            launch();
+        QTRY_VERIFY_WITH_TIMEOUT(confirmed.size() >= 40, 60000);
+        server.kill();
+        killed = true;
+        QTRY_COMPARE_WITH_TIMEOUT(inFlight, 0, 30000);
+
+        QVERIFY(server.start({QStringLiteral("--uploads-per-minute"), QStringLiteral("100000")}));
+        QString error;
+        const QList<ZefaLogServer::Row> rows = server.rows(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QSet<QString> ids;
+        QSet<QString> calls;
+        for (const ZefaLogServer::Row &row : rows) {
+            QVERIFY2(sent.contains(row.call), qPrintable(row.call));
+            QCOMPARE(server.storedFile(row.id), sent.value(row.call));
+            QCOMPARE(row.md5.toLatin1(), md5(sent.value(row.call)));
+            ids.insert(row.id);
+            calls.insert(row.call);
+        }
+        for (const QString &call : confirmed)
+            QVERIFY2(calls.contains(call), qPrintable(call + QStringLiteral(" was confirmed but is gone")));
+        // No stored file without its row.
+        const QStringList files = server.storedFiles();
+        QCOMPARE(QSet<QString>(files.begin(), files.end()), ids);
+        // The restarted server goes on taking uploads.
+        const QString file = QDir(server.dir.path()).filePath(QStringLiteral("submitlog.tmp"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(base);
+        f.close();
+        QCOMPARE(runUpload(file, QStringLiteral("OE9AFTER"), server.url(QStringLiteral("/cgi-bin/upload.cgi"))),
+                 success);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogServer)
+#include "tst_logserver.moc"
