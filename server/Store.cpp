@@ -54,49 +54,57 @@ QString sqlError(const QSqlQuery &q) { return q.lastError().text(); }
 // A null QString binds as SQL NULL; the text columns hold empty texts instead.
 QVariant text(const QString &s) { return QVariant(s.isNull() ? QStringLiteral("") : s); }
 
-// Writes `content` to `path` so that it is on disk when this returns: a temporary in
-// `incoming`, flushed, renamed into place, and the folder flushed.
-bool writeDurably(const QString &incoming, const QString &path, const QByteArray &content, QString *error)
+QString errnoText(const char *what) { return QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno))); }
+
+// Writes `content` to the new file `path` and flushes it to disk.
+bool writeFlushed(const QString &path, const QByteArray &content, QString *error)
 {
-    const QByteArray temp = QFile::encodeName(incoming + QLatin1Char('/') + QFileInfo(path).fileName() + QStringLiteral(".part"));
-    const QByteArray target = QFile::encodeName(path);
-    auto fail = [&](const char *what) {
-        *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(std::strerror(errno)));
-        ::unlink(temp.constData());
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
+    if (fd < 0) {
+        *error = errnoText("open");
         return false;
-    };
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0640);
-    if (fd < 0)
-        return fail("open");
+    }
     qint64 done = 0;
-    while (done < content.size()) {
+    bool ok = true;
+    while (ok && done < content.size()) {
         const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ::close(fd);
-            return fail("write");
+            *error = errnoText("write");
+            ok = false;
+        } else {
+            done += n;
         }
-        done += n;
     }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        return fail("fsync");
+    if (ok && ::fsync(fd) != 0) {
+        *error = errnoText("fsync");
+        ok = false;
     }
-    if (::close(fd) != 0)
-        return fail("close");
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return fail("rename");
-    const int dir = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) {
-        *error = QStringLiteral("fsync folder: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        if (dir >= 0)
-            ::close(dir);
-        ::unlink(target.constData());
+    if (::close(fd) != 0 && ok) {
+        *error = errnoText("close");
+        ok = false;
+    }
+    if (!ok)
+        ::unlink(name.constData());
+    return ok;
+}
+
+// Renames `from` to `to` and flushes the folder of `to`, so the new name is on disk.
+bool renameFlushed(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        *error = errnoText("rename");
         return false;
     }
-    ::close(dir);
-    return true;
+    const int dir = ::open(QFile::encodeName(QFileInfo(to).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = dir >= 0 && ::fsync(dir) == 0;
+    if (!ok)
+        *error = errnoText("fsync folder");
+    if (dir >= 0)
+        ::close(dir);
+    return ok;
 }
 
 UploadRow rowFrom(const QSqlQuery &q)
@@ -175,9 +183,18 @@ QString LogStore::connectionName()
 
 bool LogStore::open()
 {
+    // Each running server writes new files into an incoming folder of its own, held by a lock
+    // while it runs; what a server that ended left there is dealt with at the next start.
+    m_incoming = m_dataDir + QStringLiteral("/uploads/incoming/") + m_instance;
     QDir dir;
-    if (!dir.mkpath(m_dataDir + QStringLiteral("/uploads/incoming"))) {
+    if (!dir.mkpath(m_incoming)) {
         m_error = QStringLiteral("Datenordner %1 kann nicht angelegt werden").arg(m_dataDir);
+        return false;
+    }
+    m_incomingLock = std::make_unique<QLockFile>(m_incoming + QStringLiteral("/.lock"));
+    m_incomingLock->setStaleLockTime(0);
+    if (!m_incomingLock->tryLock(0)) {
+        m_error = QStringLiteral("Ordner %1 kann nicht gesperrt werden").arg(m_incoming);
         return false;
     }
     if (!isPostgres()) {
@@ -199,7 +216,7 @@ bool LogStore::open()
         m_error = QStringLiteral("Datenbank nicht geöffnet: %1").arg(db.lastError().text());
         return false;
     }
-    return migrate() && removeOrphans();
+    return migrate() && recoverIncoming();
 }
 
 int LogStore::schemaVersion()
@@ -249,31 +266,38 @@ bool LogStore::migrate()
     return true;
 }
 
-bool LogStore::removeOrphans()
+bool LogStore::recoverIncoming()
 {
     QDir incoming(m_dataDir + QStringLiteral("/uploads/incoming"));
-    for (const QString &name : incoming.entryList(QDir::Files | QDir::Hidden))
-        incoming.remove(name);
-    QSet<QString> known;
-    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
-    if (!q.exec(QStringLiteral("SELECT id FROM uploads"))) {
-        m_error = QStringLiteral("Datenbank: %1").arg(sqlError(q));
-        return false;
-    }
-    while (q.next())
-        known.insert(q.value(0).toString());
-    // With PostgreSQL other servers may be storing right now: only files long without a row go.
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(isPostgres() ? -3600 : 0);
-    QDir uploads(m_dataDir + QStringLiteral("/uploads"));
-    int removed = 0;
-    for (const QFileInfo &file : uploads.entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (known.contains(file.fileName()) || file.lastModified().toUTC() > before)
+    int completed = 0;
+    int dropped = 0;
+    for (const QString &name : incoming.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = incoming.filePath(name);
+        if (folder == m_incoming)
             continue;
-        uploads.remove(file.fileName());
-        ++removed;
+        // A folder whose lock can be taken belongs to a server that has ended.
+        QLockFile lock(folder + QStringLiteral("/.lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        QDir left(folder);
+        for (const QString &file : left.entryList({QStringLiteral("*.part")}, QDir::Files)) {
+            const QString id = file.chopped(5);
+            QString error;
+            // With its row committed, the upload was stored but its file not yet moved: finish it.
+            if (upload(id) && renameFlushed(left.filePath(file), filePath(id), &error)) {
+                ++completed;
+            } else {
+                left.remove(file);
+                ++dropped;
+            }
+        }
+        lock.unlock();
+        left.removeRecursively();
     }
-    if (removed > 0)
-        qWarning().noquote() << "Removed" << removed << "stored files that were never confirmed";
+    if (completed > 0 || dropped > 0)
+        qWarning().noquote() << "Uploads interrupted by the end of an earlier run:" << completed << "completed," << dropped
+                             << "never confirmed and removed";
     return true;
 }
 
@@ -281,15 +305,17 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Ins
 {
     row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     row.size = content.size();
-    const QString path = filePath(row.id);
-    if (!writeDurably(m_dataDir + QStringLiteral("/uploads/incoming"), path, content, error))
+    // The file is on disk before its row, and under its final name only once the row is
+    // committed: a file in the uploads folder always has its row.
+    const QString part = m_incoming + QLatin1Char('/') + row.id + QStringLiteral(".part");
+    if (!writeFlushed(part, content, error))
         return false;
 
     QMutexLocker locker(&m_writeLock);
     QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
     if (!db.isOpen() && !db.open()) {
         *error = db.lastError().text();
-        QFile::remove(path);
+        QFile::remove(part);
         return false;
     }
     // Another server on the same database may win a race for the order or the current entry:
@@ -339,12 +365,18 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Ins
                 q.addBindValue(v);
             ok = q.exec();
         }
-        if (ok && db.commit())
-            return true;
+        if (ok && db.commit()) {
+            locker.unlock();
+            if (renameFlushed(part, filePath(row.id), error))
+                return true;
+            // The row stays; the file is moved into place at the next start.
+            qCritical().noquote() << "Stored upload" << row.id << "not moved into place:" << *error;
+            return false;
+        }
         *error = q.lastError().isValid() ? sqlError(q) : db.lastError().text();
         db.rollback();
     }
-    QFile::remove(path);
+    QFile::remove(part);
     return false;
 }
 

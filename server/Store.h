@@ -2,8 +2,8 @@
 // Where the log server keeps what it received: every upload byte-exact as a file under a
 // generated name in the data folder, and one row per upload in a database (SQLite in the data
 // folder, or PostgreSQL). A file is on disk (written, flushed, renamed) before its row is
-// committed, and a reply confirms an upload only after the commit; files without a row are
-// removed at start.
+// committed, and a reply confirms an upload only after the commit; what a killed server left
+// half-done is finished or removed at the next start.
 #include "server/Robot.h"
 
 #include <QDateTime>
@@ -43,8 +43,8 @@ public:
     LogStore(QString dataDir, QString databaseUrl);
     ~LogStore();
 
-    // Creates the folders, opens the database, runs the migrations, removes files that never
-    // got a row. False with `error()` set when any of it fails.
+    // Creates the folders, opens the database, runs the migrations, finishes or removes what an
+    // earlier run left half-stored. False with `error()` set when any of it fails.
     bool open();
     QString error() const { return m_error; }
 
@@ -68,7 +68,7 @@ public:
 
 private:
     bool migrate();
-    bool removeOrphans();
+    bool recoverIncoming();
     QString connectionName();
     bool isPostgres() const { return !m_databaseUrl.isEmpty(); }
 
@@ -78,4 +78,6 @@ private:
     QMutex m_writeLock; // one writer at a time in this process
     const QString m_instance;
     std::unique_ptr<QLockFile> m_lock; // one server per SQLite data folder
+    QString m_incoming;                 // this server's folder for files being stored
+    std::unique_ptr<QLockFile> m_incomingLock;
 };

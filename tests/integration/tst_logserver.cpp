@@ -2,6 +2,7 @@
 // server process, bad uploads, the limits, and a server killed while uploads pour in.
 // With ZEFA_TEST_DATABASE=postgresql the same tests run on a PostgreSQL cluster of their own.
 #include "logfile/LogUploader.h"
+#include "peers/PostgresCluster.h"
 #include "peers/ZefaLogServer.h"
 #include "server/Robot.h"
 
@@ -73,13 +74,19 @@ class TestLogServer : public QObject
 {
     Q_OBJECT
 
-    QString m_databaseUrl;
+    std::unique_ptr<PostgresCluster> m_postgres; // only when the tests run on PostgreSQL
     QNetworkAccessManager m_net;
 
     // A server on a fresh data folder (and, for PostgreSQL, a fresh database).
     bool startServer(ZefaLogServer &server, const QStringList &extra = {})
     {
-        server.databaseUrl = m_databaseUrl;
+        if (m_postgres) {
+            server.databaseUrl = m_postgres->newDatabase();
+            if (server.databaseUrl.isEmpty()) {
+                qWarning().noquote() << "no database:" << m_postgres->error;
+                return false;
+            }
+        }
         if (!server.start(extra)) {
             qWarning().noquote() << "server did not start:" << server.output;
             return false;
@@ -91,6 +98,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(QFile::exists(QStringLiteral(ZEFA_LOGSERVER)), ZEFA_LOGSERVER);
+        if (qEnvironmentVariable("ZEFA_TEST_DATABASE") == QLatin1String("postgresql")) {
+            m_postgres = std::make_unique<PostgresCluster>();
+            QVERIFY2(m_postgres->start(), qPrintable(m_postgres->error));
+        }
     }
 
     // The logger's upload worker submits a Cabrillo-like log, an ADIF log, a native-log backup
