@@ -229,6 +229,43 @@ private slots:
         QCOMPARE(server.stop(), 0);
     }
 
+    // A later log from the same sender replaces the entry; one from another sender (as the
+    // trusted reverse proxy reports it) is held, and the receipt shows the whole history.
+    void laterLogsReplaceOrAreHeld()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server, {QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1")}));
+        const QByteArray log = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+        const QList<QByteArray> senders = {"192.0.2.1", "192.0.2.1", "192.0.2.77"};
+        QStringList ids;
+        for (int i = 0; i < senders.size(); ++i) {
+            QNetworkRequest request(QUrl(server.url(QStringLiteral("/cgi-bin/upload.cgi"))));
+            request.setRawHeader("X-Forwarded-For", "203.0.113.5, " + senders.at(i));
+            const QByteArray content = log + QByteArray::number(i);
+            QHttpMultiPart *multi = form("OE1ABC", "submitlog.tmp", content);
+            QNetworkReply *r = m_net.post(request, multi);
+            multi->setParent(r);
+            const Reply reply = finish(r);
+            QCOMPARE(reply.code, 200);
+            QVERIFY(Uploadhandler::digestConfirmed(reply.body, md5(content)));
+        }
+        const QList<ZefaLogServer::Row> rows = server.rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0).status, Robot::Status::history);
+        QCOMPARE(rows.at(1).status, Robot::Status::current);
+        QCOMPARE(rows.at(2).status, Robot::Status::held);
+
+        const QString page = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/receipt.cgi?id=") + rows.at(2).id)).body);
+        for (const ZefaLogServer::Row &row : rows)
+            QVERIFY2(page.contains(QStringLiteral("receipt.cgi?id=") + row.id), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("von 192.0.2.77")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("zurückgehalten: von einer anderen Absenderadresse als das gewertete Log (192.0.2.1)")),
+                 qPrintable(page));
+        // The list shows the entry and the held log, not the history.
+        const QString list = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/show.cgi"))).body);
+        QVERIFY2(!list.contains(rows.at(0).id) && list.contains(rows.at(1).id) && list.contains(rows.at(2).id), qPrintable(list));
+    }
+
     // A body larger than the limit is refused from its announced length, before it is sent.
     void hugeBodyRefusedEarly()
     {
