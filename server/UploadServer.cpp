@@ -28,8 +28,8 @@ bool plausibleCall(const QString &call)
 }
 } // namespace
 
-UploadServer::UploadServer(LogStore &store, Options options)
-    : m_store(store), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>())
+UploadServer::UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options)
+    : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>())
 {
     routes();
 }
@@ -94,7 +94,8 @@ void UploadServer::routes()
                 return refuse(400, QStringLiteral("Erwartet wird ein Formular mit den Feldern call_sign und logfile"));
             if (!admit(sender, std::chrono::steady_clock::now()))
                 return refuse(429, QStringLiteral("Zu viele Einsendungen von dieser Adresse; bitte in einer Minute noch einmal"));
-            const QString call = fromStd(req.get_file_value("call_sign").content).trimmed().toUpper();
+            // Some stations write the portable stroke as "-" in their settings.
+            const QString call = fromStd(req.get_file_value("call_sign").content).trimmed().toUpper().replace(QLatin1Char('-'), QLatin1Char('/'));
             if (!plausibleCall(call))
                 return refuse(400, QStringLiteral("Das Rufzeichen ist ungültig"));
             const httplib::MultipartFormData file = req.get_file_value("logfile");
@@ -109,7 +110,7 @@ void UploadServer::routes()
             row.fileName = fromStd(file.filename).left(200);
             Robot::Inspection inspection;
             if (row.kind == Robot::Kind::log) {
-                inspection = Robot::inspect(content);
+                inspection = Robot::inspect(content, call, m_catalog);
                 row.contest = inspection.contest;
                 row.category = inspection.category;
                 row.station = inspection.station;

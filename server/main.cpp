@@ -1,4 +1,5 @@
 // zefa-logserver: receives the stations' logs over the upload protocol of the logger.
+#include "server/Inspect.h"
 #include "server/Store.h"
 #include "server/UploadServer.h"
 #include "core/Version.h"
@@ -61,7 +62,10 @@ int main(int argc, char **argv)
     const QCommandLineOption proxy(QStringLiteral("trusted-proxy"),
                                    QStringLiteral("Adresse eines Reverse-Proxys, dessen X-Forwarded-For gilt"),
                                    QStringLiteral("ADDRESS"));
-    parser.addOptions({listen, data, database, perMinute, proxy});
+    const QCommandLineOption contests(QStringLiteral("contests"),
+                                      QStringLiteral("Ordner mit contestsettings und OeCallList.txt (Vorgabe: der mitgelieferte)"),
+                                      QStringLiteral("DIR"));
+    parser.addOptions({listen, data, database, perMinute, proxy, contests});
     parser.process(app);
 
     UploadServer::Options options;
@@ -86,12 +90,25 @@ int main(int argc, char **argv)
     if (databaseUrl.isEmpty())
         databaseUrl = qEnvironmentVariable("ZEFA_LOGSERVER_DATABASE");
 
+    QString contestFolder = parser.value(contests);
+    contestFolder = contestFolder.isEmpty() ? Robot::defaultContestFolder(QCoreApplication::applicationDirPath())
+                                            : QDir(contestFolder).absolutePath() + QLatin1Char('/');
+    QStringList problems;
+    const LogCheck::ContestCatalog catalog = LogCheck::ContestCatalog::load(contestFolder, &problems);
+    for (const QString &problem : problems)
+        qWarning().noquote() << "Contest definition left out:" << problem;
+    if (catalog.contests().isEmpty()) {
+        std::fprintf(stderr, "zefa-logserver: keine Wettbewerbe in %scontestsettings\n", qUtf8Printable(contestFolder));
+        return 1;
+    }
+    qInfo().noquote() << "Contests from" << contestFolder + QStringLiteral("contestsettings:") << catalog.contests().size();
+
     LogStore store(dataDir, databaseUrl);
     if (!store.open()) {
         std::fprintf(stderr, "zefa-logserver: %s\n", qUtf8Printable(store.error()));
         return 1;
     }
-    UploadServer server(store, options);
+    UploadServer server(store, catalog, options);
     if (!server.bind()) {
         std::fprintf(stderr, "zefa-logserver: %s:%d kann nicht geöffnet werden\n", qUtf8Printable(options.host), options.port);
         return 1;

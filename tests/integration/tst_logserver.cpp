@@ -1,6 +1,8 @@
 // The log server as the stations meet it: the logger's own upload worker against the real
 // server process, bad uploads, the limits, and a server killed while uploads pour in.
 // With ZEFA_TEST_DATABASE=postgresql the same tests run on a PostgreSQL cluster of their own.
+#include "logfile/ContestLog.h"
+#include "logfile/LogExportutils.h"
 #include "logfile/LogUploader.h"
 #include "peers/PostgresCluster.h"
 #include "peers/ZefaLogServer.h"
@@ -68,6 +70,34 @@ Reply finish(QNetworkReply *reply)
 Reply get(QNetworkAccessManager &net, const QString &url) { return finish(net.get(QNetworkRequest(QUrl(url)))); }
 
 const QString success = QStringLiteral("Übertragung zu Server erfolgreich");
+
+// An ADIF log of the contest "ZOLT Kurzwelle" as the logger's writer makes it (ADIF names no
+// contest: the server recognises it by its day and bands).
+QByteArray zoltAdif()
+{
+    ordered_json config = ordered_json::object();
+    config["Stationcall"] = "OE3XYZ";
+    config["Mydistrict"] = "L3";
+    config["QTH"] = "JN78SB";
+    config["ChecklogTrue"] = "False";
+    config["Gender"] = "OM";
+    config["OffgridTrue"] = "False";
+    config["Power"] = "Low-Power bis 100 W";
+    config["Category"] = "SSB";
+    config["Name"] = "";
+    config["Adresse"] = "";
+    config["Stationdescription"] = "";
+    config["Contestdefinitionfile"] = "ZOLT_Kurzwelle.contest";
+    QSOStore store;
+    const QList<QSOrecord> records = {
+        {"1", "2027-03-20 061200", "OE1ABC", "80", "SSB", "59", "59", "W1", "", "OE3XYZ", "False", "False"},
+        {"2", "2027-03-20 063000", "OE5KLM", "40", "CW", "599", "579", "O5", "", "OE3XYZ", "False", "False"},
+        {"3", "2027-03-20 070100", "OE8ABC", "20", "SSB", "59", "59", "K1", "", "OE3XYZ", "False", "False"},
+    };
+    for (const QSOrecord &r : records)
+        store.insert(r.at(0), r);
+    return ExportText::textFile(Loggenerator::exportadif(config, store));
+}
 } // namespace
 
 class TestLogServer : public QObject
@@ -112,7 +142,11 @@ private slots:
         QVERIFY(startServer(server));
         QTemporaryDir work;
         const QString cabrillo = QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log");
-        const QString adif = QStringLiteral(ZEFA_TEST_FIXTURES "exports/log-qo100.adi");
+        const QString adif = work.filePath(QStringLiteral("submitlog.tmp"));
+        QFile adifFile(adif);
+        QVERIFY(adifFile.open(QIODevice::WriteOnly));
+        adifFile.write(zoltAdif());
+        adifFile.close();
         const QString native = work.filePath(QStringLiteral("submitzefa.tmp.ZEFA"));
         QFile nativeFile(native);
         QVERIFY(nativeFile.open(QIODevice::WriteOnly));
@@ -139,6 +173,8 @@ private slots:
             QCOMPARE(rows.at(i).md5.toLatin1(), md5(sent));
         }
         QCOMPARE(rows.at(0).fileName, QStringLiteral("contestlog.log"));
+        QCOMPARE(rows.at(0).status, Robot::Status::current);
+        QCOMPARE(rows.at(1).status, Robot::Status::current);
         QCOMPARE(rows.at(3).call, QStringLiteral("TESTCALL"));
 
         // The list shows the contest logs, not the backup and the test.
@@ -148,6 +184,10 @@ private slots:
         QVERIFY2(page.contains(QStringLiteral(">OE1ABC</a>")) && page.contains(QStringLiteral(">OE3XYZ</a>")), qPrintable(page));
         QVERIFY2(!page.contains(QStringLiteral("TESTCALL")), qPrintable(page));
         QVERIFY2(page.contains(QStringLiteral("<p>2 Logs</p>")), qPrintable(page));
+        // Contest, category and contacts as the logs name them.
+        QVERIFY2(page.contains(QStringLiteral("<td>ZEFA 80/40m</td><td>LOW-POWER SSB</td>")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<td>ZOLT Kurzwelle</td>")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<td>3</td>")), qPrintable(page));
         QCOMPARE(server.stop(), 0);
     }
 
@@ -160,23 +200,35 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("shown"); // on the reply (refused) or the receipt (stored)
         const QByteArray log = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
         const QByteArray garbage = QByteArray::fromHex("00ff13feb7c3a0e2ffff00000d0a2d2d") + QByteArray(300, '\xfe');
         QTest::newRow("garbage instead of a form") << QByteArray("application/octet-stream") << QByteArray() << QByteArray()
-                                                   << garbage << 400 << false;
+                                                   << garbage << 400 << false << QString();
         QTest::newRow("form without boundary") << QByteArray("multipart/form-data") << QByteArray() << QByteArray() << garbage
-                                               << 400 << false;
+                                               << 400 << false << QString();
         QTest::newRow("HTML in the call") << QByteArray() << QByteArray("<script>alert(1)</script>") << QByteArray("a.log")
-                                          << log << 400 << false;
+                                          << log << 400 << false << QString();
         QTest::newRow("SQL in the call") << QByteArray() << QByteArray("OE1ABC'); DROP TABLE uploads;--") << QByteArray("a.log")
-                                         << log << 400 << false;
-        QTest::newRow("empty call") << QByteArray() << QByteArray("") << QByteArray("a.log") << log << 400 << false;
-        QTest::newRow("empty log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("a.log") << QByteArray() << 422 << true;
+                                         << log << 400 << false << QString();
+        QTest::newRow("empty call") << QByteArray() << QByteArray("") << QByteArray("a.log") << log << 400 << false << QString();
+        QTest::newRow("empty log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("a.log") << QByteArray() << 422 << true
+                                      << QStringLiteral("Die Datei ist leer");
+        QTest::newRow("garbage bytes as the log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("submitlog.tmp") << garbage
+                                                  << 422 << true << QStringLiteral("Binärdaten");
+        QByteArray otherContest = log;
+        otherContest.replace("CONTEST: ZEFA 80/40m", "CONTEST: CQ-WW-SSB");
+        QTest::newRow("log of another contest") << QByteArray() << QByteArray("OE1ABC") << QByteArray("submitlog.tmp")
+                                                << otherContest << 422 << true
+                                                << QStringLiteral("Unbekannter Wettbewerb „CQ-WW-SSB“");
+        const QByteArray truncated = log.left(log.indexOf("QSO:  7000"));
+        QTest::newRow("truncated log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("submitlog.tmp") << truncated
+                                       << 200 << true << QStringLiteral("END-OF-LOG: fehlt");
         QTest::newRow("HTML and SQL in the file name")
             << QByteArray() << QByteArray("oe1abc") << QByteArray("<img src=x onerror=alert(1)>'; DELETE FROM uploads;--.log")
-            << log << 200 << true;
+            << log << 200 << true << QString();
         QTest::newRow("path in the file name") << QByteArray() << QByteArray("OE1ABC") << QByteArray("../../../etc/passwd")
-                                               << log << 200 << true;
+                                               << log << 200 << true << QString();
     }
     void badUploads()
     {
@@ -186,6 +238,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, code);
         QFETCH(bool, kept);
+        QFETCH(QString, shown);
         ZefaLogServer server;
         QVERIFY(startServer(server));
         QNetworkRequest request(QUrl(server.url(QStringLiteral("/cgi-bin/upload.cgi"))));
@@ -202,6 +255,8 @@ private slots:
         QCOMPARE(reply.code, code);
         // Only a stored upload is confirmed.
         QCOMPARE(Uploadhandler::digestConfirmed(reply.body, md5(content)), code == 200);
+        if (code != 200)
+            QVERIFY2(QString::fromUtf8(reply.body).contains(shown), reply.body.constData());
 
         QString error;
         const QList<ZefaLogServer::Row> rows = server.rows(&error);
@@ -226,6 +281,8 @@ private slots:
         QVERIFY2(page.contains(QString::fromUtf8(fileName).toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"))),
                  qPrintable(page));
         QVERIFY2(!page.contains(QStringLiteral("<img")), qPrintable(page));
+        if (code == 200)
+            QVERIFY2(page.contains(shown), qPrintable(page));
         QCOMPARE(server.stop(), 0);
     }
 
