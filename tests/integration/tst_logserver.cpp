@@ -188,6 +188,7 @@ private slots:
         QVERIFY2(page.contains(QStringLiteral("<td>ZEFA 80/40m</td><td>LOW-POWER SSB</td>")), qPrintable(page));
         QVERIFY2(page.contains(QStringLiteral("<td>ZOLT Kurzwelle</td>")), qPrintable(page));
         QVERIFY2(page.contains(QStringLiteral("<td>3</td>")), qPrintable(page));
+        m_net.clearConnectionCache(); // the server waits for idle kept-alive connections
         QCOMPARE(server.stop(), 0);
     }
 
@@ -283,6 +284,7 @@ private slots:
         QVERIFY2(!page.contains(QStringLiteral("<img")), qPrintable(page));
         if (code == 200)
             QVERIFY2(page.contains(shown), qPrintable(page));
+        m_net.clearConnectionCache(); // the server waits for idle kept-alive connections
         QCOMPARE(server.stop(), 0);
     }
 
