@@ -137,6 +137,14 @@ void UploadServer::routes()
     http.Post("/cgi-bin/upload.cgi", upload(Robot::Kind::log));
     http.Post("/cgi-bin/zefafileupload.cgi", upload(Robot::Kind::native));
 
+    // The organiser's check results, as the check command wrote them.
+    if (!m_options.resultsDir.isEmpty()) {
+        http.set_file_extension_and_mimetype_mapping("html", htmlType);
+        http.set_file_extension_and_mimetype_mapping("csv", "text/csv; charset=utf-8");
+        http.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
+        http.set_mount_point("/results", toStd(m_options.resultsDir));
+    }
+
     http.Get("/cgi-bin/show.cgi", [this](const httplib::Request &, httplib::Response &res) {
         res.set_content(toStd(Pages::show(m_store.listed())), htmlType);
     });

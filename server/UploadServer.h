@@ -24,6 +24,7 @@ public:
         qint64 maxRequestBytes = 4 * 1024 * 1024;
         int uploadsPerMinute = 30;            // per sender address
         QString trustedProxy;                 // a reverse proxy whose X-Forwarded-For is believed
+        QString resultsDir;                   // published under /results/ (when it exists)
     };
 
     UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options);

@@ -1,4 +1,5 @@
 // zefa-logserver: receives the stations' logs over the upload protocol of the logger.
+#include "server/CheckCommand.h"
 #include "server/Inspect.h"
 #include "server/Store.h"
 #include "server/UploadServer.h"
@@ -65,8 +66,26 @@ int main(int argc, char **argv)
     const QCommandLineOption contests(QStringLiteral("contests"),
                                       QStringLiteral("Ordner mit contestsettings und OeCallList.txt (Vorgabe: der mitgelieferte)"),
                                       QStringLiteral("DIR"));
-    parser.addOptions({listen, data, database, perMinute, proxy, contests});
+    const QCommandLineOption contest(QStringLiteral("contest"), QStringLiteral("check: der zu prüfende Wettbewerb"),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption rulings(QStringLiteral("rulings"), QStringLiteral("check: Datei mit Entscheidungen (JSON)"),
+                                     QStringLiteral("FILE"));
+    parser.addOptions({listen, data, database, perMinute, proxy, contests, contest, rulings});
+    parser.addPositionalArgument(QStringLiteral("check"),
+                                 QStringLiteral("Statt zu empfangen: die Logs eines Wettbewerbs prüfen und die Ergebnisse "
+                                                "schreiben (mit --contest)"),
+                                 QStringLiteral("[check]"));
     parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    const bool check = positional == QStringList{QStringLiteral("check")};
+    if (!positional.isEmpty() && !check) {
+        std::fprintf(stderr, "zefa-logserver: unbekannter Befehl %s\n", qUtf8Printable(positional.join(QLatin1Char(' '))));
+        return 2;
+    }
+    if (check && parser.value(contest).isEmpty()) {
+        std::fprintf(stderr, "zefa-logserver check: --contest NAME fehlt\n");
+        return 2;
+    }
 
     UploadServer::Options options;
     if (!parseListen(parser.value(listen), &options.host, &options.port)) {
@@ -104,10 +123,29 @@ int main(int argc, char **argv)
     qInfo().noquote() << "Contests from" << contestFolder + QStringLiteral("contestsettings:") << catalog.contests().size();
 
     LogStore store(dataDir, databaseUrl);
+    if (check) {
+        if (!store.openForReading()) {
+            std::fprintf(stderr, "zefa-logserver check: %s\n", qUtf8Printable(store.error()));
+            return 1;
+        }
+        const CheckCommand::Outcome outcome =
+            CheckCommand::run(store, catalog, parser.value(contest), parser.value(rulings), dataDir);
+        if (!outcome.ok) {
+            std::fprintf(stderr, "zefa-logserver check: %s\n", qUtf8Printable(outcome.error));
+            return 1;
+        }
+        std::printf("%d Logs geprüft; Ergebnisse in %s (unter /results/ veröffentlicht):\n", outcome.logs,
+                    qUtf8Printable(outcome.folder));
+        for (const QString &file : outcome.files)
+            std::printf("  %s\n", qUtf8Printable(file));
+        return 0;
+    }
     if (!store.open()) {
         std::fprintf(stderr, "zefa-logserver: %s\n", qUtf8Printable(store.error()));
         return 1;
     }
+    options.resultsDir = dataDir + QStringLiteral("/results");
+    QDir().mkpath(options.resultsDir);
     UploadServer server(store, catalog, options);
     if (!server.bind()) {
         std::fprintf(stderr, "zefa-logserver: %s:%d kann nicht geöffnet werden\n", qUtf8Printable(options.host), options.port);

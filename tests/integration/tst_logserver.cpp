@@ -7,6 +7,7 @@
 #include "peers/PostgresCluster.h"
 #include "peers/ZefaLogServer.h"
 #include "server/Robot.h"
+#include "server/logcheck/Reports.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -323,6 +324,50 @@ private slots:
         // The list shows the entry and the held log, not the history.
         const QString list = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/show.cgi"))).body);
         QVERIFY2(!list.contains(rows.at(0).id) && list.contains(rows.at(1).id) && list.contains(rows.at(2).id), qPrintable(list));
+    }
+
+    // The organiser's check runs beside the server on the logs that count, and the server
+    // publishes the results and the check reports.
+    void checkPublishesResults()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        const QString url = server.url(QStringLiteral("/cgi-bin/upload.cgi"));
+        QTemporaryDir work;
+        const QString other = work.filePath(QStringLiteral("submitlog.tmp"));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("START-OF-LOG: 3.0\nCALLSIGN: OE3XYZ\nCATEGORY-OPERATOR: SINGLE-OP\nCATEGORY: LOW-POWER CW\n"
+                "CONTEST: ZEFA 80/40m\nLOCATION: L3\n"
+                "QSO:  3500 CW 2024-09-07 0530 1 OE3XYZ         599 L3 OE1ABC/P       599 W1\nEND-OF-LOG:\n");
+        f.close();
+        QCOMPARE(runUpload(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"), QStringLiteral("OE1ABC/P"), url), success);
+        QCOMPARE(runUpload(other, QStringLiteral("OE3XYZ"), url), success);
+
+        QByteArray out;
+        QCOMPARE(server.runCommand({QStringLiteral("check")}, &out), 2); // no contest named
+        QCOMPARE(server.runCommand({QStringLiteral("check"), QStringLiteral("--contest"), QStringLiteral("CQ WW")}, &out), 1);
+        QVERIFY2(QString::fromUtf8(out).contains(QStringLiteral("Unbekannter Wettbewerb „CQ WW“")), out.constData());
+        QCOMPARE(server.runCommand({QStringLiteral("check"), QStringLiteral("--contest"), QStringLiteral("ZEFA 80/40m")}, &out), 0);
+        QVERIFY2(out.contains("2 Logs geprüft"), out.constData());
+
+        const QString base = QStringLiteral("/results/") + LogCheck::fileNameOf(QStringLiteral("ZEFA 80/40m"));
+        const Reply results = get(m_net, server.url(base + QStringLiteral("/ergebnisse.html")));
+        QCOMPARE(results.code, 200);
+        QVERIFY2(results.body.contains("OE1ABC/P") && results.body.contains("OE3XYZ"), results.body.constData());
+        const Reply csv = get(m_net, server.url(base + QStringLiteral("/ergebnisse.csv")));
+        QCOMPARE(csv.code, 200);
+        QVERIFY2(csv.body.contains("OE3XYZ"), csv.body.constData());
+        const Reply report = get(m_net, server.url(base + QStringLiteral("/pruefberichte/OE3XYZ.txt")));
+        QCOMPARE(report.code, 200);
+        const QString reportText = QString::fromUtf8(report.body);
+        QVERIFY2(reportText.startsWith(QStringLiteral("Prüfbericht ZEFA 80/40m – OE3XYZ")) &&
+                     reportText.contains(QStringLiteral("Zeile 7  2024-09-07 0530  OE1ABC/P")),
+                 report.body.constData());
+        // Nothing outside the results folder is served.
+        QCOMPARE(get(m_net, server.url(QStringLiteral("/results/../logserver.sqlite"))).code, 404);
+        m_net.clearConnectionCache();
+        QCOMPARE(server.stop(), 0);
     }
 
     // A body larger than the limit is refused from its announced length, before it is sent.
