@@ -396,64 +396,40 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Ins
     return false;
 }
 
+QVector<UploadRow> LogStore::select(const QString &whereAndOrder, const QVariantList &values)
+{
+    QVector<UploadRow> rows;
+    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
+    q.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM uploads ") + whereAndOrder);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (q.exec())
+        while (q.next())
+            rows << rowFrom(q);
+    else
+        qWarning().noquote() << "Database query failed:" << sqlError(q);
+    return rows;
+}
+
 std::optional<UploadRow> LogStore::upload(const QString &id)
 {
-    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
-    q.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM uploads WHERE id = ?"));
-    q.addBindValue(id);
-    if (q.exec() && q.next())
-        return rowFrom(q);
-    return std::nullopt;
+    const QVector<UploadRow> rows = select(QStringLiteral("WHERE id = ?"), {text(id)});
+    return rows.isEmpty() ? std::nullopt : std::optional<UploadRow>(rows.first());
 }
 
 QVector<UploadRow> LogStore::history(const QString &call)
 {
-    QVector<UploadRow> rows;
-    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
-    q.prepare(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM uploads WHERE kind = ? AND call_sign = ? ORDER BY seq"));
-    q.addBindValue(Robot::Kind::log);
-    q.addBindValue(call);
-    if (q.exec())
-        while (q.next())
-            rows << rowFrom(q);
-    return rows;
+    return select(QStringLiteral("WHERE kind = ? AND call_sign = ? ORDER BY seq"), {Robot::Kind::log, text(call)});
 }
 
 QVector<UploadRow> LogStore::listed()
 {
-    QVector<UploadRow> rows;
-    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
-    q.prepare(QStringLiteral("SELECT ") + columns +
-              QStringLiteral(" FROM uploads WHERE kind = ? AND status <> ? ORDER BY call_sign, contest, seq"));
-    q.addBindValue(Robot::Kind::log);
-    q.addBindValue(Robot::Status::history);
-    if (q.exec())
-        while (q.next())
-            rows << rowFrom(q);
-    return rows;
+    return select(QStringLiteral("WHERE kind = ? AND status <> ? ORDER BY call_sign, contest, seq"),
+                  {Robot::Kind::log, Robot::Status::history});
 }
 
 QVector<UploadRow> LogStore::currentLogs(const QString &contest)
 {
-    QVector<UploadRow> rows;
-    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
-    q.prepare(QStringLiteral("SELECT ") + columns +
-              QStringLiteral(" FROM uploads WHERE kind = ? AND status = ? AND contest = ? ORDER BY call_sign"));
-    q.addBindValue(Robot::Kind::log);
-    q.addBindValue(Robot::Status::current);
-    q.addBindValue(text(contest));
-    if (q.exec())
-        while (q.next())
-            rows << rowFrom(q);
-    return rows;
-}
-
-QVector<UploadRow> LogStore::all()
-{
-    QVector<UploadRow> rows;
-    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
-    if (q.exec(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM uploads ORDER BY seq")))
-        while (q.next())
-            rows << rowFrom(q);
-    return rows;
+    return select(QStringLiteral("WHERE kind = ? AND status = ? AND contest = ? ORDER BY call_sign"),
+                  {Robot::Kind::log, Robot::Status::current, text(contest)});
 }

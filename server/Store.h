@@ -11,6 +11,7 @@
 #include <memory>
 #include <QMutex>
 #include <QString>
+#include <QVariantList>
 #include <QVector>
 #include <optional>
 
@@ -66,13 +67,13 @@ public:
     QVector<UploadRow> listed();
     // The contest logs that count for `contest`, by call.
     QVector<UploadRow> currentLogs(const QString &contest);
-    // Every upload of any kind, oldest first.
-    QVector<UploadRow> all();
     QString filePath(const QString &id) const;
 
 private:
     bool migrate();
     bool recoverIncoming();
+    // The rows of "SELECT ... FROM uploads " + `whereAndOrder`, with `values` bound in order.
+    QVector<UploadRow> select(const QString &whereAndOrder, const QVariantList &values);
     QString connectionName();
     bool isPostgres() const { return !m_databaseUrl.isEmpty(); }
 

@@ -5,6 +5,7 @@
 #include "logfile/LogExportutils.h"
 #include "logfile/LogUploader.h"
 #include "peers/PostgresCluster.h"
+#include "peers/UploadWorker.h"
 #include "peers/ZefaLogServer.h"
 #include "server/Robot.h"
 #include "server/logcheck/Reports.h"
@@ -19,17 +20,6 @@
 #include <QtTest>
 
 namespace {
-QString runUpload(const QString &file, const QString &call, const QString &url, const QString &testFolder = QString())
-{
-    Uploadhandler worker(file, call, url, testFolder);
-    QSignalSpy spy(&worker, &Uploadhandler::signal);
-    worker.start();
-    if (!spy.wait(30000) && spy.isEmpty())
-        return QStringLiteral("<no status>");
-    worker.wait();
-    return spy.count() == 1 ? spy.at(0).at(0).toString() : QStringLiteral("<%1 statuses>").arg(spy.count());
-}
-
 QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
 
 QByteArray readFile(const QString &path)
