@@ -4,6 +4,7 @@
 #include "logfile/LogUploader.h"
 #include "logfile/Outbox.h"
 #include "peers/LogServerProcess.h"
+#include "peers/UploadWorker.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -14,17 +15,6 @@
 #include <QtTest>
 
 namespace {
-QString runUpload(const QString &file, const QString &call, const QString &url, const QString &testFolder = QString())
-{
-    Uploadhandler worker(file, call, url, testFolder);
-    QSignalSpy spy(&worker, &Uploadhandler::signal);
-    worker.start();
-    if (!spy.wait(30000) && spy.isEmpty())
-        return QStringLiteral("<no status>");
-    worker.wait();
-    return spy.count() == 1 ? spy.at(0).at(0).toString() : QStringLiteral("<%1 statuses>").arg(spy.count());
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
