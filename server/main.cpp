@@ -2,6 +2,7 @@
 #include "server/Store.h"
 #include "server/UploadServer.h"
 #include "core/Version.h"
+#include "server/board/BoardHttp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -62,6 +63,7 @@ int main(int argc, char **argv)
                                    QStringLiteral("Adresse eines Reverse-Proxys, dessen X-Forwarded-For gilt"),
                                    QStringLiteral("ADDRESS"));
     parser.addOptions({listen, data, database, perMinute, proxy});
+    Board::addOptions(parser);
     parser.process(app);
 
     UploadServer::Options options;
@@ -85,6 +87,10 @@ int main(int argc, char **argv)
     QString databaseUrl = parser.value(database);
     if (databaseUrl.isEmpty())
         databaseUrl = qEnvironmentVariable("ZEFA_LOGSERVER_DATABASE");
+
+    QString boardProblem;
+    if (!Board::configure(parser, &boardProblem))
+        std::fprintf(stderr, "zefa-logserver: Live-Anzeige aus: %s\n", qUtf8Printable(boardProblem));
 
     LogStore store(dataDir, databaseUrl);
     if (!store.open()) {
