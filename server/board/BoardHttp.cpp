@@ -88,45 +88,41 @@ void serveFile(httplib::Server &http, const char *path, const QByteArray &bytes,
     });
 }
 
-// Adds a note for the sender to a page already in the response.
-void addNote(httplib::Response &res, const QString &note)
-{
-    QString escaped = note.toHtmlEscaped();
-    const std::string html = "<p>Live-Anzeige: " + toStd(escaped) + "</p>\n";
-    const size_t end = res.body.rfind("</body>");
-    res.body.insert(end == std::string::npos ? res.body.size() : end, html);
-    res.headers.erase("Content-Length");
-    res.set_header("Content-Length", std::to_string(res.body.size()));
-}
-
 void takeBackup(const QString &call, const QByteArray &bytes, const QDateTime &received, QString *reason)
 {
     BoardState &state = *service().state;
     BackupReading reading = readBackup(state.exercise(), bytes, received);
     if (!reading.state) {
         *reason = reading.reason;
+        state.setNotShown(call, received, reading.reason);
         return;
     }
     state.setBackup(call, std::move(*reading.state));
 }
 
-// The latest stored backup of every call, read once at start.
+// The latest stored backup of every call, read once at start: the latest that can be shown,
+// or else the latest one, named with its reason.
 void readStoredBackups(LogStore &store)
 {
-    QMap<QString, UploadRow> latest;
+    QMap<QString, QVector<UploadRow>> byCall;
     for (const UploadRow &row : store.all())
         if (row.kind == Robot::Kind::native)
-            latest[row.call] = row;
+            byCall[row.call].append(row);
     int shown = 0;
-    for (const UploadRow &row : qAsConst(latest)) {
-        QFile file(store.filePath(row.id));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QString reason;
-        takeBackup(row.call, file.readAll(), row.receivedAt, &reason);
-        shown += reason.isEmpty() ? 1 : 0;
+    for (const QVector<UploadRow> &rows : qAsConst(byCall)) {
+        for (int i = rows.size() - 1; i >= 0 && i >= rows.size() - 5; --i) {
+            QFile file(store.filePath(rows.at(i).id));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            QString reason;
+            takeBackup(rows.at(i).call, file.readAll(), rows.at(i).receivedAt, &reason);
+            if (reason.isEmpty()) {
+                ++shown;
+                break;
+            }
+        }
     }
-    qInfo().noquote() << "Board: read" << latest.size() << "stored backups," << shown << "shown";
+    qInfo().noquote() << "Board: backups of" << byCall.size() << "calls stored," << shown << "shown";
 }
 } // namespace
 
@@ -225,7 +221,7 @@ void attach(httplib::Server &http, LogStore &store)
     });
 
     // A backup stored by the server (answered 200) goes on the board at once; one that is not
-    // shown says why on the page the sender gets back.
+    // shown is named in the board's list of backups not shown, with the reason.
     http.set_post_routing_handler([](const httplib::Request &req, httplib::Response &res) {
         if (req.method != "POST" || req.path != "/cgi-bin/zefafileupload.cgi" || res.status != 200)
             return;
@@ -233,7 +229,8 @@ void attach(httplib::Server &http, LogStore &store)
         const std::string &content = req.get_file_value("logfile").content;
         QString reason;
         takeBackup(call, QByteArray(content.data(), int(content.size())), Now::utc(), &reason);
-        addNote(res, reason.isEmpty() ? QStringLiteral("angezeigt") : QStringLiteral("nicht angezeigt – ") + reason);
+        if (!reason.isEmpty())
+            qInfo().noquote() << "Board: backup of" << call << "not shown:" << reason;
     });
 }
 

@@ -119,6 +119,17 @@ void BoardState::setBackup(const QString &call, BackupState state)
         count(*station.backup, -1);
     count(state, +1);
     station.backup = std::move(state);
+    m_notShown.erase(call);
+    ++m_revision;
+}
+
+void BoardState::setNotShown(const QString &call, const QDateTime &receivedUtc, const QString &reason)
+{
+    QMutexLocker locker(&m_lock);
+    // Anyone can post under any call; the list stays bounded.
+    if (m_notShown.size() >= 500 && !m_notShown.count(call))
+        return;
+    m_notShown[call] = {receivedUtc, reason};
     ++m_revision;
 }
 
@@ -318,6 +329,16 @@ QByteArray BoardState::build(const QDateTime &nowUtc) const
         ranking.push_back(group);
     }
     out["ranking"] = ranking;
+
+    ordered_json notShown = ordered_json::array();
+    for (const auto &[call, entry] : m_notShown) {
+        ordered_json e = ordered_json::object();
+        e["call"] = s(call);
+        e["received"] = s(entry.received.toString(QStringLiteral("yyyy-MM-dd HH:mm 'UTC'")));
+        e["reason"] = s(entry.reason);
+        notShown.push_back(e);
+    }
+    out["notShown"] = notShown;
     const std::string text = out.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
     return QByteArray(text.data(), int(text.size()));
 }

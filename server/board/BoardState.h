@@ -71,6 +71,9 @@ public:
 
     // Replaces the station's backup state.
     void setBackup(const QString &call, BackupState state);
+    // Names a backup that is not shown (another exercise, unreadable): the call's latest such
+    // backup, listed with its reason until a backup of the call is shown.
+    void setNotShown(const QString &call, const QDateTime &receivedUtc, const QString &reason);
     // Takes a post unless the station's stored post has a later time stamp; false then.
     // A post of another contest than the exercise's is refused with `reason`.
     bool takePost(const ScorePost &post, const QDateTime &receivedUtc, QString *reason);
@@ -97,6 +100,11 @@ private:
     const Exercise m_exercise;
     mutable QMutex m_lock;
     std::map<QString, Station> m_stations; // by call, in call order
+    struct NotShown {
+        QDateTime received;
+        QString reason;
+    };
+    std::map<QString, NotShown> m_notShown; // by call
     QHash<QString, int> m_districtBands;   // "code\tband" -> stations that reached it
     QHash<QString, int> m_regionBands;     // "OE3\tband" -> stations
     quint64 m_revision = 1;

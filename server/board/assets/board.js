@@ -116,6 +116,17 @@
     }
   }
 
+  function renderNotShown(d) {
+    const body = el('tbody');
+    for (const n of d.notShown) {
+      const tr = el('tr');
+      tr.dataset.call = n.call;
+      tr.append(el('td', n.call, 'call'), el('td', n.received), el('td', n.reason, 'reason'));
+      body.append(tr);
+    }
+    byId('notshown').tBodies[0].replaceWith(body);
+  }
+
   function render(d) {
     byId('exercise').textContent = d.exercise + (d.date ? ' am ' + d.date : '');
     byId('now').textContent = d.now;
@@ -124,6 +135,7 @@
     renderMap(d);
     renderRegions(d);
     renderRanking(d);
+    renderNotShown(d);
     document.body.dataset.etag = etag || '';
   }
 
