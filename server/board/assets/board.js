@@ -125,6 +125,7 @@
       body.append(tr);
     }
     byId('notshown').tBodies[0].replaceWith(body);
+    byId('notshown-section').hidden = d.notShown.length === 0;
   }
 
   function render(d) {
@@ -168,7 +169,7 @@
       }
       byId('status').textContent = '';
     } catch (e) {
-      byId('status').textContent = 'Keine Verbindung zum Server – gezeigt wird der letzte Stand';
+      byId('status').textContent = '· Keine Verbindung zum Server – gezeigt wird der letzte Stand';
     } finally {
       window.setTimeout(poll, interval);
     }
