@@ -219,6 +219,22 @@ bool LogStore::open()
     return migrate() && recoverIncoming();
 }
 
+bool LogStore::openForReading()
+{
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.isOpen()) {
+        m_error = QStringLiteral("Datenbank nicht geöffnet: %1").arg(db.lastError().text());
+        return false;
+    }
+    if (schemaVersion() != latestSchemaVersion()) {
+        m_error = QStringLiteral("Die Datenbank hat Schema %1, erwartet %2: zuerst den Server starten")
+                      .arg(schemaVersion())
+                      .arg(latestSchemaVersion());
+        return false;
+    }
+    return true;
+}
+
 int LogStore::schemaVersion()
 {
     QSqlQuery q(QSqlDatabase::database(connectionName(), false));
@@ -411,6 +427,21 @@ QVector<UploadRow> LogStore::listed()
               QStringLiteral(" FROM uploads WHERE kind = ? AND status <> ? ORDER BY call_sign, contest, seq"));
     q.addBindValue(Robot::Kind::log);
     q.addBindValue(Robot::Status::history);
+    if (q.exec())
+        while (q.next())
+            rows << rowFrom(q);
+    return rows;
+}
+
+QVector<UploadRow> LogStore::currentLogs(const QString &contest)
+{
+    QVector<UploadRow> rows;
+    QSqlQuery q(QSqlDatabase::database(connectionName(), false));
+    q.prepare(QStringLiteral("SELECT ") + columns +
+              QStringLiteral(" FROM uploads WHERE kind = ? AND status = ? AND contest = ? ORDER BY call_sign"));
+    q.addBindValue(Robot::Kind::log);
+    q.addBindValue(Robot::Status::current);
+    q.addBindValue(text(contest));
     if (q.exec())
         while (q.next())
             rows << rowFrom(q);

@@ -46,6 +46,8 @@ public:
     // Creates the folders, opens the database, runs the migrations, finishes or removes what an
     // earlier run left half-stored. False with `error()` set when any of it fails.
     bool open();
+    // For a command beside a running server: opens the database only; stores nothing.
+    bool openForReading();
     QString error() const { return m_error; }
 
     // The schema version after open().
@@ -62,6 +64,8 @@ public:
     QVector<UploadRow> history(const QString &call);
     // The contest logs for the list: every one that is not history, by call.
     QVector<UploadRow> listed();
+    // The contest logs that count for `contest`, by call.
+    QVector<UploadRow> currentLogs(const QString &contest);
     // Every upload of any kind, oldest first.
     QVector<UploadRow> all();
     QString filePath(const QString &id) const;

@@ -29,8 +29,8 @@ bool plausibleCall(const QString &call)
 }
 } // namespace
 
-UploadServer::UploadServer(LogStore &store, Options options)
-    : m_store(store), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>())
+UploadServer::UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options)
+    : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>())
 {
     routes();
 }
@@ -95,7 +95,8 @@ void UploadServer::routes()
                 return refuse(400, QStringLiteral("Erwartet wird ein Formular mit den Feldern call_sign und logfile"));
             if (!admit(sender, std::chrono::steady_clock::now()))
                 return refuse(429, QStringLiteral("Zu viele Einsendungen von dieser Adresse; bitte in einer Minute noch einmal"));
-            const QString call = fromStd(req.get_file_value("call_sign").content).trimmed().toUpper();
+            // Some stations write the portable stroke as "-" in their settings.
+            const QString call = fromStd(req.get_file_value("call_sign").content).trimmed().toUpper().replace(QLatin1Char('-'), QLatin1Char('/'));
             if (!plausibleCall(call))
                 return refuse(400, QStringLiteral("Das Rufzeichen ist ungültig"));
             const httplib::MultipartFormData file = req.get_file_value("logfile");
@@ -110,7 +111,7 @@ void UploadServer::routes()
             row.fileName = fromStd(file.filename).left(200);
             Robot::Inspection inspection;
             if (row.kind == Robot::Kind::log) {
-                inspection = Robot::inspect(content);
+                inspection = Robot::inspect(content, call, m_catalog);
                 row.contest = inspection.contest;
                 row.category = inspection.category;
                 row.station = inspection.station;
@@ -136,6 +137,14 @@ void UploadServer::routes()
     };
     http.Post("/cgi-bin/upload.cgi", upload(Robot::Kind::log));
     http.Post("/cgi-bin/zefafileupload.cgi", upload(Robot::Kind::native));
+
+    // The organiser's check results, as the check command wrote them.
+    if (!m_options.resultsDir.isEmpty()) {
+        http.set_file_extension_and_mimetype_mapping("html", htmlType);
+        http.set_file_extension_and_mimetype_mapping("csv", "text/csv; charset=utf-8");
+        http.set_file_extension_and_mimetype_mapping("txt", "text/plain; charset=utf-8");
+        http.set_mount_point("/results", toStd(m_options.resultsDir));
+    }
 
     http.Get("/cgi-bin/show.cgi", [this](const httplib::Request &, httplib::Response &res) {
         res.set_content(toStd(Pages::show(m_store.listed())), htmlType);

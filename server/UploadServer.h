@@ -2,6 +2,7 @@
 // The log server's HTTP side: the upload form the logger posts to, the native-log backups,
 // the list of logs received and the receipt of each upload.
 #include "server/Store.h"
+#include "server/logcheck/ContestCatalog.h"
 
 #include <QHash>
 #include <QMutex>
@@ -23,9 +24,10 @@ public:
         qint64 maxRequestBytes = 4 * 1024 * 1024;
         int uploadsPerMinute = 30;            // per sender address
         QString trustedProxy;                 // a reverse proxy whose X-Forwarded-For is believed
+        QString resultsDir;                   // published under /results/ (when it exists)
     };
 
-    UploadServer(LogStore &store, Options options);
+    UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options);
     ~UploadServer();
 
     // Binds the address; false when it cannot. Then `port()` is the port bound.
@@ -42,6 +44,7 @@ private:
     void routes();
 
     LogStore &m_store;
+    const LogCheck::ContestCatalog &m_catalog;
     const Options m_options;
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;

@@ -1,4 +1,6 @@
 // zefa-logserver: receives the stations' logs over the upload protocol of the logger.
+#include "server/CheckCommand.h"
+#include "server/Inspect.h"
 #include "server/Store.h"
 #include "server/UploadServer.h"
 #include "core/Version.h"
@@ -62,9 +64,30 @@ int main(int argc, char **argv)
     const QCommandLineOption proxy(QStringLiteral("trusted-proxy"),
                                    QStringLiteral("Adresse eines Reverse-Proxys, dessen X-Forwarded-For gilt"),
                                    QStringLiteral("ADDRESS"));
-    parser.addOptions({listen, data, database, perMinute, proxy});
+    const QCommandLineOption contests(QStringLiteral("contests"),
+                                      QStringLiteral("Ordner mit contestsettings und OeCallList.txt (Vorgabe: der mitgelieferte)"),
+                                      QStringLiteral("DIR"));
+    const QCommandLineOption contest(QStringLiteral("contest"), QStringLiteral("check: der zu prüfende Wettbewerb"),
+                                     QStringLiteral("NAME"));
+    const QCommandLineOption rulings(QStringLiteral("rulings"), QStringLiteral("check: Datei mit Entscheidungen (JSON)"),
+                                     QStringLiteral("FILE"));
+    parser.addOptions({listen, data, database, perMinute, proxy, contests, contest, rulings});
     Board::addOptions(parser);
+    parser.addPositionalArgument(QStringLiteral("check"),
+                                 QStringLiteral("Statt zu empfangen: die Logs eines Wettbewerbs prüfen und die Ergebnisse "
+                                                "schreiben (mit --contest)"),
+                                 QStringLiteral("[check]"));
     parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    const bool check = positional == QStringList{QStringLiteral("check")};
+    if (!positional.isEmpty() && !check) {
+        std::fprintf(stderr, "zefa-logserver: unbekannter Befehl %s\n", qUtf8Printable(positional.join(QLatin1Char(' '))));
+        return 2;
+    }
+    if (check && parser.value(contest).isEmpty()) {
+        std::fprintf(stderr, "zefa-logserver check: --contest NAME fehlt\n");
+        return 2;
+    }
 
     UploadServer::Options options;
     if (!parseListen(parser.value(listen), &options.host, &options.port)) {
@@ -88,16 +111,47 @@ int main(int argc, char **argv)
     if (databaseUrl.isEmpty())
         databaseUrl = qEnvironmentVariable("ZEFA_LOGSERVER_DATABASE");
 
-    QString boardProblem;
-    if (!Board::configure(parser, &boardProblem))
-        std::fprintf(stderr, "zefa-logserver: Live-Anzeige aus: %s\n", qUtf8Printable(boardProblem));
+    QString contestFolder = parser.value(contests);
+    contestFolder = contestFolder.isEmpty() ? Robot::defaultContestFolder(QCoreApplication::applicationDirPath())
+                                            : QDir(contestFolder).absolutePath() + QLatin1Char('/');
+    QStringList problems;
+    const LogCheck::ContestCatalog catalog = LogCheck::ContestCatalog::load(contestFolder, &problems);
+    for (const QString &problem : problems)
+        qWarning().noquote() << "Contest definition left out:" << problem;
+    if (catalog.contests().isEmpty()) {
+        std::fprintf(stderr, "zefa-logserver: keine Wettbewerbe in %scontestsettings\n", qUtf8Printable(contestFolder));
+        return 1;
+    }
+    qInfo().noquote() << "Contests from" << contestFolder + QStringLiteral("contestsettings:") << catalog.contests().size();
 
     LogStore store(dataDir, databaseUrl);
+    if (check) {
+        if (!store.openForReading()) {
+            std::fprintf(stderr, "zefa-logserver check: %s\n", qUtf8Printable(store.error()));
+            return 1;
+        }
+        const CheckCommand::Outcome outcome =
+            CheckCommand::run(store, catalog, parser.value(contest), parser.value(rulings), dataDir);
+        if (!outcome.ok) {
+            std::fprintf(stderr, "zefa-logserver check: %s\n", qUtf8Printable(outcome.error));
+            return 1;
+        }
+        std::printf("%d Logs geprüft; Ergebnisse in %s (unter /results/ veröffentlicht):\n", outcome.logs,
+                    qUtf8Printable(outcome.folder));
+        for (const QString &file : outcome.files)
+            std::printf("  %s\n", qUtf8Printable(file));
+        return 0;
+    }
     if (!store.open()) {
         std::fprintf(stderr, "zefa-logserver: %s\n", qUtf8Printable(store.error()));
         return 1;
     }
-    UploadServer server(store, options);
+    QString boardProblem;
+    if (!Board::configure(parser, catalog, &boardProblem))
+        std::fprintf(stderr, "zefa-logserver: Live-Anzeige aus: %s\n", qUtf8Printable(boardProblem));
+    options.resultsDir = dataDir + QStringLiteral("/results");
+    QDir().mkpath(options.resultsDir);
+    UploadServer server(store, catalog, options);
     if (!server.bind()) {
         std::fprintf(stderr, "zefa-logserver: %s:%d kann nicht geöffnet werden\n", qUtf8Printable(options.host), options.port);
         return 1;

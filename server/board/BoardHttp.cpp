@@ -2,13 +2,10 @@
 
 #include "server/Store.h"
 #include "server/board/BoardState.h"
-#include "core/InstallLayout.h"
 #include "core/Now.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -47,14 +44,6 @@ const QCommandLineOption &dateOption()
                                       QStringLiteral("DATUM"));
     return o;
 }
-const QCommandLineOption &dataOption()
-{
-    static const QCommandLineOption o(QStringLiteral("program-data"),
-                                      QStringLiteral("Ordner mit contestsettings und map (Vorgabe: der installierte)"),
-                                      QStringLiteral("DIR"));
-    return o;
-}
-
 std::string toStd(const QString &s)
 {
     const QByteArray b = s.toUtf8();
@@ -128,31 +117,25 @@ void readStoredBackups(LogStore &store)
 
 void addOptions(QCommandLineParser &parser)
 {
-    parser.addOptions({exerciseOption(), dateOption(), dataOption()});
+    parser.addOptions({exerciseOption(), dateOption()});
 }
 
-bool configure(const QCommandLineParser &parser, QString *error)
+bool configure(const QCommandLineParser &parser, const LogCheck::ContestCatalog &catalog, QString *error)
 {
-    return configure(parser.value(dataOption()), parser.value(exerciseOption()), parser.value(dateOption()), error);
+    return configure(catalog, parser.value(exerciseOption()), parser.value(dateOption()), error);
 }
 
-bool configure(const QString &programData, const QString &definition, const QString &date, QString *error)
+bool configure(const LogCheck::ContestCatalog &catalog, const QString &definition, const QString &date, QString *error)
 {
     Service &s = service();
     s.state.reset();
-    QString folder = programData;
-    if (folder.isEmpty())
-        folder = InstallLayout::installedDataFolder(QCoreApplication::applicationDirPath());
-    folder = QDir(folder).absolutePath() + QLatin1Char('/');
     if (!date.isEmpty() && !QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$")).match(date).hasMatch()) {
         *error = s.problem = QStringLiteral("Das Datum der Übung ist nicht von der Form JJJJ-MM-TT: ") + date;
         return false;
     }
-    QStringList problems;
-    const LogCheck::ContestCatalog catalog = LogCheck::ContestCatalog::load(folder, &problems);
     const LogCheck::ContestInfo *contest = catalog.find(definition);
     if (!contest) {
-        *error = s.problem = QStringLiteral("Die Übung %1 ist in %2contestsettings nicht zu finden").arg(definition, folder);
+        *error = s.problem = QStringLiteral("Die Übung %1 ist unter den Wettbewerben des Servers nicht zu finden").arg(definition);
         return false;
     }
     QFile map(contest->def.mapfilename);
@@ -170,11 +153,9 @@ void attach(httplib::Server &http, LogStore &store)
 {
     loadBoardResources();
     Service &s = service();
-    if (!s.state && s.problem.isEmpty()) {
-        QString error;
-        configure(QString(), QStringLiteral("ZEFA_40m_80m.contest"), QString(), &error);
-    }
     if (!s.state) {
+        if (s.problem.isEmpty())
+            s.problem = QStringLiteral("keine Übung eingerichtet");
         qWarning().noquote() << "Board off:" << s.problem;
         const std::string reason = toStd(QStringLiteral("Live-Anzeige nicht verfügbar: ") + s.problem);
         http.Get("/board", [reason](const httplib::Request &, httplib::Response &res) {

@@ -5,6 +5,9 @@
 #include <QString>
 
 class LogStore;
+namespace LogCheck {
+class ContestCatalog;
+}
 class QCommandLineParser;
 namespace httplib {
 class Server;
@@ -12,18 +15,17 @@ class Server;
 
 namespace Board {
 
-// The board's command-line options: --exercise, --exercise-date, --program-data.
+// The board's command-line options: --exercise and --exercise-date.
 void addOptions(QCommandLineParser &parser);
-// Sets the board up from the parsed options; false with `error` when the exercise cannot be
-// read (the server then runs without the board).
-bool configure(const QCommandLineParser &parser, QString *error);
-// The same from values: `programData` is the folder with "contestsettings" and "map" (empty:
-// the installed one), `definition` the contest definition file, `date` empty or YYYY-MM-DD.
-bool configure(const QString &programData, const QString &definition, const QString &date, QString *error);
+// Sets the board up for the exercise the parsed options name, among the contests the server
+// knows; false with `error` when it cannot (the server then runs without the board).
+bool configure(const QCommandLineParser &parser, const LogCheck::ContestCatalog &catalog, QString *error);
+// The same from values: `definition` is a contest definition file or contest name, `date`
+// empty or YYYY-MM-DD.
+bool configure(const LogCheck::ContestCatalog &catalog, const QString &definition, const QString &date, QString *error);
 
 // Adds the board's routes to the server and reads the latest stored backup of every call
-// once. Without a successful configure() it tries the defaults; when that fails too, /board
-// says why.
+// once. Without a successful configure() /board says why there is no board.
 void attach(httplib::Server &http, LogStore &store);
 
 } // namespace Board

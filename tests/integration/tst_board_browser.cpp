@@ -33,14 +33,14 @@ private slots:
 
         QTemporaryDir dir;
         QString error;
-        QVERIFY2(Board::configure(QStringLiteral(ZEFA_SOURCE_DATA_DIR), QStringLiteral("ZEFA_40m_80m.contest"),
-                                  QStringLiteral("2026-10-26"), &error),
+        const LogCheck::ContestCatalog catalog = LogCheck::ContestCatalog::load(QStringLiteral(ZEFA_SOURCE_DATA_DIR));
+        QVERIFY2(Board::configure(catalog, QStringLiteral("ZEFA_40m_80m.contest"), QStringLiteral("2026-10-26"), &error),
                  qPrintable(error));
         LogStore store(dir.filePath(QStringLiteral("data")), QString());
         QVERIFY2(store.open(), qPrintable(store.error()));
         UploadServer::Options options;
         options.port = 0;
-        UploadServer server(store, options);
+        UploadServer server(store, catalog, options);
         QVERIFY(server.bind());
         std::thread serving([&server] { server.serve(); });
         auto stop = qScopeGuard([&] {

@@ -1,10 +1,13 @@
 // The log server as the stations meet it: the logger's own upload worker against the real
 // server process, bad uploads, the limits, and a server killed while uploads pour in.
 // With ZEFA_TEST_DATABASE=postgresql the same tests run on a PostgreSQL cluster of their own.
+#include "logfile/ContestLog.h"
+#include "logfile/LogExportutils.h"
 #include "logfile/LogUploader.h"
 #include "peers/PostgresCluster.h"
 #include "peers/ZefaLogServer.h"
 #include "server/Robot.h"
+#include "server/logcheck/Reports.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -68,6 +71,34 @@ Reply finish(QNetworkReply *reply)
 Reply get(QNetworkAccessManager &net, const QString &url) { return finish(net.get(QNetworkRequest(QUrl(url)))); }
 
 const QString success = QStringLiteral("Übertragung zu Server erfolgreich");
+
+// An ADIF log of the contest "ZOLT Kurzwelle" as the logger's writer makes it (ADIF names no
+// contest: the server recognises it by its day and bands).
+QByteArray zoltAdif()
+{
+    ordered_json config = ordered_json::object();
+    config["Stationcall"] = "OE3XYZ";
+    config["Mydistrict"] = "L3";
+    config["QTH"] = "JN78SB";
+    config["ChecklogTrue"] = "False";
+    config["Gender"] = "OM";
+    config["OffgridTrue"] = "False";
+    config["Power"] = "Low-Power bis 100 W";
+    config["Category"] = "SSB";
+    config["Name"] = "";
+    config["Adresse"] = "";
+    config["Stationdescription"] = "";
+    config["Contestdefinitionfile"] = "ZOLT_Kurzwelle.contest";
+    QSOStore store;
+    const QList<QSOrecord> records = {
+        {"1", "2027-03-20 061200", "OE1ABC", "80", "SSB", "59", "59", "W1", "", "OE3XYZ", "False", "False"},
+        {"2", "2027-03-20 063000", "OE5KLM", "40", "CW", "599", "579", "O5", "", "OE3XYZ", "False", "False"},
+        {"3", "2027-03-20 070100", "OE8ABC", "20", "SSB", "59", "59", "K1", "", "OE3XYZ", "False", "False"},
+    };
+    for (const QSOrecord &r : records)
+        store.insert(r.at(0), r);
+    return ExportText::textFile(Loggenerator::exportadif(config, store));
+}
 } // namespace
 
 class TestLogServer : public QObject
@@ -112,7 +143,11 @@ private slots:
         QVERIFY(startServer(server));
         QTemporaryDir work;
         const QString cabrillo = QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log");
-        const QString adif = QStringLiteral(ZEFA_TEST_FIXTURES "exports/log-qo100.adi");
+        const QString adif = work.filePath(QStringLiteral("submitlog.tmp"));
+        QFile adifFile(adif);
+        QVERIFY(adifFile.open(QIODevice::WriteOnly));
+        adifFile.write(zoltAdif());
+        adifFile.close();
         const QString native = work.filePath(QStringLiteral("submitzefa.tmp.ZEFA"));
         QFile nativeFile(native);
         QVERIFY(nativeFile.open(QIODevice::WriteOnly));
@@ -139,6 +174,8 @@ private slots:
             QCOMPARE(rows.at(i).md5.toLatin1(), md5(sent));
         }
         QCOMPARE(rows.at(0).fileName, QStringLiteral("contestlog.log"));
+        QCOMPARE(rows.at(0).status, Robot::Status::current);
+        QCOMPARE(rows.at(1).status, Robot::Status::current);
         QCOMPARE(rows.at(3).call, QStringLiteral("TESTCALL"));
 
         // The list shows the contest logs, not the backup and the test.
@@ -148,6 +185,11 @@ private slots:
         QVERIFY2(page.contains(QStringLiteral(">OE1ABC</a>")) && page.contains(QStringLiteral(">OE3XYZ</a>")), qPrintable(page));
         QVERIFY2(!page.contains(QStringLiteral("TESTCALL")), qPrintable(page));
         QVERIFY2(page.contains(QStringLiteral("<p>2 Logs</p>")), qPrintable(page));
+        // Contest, category and contacts as the logs name them.
+        QVERIFY2(page.contains(QStringLiteral("<td>ZEFA 80/40m</td><td>LOW-POWER SSB</td>")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<td>ZOLT Kurzwelle</td>")), qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<td>3</td>")), qPrintable(page));
+        m_net.clearConnectionCache(); // the server waits for idle kept-alive connections
         QCOMPARE(server.stop(), 0);
     }
 
@@ -160,23 +202,35 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("shown"); // on the reply (refused) or the receipt (stored)
         const QByteArray log = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
         const QByteArray garbage = QByteArray::fromHex("00ff13feb7c3a0e2ffff00000d0a2d2d") + QByteArray(300, '\xfe');
         QTest::newRow("garbage instead of a form") << QByteArray("application/octet-stream") << QByteArray() << QByteArray()
-                                                   << garbage << 400 << false;
+                                                   << garbage << 400 << false << QString();
         QTest::newRow("form without boundary") << QByteArray("multipart/form-data") << QByteArray() << QByteArray() << garbage
-                                               << 400 << false;
+                                               << 400 << false << QString();
         QTest::newRow("HTML in the call") << QByteArray() << QByteArray("<script>alert(1)</script>") << QByteArray("a.log")
-                                          << log << 400 << false;
+                                          << log << 400 << false << QString();
         QTest::newRow("SQL in the call") << QByteArray() << QByteArray("OE1ABC'); DROP TABLE uploads;--") << QByteArray("a.log")
-                                         << log << 400 << false;
-        QTest::newRow("empty call") << QByteArray() << QByteArray("") << QByteArray("a.log") << log << 400 << false;
-        QTest::newRow("empty log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("a.log") << QByteArray() << 422 << true;
+                                         << log << 400 << false << QString();
+        QTest::newRow("empty call") << QByteArray() << QByteArray("") << QByteArray("a.log") << log << 400 << false << QString();
+        QTest::newRow("empty log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("a.log") << QByteArray() << 422 << true
+                                      << QStringLiteral("Die Datei ist leer");
+        QTest::newRow("garbage bytes as the log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("submitlog.tmp") << garbage
+                                                  << 422 << true << QStringLiteral("Binärdaten");
+        QByteArray otherContest = log;
+        otherContest.replace("CONTEST: ZEFA 80/40m", "CONTEST: CQ-WW-SSB");
+        QTest::newRow("log of another contest") << QByteArray() << QByteArray("OE1ABC") << QByteArray("submitlog.tmp")
+                                                << otherContest << 422 << true
+                                                << QStringLiteral("Unbekannter Wettbewerb „CQ-WW-SSB“");
+        const QByteArray truncated = log.left(log.indexOf("QSO:  7000"));
+        QTest::newRow("truncated log") << QByteArray() << QByteArray("OE1ABC") << QByteArray("submitlog.tmp") << truncated
+                                       << 200 << true << QStringLiteral("END-OF-LOG: fehlt");
         QTest::newRow("HTML and SQL in the file name")
             << QByteArray() << QByteArray("oe1abc") << QByteArray("<img src=x onerror=alert(1)>'; DELETE FROM uploads;--.log")
-            << log << 200 << true;
+            << log << 200 << true << QString();
         QTest::newRow("path in the file name") << QByteArray() << QByteArray("OE1ABC") << QByteArray("../../../etc/passwd")
-                                               << log << 200 << true;
+                                               << log << 200 << true << QString();
     }
     void badUploads()
     {
@@ -186,6 +240,7 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(int, code);
         QFETCH(bool, kept);
+        QFETCH(QString, shown);
         ZefaLogServer server;
         QVERIFY(startServer(server));
         QNetworkRequest request(QUrl(server.url(QStringLiteral("/cgi-bin/upload.cgi"))));
@@ -202,6 +257,8 @@ private slots:
         QCOMPARE(reply.code, code);
         // Only a stored upload is confirmed.
         QCOMPARE(Uploadhandler::digestConfirmed(reply.body, md5(content)), code == 200);
+        if (code != 200)
+            QVERIFY2(QString::fromUtf8(reply.body).contains(shown), reply.body.constData());
 
         QString error;
         const QList<ZefaLogServer::Row> rows = server.rows(&error);
@@ -226,6 +283,9 @@ private slots:
         QVERIFY2(page.contains(QString::fromUtf8(fileName).toHtmlEscaped().replace(QLatin1Char('\''), QStringLiteral("&#39;"))),
                  qPrintable(page));
         QVERIFY2(!page.contains(QStringLiteral("<img")), qPrintable(page));
+        if (code == 200)
+            QVERIFY2(page.contains(shown), qPrintable(page));
+        m_net.clearConnectionCache(); // the server waits for idle kept-alive connections
         QCOMPARE(server.stop(), 0);
     }
 
@@ -264,6 +324,50 @@ private slots:
         // The list shows the entry and the held log, not the history.
         const QString list = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/show.cgi"))).body);
         QVERIFY2(!list.contains(rows.at(0).id) && list.contains(rows.at(1).id) && list.contains(rows.at(2).id), qPrintable(list));
+    }
+
+    // The organiser's check runs beside the server on the logs that count, and the server
+    // publishes the results and the check reports.
+    void checkPublishesResults()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        const QString url = server.url(QStringLiteral("/cgi-bin/upload.cgi"));
+        QTemporaryDir work;
+        const QString other = work.filePath(QStringLiteral("submitlog.tmp"));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("START-OF-LOG: 3.0\nCALLSIGN: OE3XYZ\nCATEGORY-OPERATOR: SINGLE-OP\nCATEGORY: LOW-POWER CW\n"
+                "CONTEST: ZEFA 80/40m\nLOCATION: L3\n"
+                "QSO:  3500 CW 2024-09-07 0530 1 OE3XYZ         599 L3 OE1ABC/P       599 W1\nEND-OF-LOG:\n");
+        f.close();
+        QCOMPARE(runUpload(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"), QStringLiteral("OE1ABC/P"), url), success);
+        QCOMPARE(runUpload(other, QStringLiteral("OE3XYZ"), url), success);
+
+        QByteArray out;
+        QCOMPARE(server.runCommand({QStringLiteral("check")}, &out), 2); // no contest named
+        QCOMPARE(server.runCommand({QStringLiteral("check"), QStringLiteral("--contest"), QStringLiteral("CQ WW")}, &out), 1);
+        QVERIFY2(QString::fromUtf8(out).contains(QStringLiteral("Unbekannter Wettbewerb „CQ WW“")), out.constData());
+        QCOMPARE(server.runCommand({QStringLiteral("check"), QStringLiteral("--contest"), QStringLiteral("ZEFA 80/40m")}, &out), 0);
+        QVERIFY2(out.contains("2 Logs geprüft"), out.constData());
+
+        const QString base = QStringLiteral("/results/") + LogCheck::fileNameOf(QStringLiteral("ZEFA 80/40m"));
+        const Reply results = get(m_net, server.url(base + QStringLiteral("/ergebnisse.html")));
+        QCOMPARE(results.code, 200);
+        QVERIFY2(results.body.contains("OE1ABC/P") && results.body.contains("OE3XYZ"), results.body.constData());
+        const Reply csv = get(m_net, server.url(base + QStringLiteral("/ergebnisse.csv")));
+        QCOMPARE(csv.code, 200);
+        QVERIFY2(csv.body.contains("OE3XYZ"), csv.body.constData());
+        const Reply report = get(m_net, server.url(base + QStringLiteral("/pruefberichte/OE3XYZ.txt")));
+        QCOMPARE(report.code, 200);
+        const QString reportText = QString::fromUtf8(report.body);
+        QVERIFY2(reportText.startsWith(QStringLiteral("Prüfbericht ZEFA 80/40m – OE3XYZ")) &&
+                     reportText.contains(QStringLiteral("Zeile 7  2024-09-07 0530  OE1ABC/P")),
+                 report.body.constData());
+        // Nothing outside the results folder is served.
+        QCOMPARE(get(m_net, server.url(QStringLiteral("/results/../logserver.sqlite"))).code, 404);
+        m_net.clearConnectionCache();
+        QCOMPARE(server.stop(), 0);
     }
 
     // A body larger than the limit is refused from its announced length, before it is sent.

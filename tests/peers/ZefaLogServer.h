@@ -55,6 +55,21 @@ public:
             output += process.readAllStandardError();
         return port != 0;
     }
+    // Runs the program once more beside the server (a command such as "check") on the same
+    // data; the exit code, with its output in `out`.
+    int runCommand(const QStringList &args, QByteArray *out) const
+    {
+        QProcess command;
+        QProcessEnvironment env = process.processEnvironment();
+        command.setProcessEnvironment(env);
+        command.setProcessChannelMode(QProcess::MergedChannels);
+        command.start(QStringLiteral(ZEFA_LOGSERVER), args + QStringList{QStringLiteral("--data"), dataDir()});
+        if (!command.waitForFinished(60000))
+            return -1;
+        *out = command.readAll();
+        return command.exitStatus() == QProcess::NormalExit ? command.exitCode() : -1;
+    }
+
     // Ends the server as the system would (SIGTERM); the exit code.
     int stop()
     {

@@ -1,15 +1,19 @@
 // The cross-check by a table of small exercises: each judgement, the window's edges, dupes
-// across bands, clock offsets, check logs, a call sent twice, penalties and rulings. The
-// logs go through the logger's contest-log writer and the server's reader.
+// across bands, clock offsets, check logs, a call sent twice, penalties and rulings; and the
+// results and reports it publishes. The logs go through the logger's contest-log writer and
+// the server's reader.
 #include "logfile/ContestLog.h"
 #include "server/logcheck/CrossCheck.h"
+#include "server/logcheck/Reports.h"
+
+#include <QTemporaryDir>
 
 #include <QtTest>
 
 using namespace LogCheck;
 
 namespace {
-// "OE1AAA WI [CHECK]: HHMM CALL BAND MODE EXCH, ..." on the ZEFA 80/40m day 2026-10-26.
+// "OE1AAA WI [CHECK | category]: HHMM CALL BAND MODE EXCH, ..." on the ZEFA 80/40m day 2026-10-26.
 QByteArray logText(const QString &spec)
 {
     const QString head = spec.section(QLatin1Char(':'), 0, 0).trimmed();
@@ -18,11 +22,11 @@ QByteArray logText(const QString &spec)
     ordered_json c = ordered_json::object();
     c["Stationcall"] = h.at(0).toStdString();
     c["Mydistrict"] = h.at(1).toStdString();
-    c["ChecklogTrue"] = h.size() > 2 ? "True" : "False";
+    c["ChecklogTrue"] = h.size() > 2 && h.at(2) == QLatin1String("CHECK") ? "True" : "False";
     c["Gender"] = "OM";
     c["OffgridTrue"] = "False";
     c["Power"] = "Low-Power bis 100 W";
-    c["Category"] = "MIX";
+    c["Category"] = (h.size() > 2 && h.at(2) != QLatin1String("CHECK") ? h.at(2) : QStringLiteral("MIX")).toStdString();
     QSOStore store;
     int id = 0;
     for (const QString &item : body.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -281,6 +285,130 @@ private slots:
         QCOMPARE(r.unusedRulings, QStringList{"Entscheidung der Auswertung für OE7NIX, Zeile 3: QSO gilt"});
         QVERIFY(!readRulings(R"({"Rulings": [{"Log": "OE1AAA", "Line": 3, "Ruling": "maybe"}]})").ok);
         QVERIFY(!readRulings("not json").ok);
+    }
+
+    void rankingAndResults()
+    {
+        QVector<ReadResult> read = readAll({"OE1AAA WI CW: 0510 OE3BBB 80 CW AM, 0511 OE5CCC 80 CW LL",
+                                            "OE3BBB AM CW: 0510 OE1AAA 80 CW WI, 0512 OE5CCC 80 CW LL",
+                                            "OE5CCC LL SSB: 0511 OE1AAA 80 CW WI, 0512 OE3BBB 80 CW AM",
+                                            "OE6DDD GU CHECK: 0513 OE1AAA 40 CW WI"});
+        // A call and a category as an attacker would send them.
+        QByteArray evil = logText("OE8EEE KL CW: 0530 OE1AAA 40 CW WI");
+        evil.replace("CALLSIGN: OE8EEE", "CALLSIGN: <script>alert(1)</script>");
+        evil.replace("CATEGORY: LOW-POWER CW", "CATEGORY: =cmd|' /C calc'!A0 <b>&amp;");
+        read << readLog(evil, catalog);
+        QVERIFY(read.last().ok);
+        const CheckResult r = crossCheck(read, *zefa, catalog.multicalls(), CheckSettings::defaults());
+        QStringList rows;
+        for (const RankingRow &row : ranking(r))
+            rows << QStringLiteral("%1 %2 %3").arg(row.category, QString::number(row.place), r.stations.at(row.station).call);
+        QCOMPARE(rows, (QStringList{"=CMD|' /C CALC'!A0 <B>&AMP; 1 <SCRIPT>ALERT(1)</SCRIPT>", "LOW-POWER CW 1 OE1AAA",
+                                    "LOW-POWER CW 1 OE3BBB", "LOW-POWER SSB 1 OE5CCC", "Kontroll-Logs 0 OE6DDD"}));
+        QCOMPARE(r.stations.at(1).call, QStringLiteral("OE1AAA"));
+        QCOMPARE(r.stations.at(1).checkedTotal, r.stations.at(2).checkedTotal); // equal scores share a place
+
+        const QString html = resultsHtml(r);
+        QVERIFY(!html.contains("<script>", Qt::CaseInsensitive));
+        QVERIFY(!html.contains("<b>", Qt::CaseInsensitive));
+        QVERIFY(html.contains("&lt;SCRIPT&gt;ALERT(1)&lt;/SCRIPT&gt;"));
+        QVERIFY(html.contains("&lt;B&gt;&amp;AMP;"));
+        QVERIFY(html.contains("<h2>LOW-POWER CW</h2>"));
+        QVERIFY(html.contains("<h2>Kontroll-Logs</h2>"));
+
+        const QStringList csv = QString::fromUtf8(resultsCsv(r)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(csv.size(), 6);
+        QCOMPARE(csv.at(0), QStringLiteral("Kategorie;Platz;Rufzeichen;QSO;QSO gewertet;Punkte beansprucht;Punkte geprüft;"
+                                           "Strafabzug QSO;Uhrabweichung min"));
+        // Quoted for its ";", and no formula for a spreadsheet.
+        QVERIFY2(csv.at(1).startsWith("\"'=CMD|' /C CALC'!A0 <B>&AMP;\";1;<SCRIPT>ALERT(1)</SCRIPT>;1;"), qPrintable(csv.at(1)));
+        const StationResult &a = r.stations.at(1);
+        QCOMPARE(csv.at(2), QStringLiteral("LOW-POWER CW;1;OE1AAA;2;2;0;%1;0;0").arg(a.checkedTotal));
+        QVERIFY(a.checkedTotal > 0);
+        QCOMPARE(csv.at(5).left(17), QStringLiteral("Kontroll-Logs;;OE"));
+    }
+
+    void stationReportTexts()
+    {
+        const QVector<ReadResult> read =
+            readAll({"OE1AAA WI: 0510 OE3BBD 80 CW AM, 0600 OE5CCC 40 CW LL, 0700 OE9ZZZ 80 CW AM",
+                     "OE5CCC LL: 0512 OE3BBB 80 CW WL, 0600 OE1AAA 40 CW WI, 0610 OE9ZZZ 40 CW AM",
+                     "OE6DDD GU: 0513 OE3BBB 40 CW WL", "OE3BBB AM: 0510 OE1AAA 80 CW WI, 0512 OE5CCC 80 CW LL, 0513 OE6DDD 40 CW GU"});
+        const RulingsReadResult rr = readRulings(R"({"Rulings": [{"Log": "OE6DDD", "Line": 13, "Ruling": "confirm", "Reason": "Störung"}]})");
+        const CheckResult r = crossCheck(read, *zefa, catalog.multicalls(), CheckSettings::defaults(), rr.rulings);
+        QCOMPARE(summary(r), QStringLiteral("OE1AAA B C U | OE3BBB C C C | OE5CCC X C U | OE6DDD R+"));
+        QCOMPARE(stationReport(r, 1),
+                 QStringLiteral("Prüfbericht ZEFA 80/40m – OE3BBB\n\n"
+                                "Kategorie: LOW-POWER MIX\n"
+                                "QSO im Log: 3, gewertet: 3\n"
+                                "Punkte beansprucht: 0, geprüft: %1\n"
+                                "Uhrabweichung: nicht schätzbar (nur 2 QSO-Paare mit anderen Logs); Ihre Zeiten wurden "
+                                "unverändert verglichen\n\n"
+                                "Kein QSO wurde gestrichen oder geändert.\n\n"
+                                "Was andere von Ihnen falsch aufgenommen haben:\n"
+                                "Ihr Bezirk wurde von 2 Stationen als WL aufgenommen.\n"
+                                "Ihr Rufzeichen wurde von 1 Station als OE3BBD aufgenommen.\n")
+                     .arg(r.stations.at(1).checkedTotal));
+        const QString a = stationReport(r, 0);
+        QVERIFY2(a.contains("Uhrabweichung: nicht schätzbar (nur 1 QSO-Paare mit anderen Logs); Ihre Zeiten wurden unverändert verglichen\n"), qPrintable(a));
+        QVERIFY2(a.contains("Gestrichene oder geänderte QSO (Zeile der eingereichten Datei, Zeit wie geloggt):\n"
+                            "Zeile 13  2026-10-26 0510  OE3BBD  80 CW  AM – Rufzeichen falsch aufgenommen (richtig: OE3BBB)\n\n"),
+                 qPrintable(a));
+        QVERIFY(a.contains("Ihr Rufzeichen und Ihr Bezirk wurden von allen richtig aufgenommen.\n"));
+        QVERIFY(stationReport(r, 2).contains("Zeile 13  2026-10-26 0512  OE3BBB  80 CW  WL – Austausch falsch aufgenommen (gesendet: AM), gestrichen\n"));
+        const QString d = stationReport(r, 3);
+        QVERIFY2(d.contains("Zeile 13  2026-10-26 0513  OE3BBB  40 CW  WL – durch Entscheidung anerkannt – Entscheidung der Auswertung "
+                            "für OE6DDD, Zeile 13: QSO gilt – Störung\n"), qPrintable(d));
+        QVERIFY(d.contains("Entscheidungen der Auswertung:\nEntscheidung der Auswertung für OE6DDD, Zeile 13: QSO gilt – Störung\n"));
+
+        QCOMPARE(reverseLogCalls(r), QStringList{"OE9ZZZ"});
+        QCOMPARE(reverseLog(r, "OE9ZZZ"),
+                 QStringLiteral("Gegenlog ZEFA 80/40m – OE9ZZZ\nDiese Station hat kein Log eingereicht. So haben andere Stationen sie "
+                                "geloggt (Zeit berichtigt um deren Uhrabweichung):\n\n"
+                                "2026-10-26 0610  40 CW  OE5CCC  gegeben 599 AM  erhalten 599 LL\n"
+                                "2026-10-26 0700  80 CW  OE1AAA  gegeben 599 AM  erhalten 599 WI\n"));
+        QCOMPARE(QString::fromUtf8(reverseLogsCsv(r)).split('\n', Qt::SkipEmptyParts).size(), 3);
+    }
+
+    void writesFolder()
+    {
+        QVector<ReadResult> read = readAll({"OE1AAA WI: 0510 OE3BBB/P 80 CW AM, 0520 OE9ZZZ/P 80 CW AM"});
+        QByteArray sneaky = logText("OE3BBB AM: 0510 OE1AAA 80 CW WI");
+        sneaky.replace("CALLSIGN: OE3BBB", "CALLSIGN: ../../ETC/PASSWD");
+        read << readLog(sneaky, catalog);
+        const CheckResult r = crossCheck(read, *zefa, catalog.multicalls(), CheckSettings::defaults());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("out/2026");
+        const WriteReportsResult w = writeReports(r, folder);
+        QVERIFY2(w.ok, qPrintable(w.error));
+        QCOMPARE(w.files, (QStringList{"ergebnisse.html", "ergebnisse.csv", "gegenlogs.csv", "pruefberichte/______ETC_PASSWD.txt",
+                                       "pruefberichte/OE1AAA.txt", "gegenlogs/OE3BBB_P.txt", "gegenlogs/OE9ZZZ_P.txt"}));
+        for (const QString &f : w.files)
+            QVERIFY2(QFileInfo(folder + "/" + f).size() > 0, qPrintable(f));
+        QFile report(folder + "/pruefberichte/OE1AAA.txt");
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(report.readAll()), stationReport(r, 1));
+
+        // The check command's one call: rulings file, settings, check, reports.
+        QFile rulings(dir.filePath("rulings.json"));
+        QVERIFY(rulings.open(QIODevice::WriteOnly));
+        rulings.write(R"({"Rulings": [{"Log": "OE1AAA", "Line": 13, "Ruling": "remove", "Reason": "Test"}]})");
+        rulings.close();
+        const WriteReportsResult all = checkAndPublish(read, catalog, *zefa, rulings.fileName(), dir.filePath("all"));
+        QVERIFY2(all.ok, qPrintable(all.error));
+        QFile ruled(dir.filePath("all/pruefberichte/OE1AAA.txt"));
+        QVERIFY(ruled.open(QIODevice::ReadOnly));
+        QVERIFY(ruled.readAll().contains("Entscheidung der Auswertung f\xc3\xbcr OE1AAA, Zeile 13: QSO gestrichen \xe2\x80\x93 Test"));
+        const WriteReportsResult missing = checkAndPublish(read, catalog, *zefa, dir.filePath("none.json"), dir.filePath("x"));
+        QVERIFY(!missing.ok);
+        QVERIFY(missing.error.startsWith(QStringLiteral("Entscheidungen nicht lesbar: ")));
+
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const WriteReportsResult failed = writeReports(r, dir.filePath("file"));
+        QVERIFY(!failed.ok);
+        QVERIFY(failed.error.startsWith(QStringLiteral("Ordner kann nicht angelegt werden: ")));
     }
 
     void editDistances()
