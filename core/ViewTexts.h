@@ -15,7 +15,8 @@ QString profileSheet(const QString &profile);
 QString bigLabelSheet(const QString &profile);
 QString multicallsLabelSheet(const QString &profile);
 
-// The text of the shortcut list box, and its title.
+// The text of the shortcut list box, and its title. The text is the classic fifteen lines and,
+// after an empty line, a block with the keys they leave out.
 QString shortcutListTitle();
 QString shortcutListText();
 

@@ -180,6 +180,41 @@ private slots:
         QCOMPARE(u().pushButton_logQSO->shortcut(), QKeySequence(Qt::Key_Return));
     }
 
+    // Alt+W clears the form on its press: the next call typed at once, from the exchange
+    // field where the form was left, lands whole in the cleared call-sign field.
+    void wipeClearsOnThePress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("suffix after the prefill") << "7ggg" << "OE7GGG";
+        QTest::newRow("whole call over the prefill") << "oe3abc" << "OE3ABC";
+    }
+    void wipeClearsOnThePress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, logged);
+        start();
+        u().lineEdit_Othercall->setFocus();
+        QTest::keyClicks(u().lineEdit_Othercall, "1ABC");
+        u().lineEdit_districtdirect->setFocus();
+        QTest::keyClicks(u().lineEdit_districtdirect, "WI");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+        QVERIFY(!u().pushButton_clear->isDown()); // no animated click that clears again later
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(u().lineEdit_Othercall->text(), logged);
+        QCOMPARE(u().lineEdit_districtdirect->text(), QString());
+        u().lineEdit_districtdirect->setFocus();
+        QTest::keyClicks(u().lineEdit_districtdirect, "HA");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->QSOdict.size(), 1);
+        QCOMPARE(w->QSOdict.last().at(QsoField::Callsign), logged);
+        QCOMPARE(w->QSOdict.last().at(QsoField::Exchange), QString("HA"));
+        // The button keeps its caption, tool tip and shortcut.
+        QCOMPARE(u().pushButton_clear->text(), QString("Eingaben\nlöschen"));
+        QCOMPARE(u().pushButton_clear->toolTip(), QString("Eingaben löschen Alt + W"));
+        QCOMPARE(u().pushButton_clear->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
+    }
+
     void ctrlBCarriesTheBandIntoTheNextContact()
     {
         start();

@@ -273,8 +273,9 @@ private slots:
 
     void shortcutList()
     {
-        const QStringList lines = ViewTexts::shortcutListText().split('\n');
-        QCOMPARE(lines.size(), 15);
+        const QStringList all = ViewTexts::shortcutListText().split('\n');
+        QVERIFY(all.size() > 16);
+        const QStringList lines = all.mid(0, 15);
         QCOMPARE(lines.first(), QString("Folgende Kürzel können genutzt werden: "));
         const QString blanks(17, ' ');
         for (int i = 1; i < lines.size(); ++i) {
@@ -284,6 +285,18 @@ private slots:
         QCOMPARE(lines.at(11), blanks + QString::fromUtf8("F1 \u2013 F7:  CW Makro geben "));
         QCOMPARE(lines.at(13), blanks + "Bild-Runter:  WPM langsamer ");
         QCOMPARE(lines.at(14), blanks + "Einfügen:  Wie Enter jedoch wird eine definiertes CW Makro geschickt");
+
+        // Below an empty line, the keys the fifteen lines leave out, in the same form.
+        QCOMPARE(all.at(15), QString());
+        const QStringList more = all.mid(16);
+        for (int i = 0; i < more.size(); ++i) {
+            QVERIFY2(more.at(i).startsWith(blanks) && more.at(i).at(17) != ' ', qPrintable(more.at(i)));
+            QCOMPARE(more.at(i).endsWith(' '), i < more.size() - 1);
+        }
+        const QString block = more.join('\n');
+        for (const char *key : {"Ziffernblock", "Strg + F:", "F8 / F9 / F10 / F12:", "Esc:", "Entf (in der QSO Liste)",
+                                "Strg + Enter (in der QSO Liste)"})
+            QVERIFY2(block.contains(QString::fromUtf8(key)), key);
     }
 
     void windowSystemText()
