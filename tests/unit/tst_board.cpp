@@ -154,6 +154,20 @@ private slots:
         QVERIFY2(r.reason.contains(reason), qPrintable(r.reason));
     }
 
+    void backupsNotShownAreNamedUntilOneIsShown()
+    {
+        BoardState state(exercise());
+        state.setNotShown("OE7CCC", kNow, "Sicherung einer anderen Übung (ZOLT_Kurzwelle.contest)");
+        ordered_json b = board(state);
+        QCOMPARE(b["stations"].size(), size_t(0));
+        QCOMPARE(b["notShown"][0]["call"], "OE7CCC");
+        QCOMPARE(b["notShown"][0]["reason"], "Sicherung einer anderen Übung (ZOLT_Kurzwelle.contest)");
+        take(state, "OE7CCC", backup({"0501 OE1XYZ 80 SSB WI"}));
+        b = board(state);
+        QCOMPARE(b["notShown"].size(), size_t(0));
+        QCOMPARE(b["stations"][0]["call"], "OE7CCC");
+    }
+
     void aBackupReplacesTheStationsEarlierState()
     {
         BoardState state(exercise());
