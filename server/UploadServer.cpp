@@ -2,6 +2,7 @@
 
 #include "server/Inspect.h"
 #include "server/Pages.h"
+#include "server/board/BoardHttp.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -157,6 +158,7 @@ void UploadServer::routes()
         }
         res.set_content(toStd(Pages::receipt(*row, m_store.history(row->call))), htmlType);
     });
+    Board::attach(http, m_store);
 }
 
 bool UploadServer::bind()

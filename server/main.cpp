@@ -4,6 +4,7 @@
 #include "server/Store.h"
 #include "server/UploadServer.h"
 #include "core/Version.h"
+#include "server/board/BoardHttp.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     const QCommandLineOption rulings(QStringLiteral("rulings"), QStringLiteral("check: Datei mit Entscheidungen (JSON)"),
                                      QStringLiteral("FILE"));
     parser.addOptions({listen, data, database, perMinute, proxy, contests, contest, rulings});
+    Board::addOptions(parser);
     parser.addPositionalArgument(QStringLiteral("check"),
                                  QStringLiteral("Statt zu empfangen: die Logs eines Wettbewerbs prüfen und die Ergebnisse "
                                                 "schreiben (mit --contest)"),
@@ -144,6 +146,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "zefa-logserver: %s\n", qUtf8Printable(store.error()));
         return 1;
     }
+    QString boardProblem;
+    if (!Board::configure(parser, catalog, &boardProblem))
+        std::fprintf(stderr, "zefa-logserver: Live-Anzeige aus: %s\n", qUtf8Printable(boardProblem));
     options.resultsDir = dataDir + QStringLiteral("/results");
     QDir().mkpath(options.resultsDir);
     UploadServer server(store, catalog, options);
