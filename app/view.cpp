@@ -129,8 +129,8 @@ void BrisolvaneZEFA::fitFirstSizeToScreen()
         return;
     const QRect available = shownOn->availableGeometry();
     // The window system's frame is known only once the window is shown; until then the
-    // style's title bar and frame stand for it.
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    // style's title bar stands for it, with a border of a few pixels all round.
+    const int border = qMax(4, style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this));
     const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const QMargins frame(border, title + border, border, border);
     const QSize fitted = ViewTexts::firstWindowSize(size(), minimumSize(), available.size(), frame);
