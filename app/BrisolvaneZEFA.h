@@ -441,7 +441,7 @@ public:
     void stationNetEnsureNode();
     // With the network on, or changes waiting for it: the state file joins the durable writes
     // of the log files when it holds something new they cannot replace.
-    void stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const;
+    void stationNetWriteStateFirst();
     // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
     void stationNetApplyRemote(const QStringList &ids);
     void showStationNetState();

@@ -220,6 +220,9 @@ void BrisolvaneZEFA::stationNetStarted(bool ok, int renamed, const QString &erro
         showStationNetState();
         return;
     }
+    // Before the first message comes in: contacts from the network pass the checks of this
+    // exercise's contest, as typed ones do.
+    stationNet->setContestChecks({contest.contestname, contest.modes});
     const QString position = stationNet->ledger().position();
     qInfo().noquote() << "Station network on as position" << position << "for" << stationNet->ledger().scope().prefix();
     actionStationNetConnect->setEnabled(false);
@@ -231,7 +234,7 @@ void BrisolvaneZEFA::stationNetStarted(bool ok, int renamed, const QString &erro
     if (ui->treeWidget->columnWidth(QsoField::Id) < idWidth)
         ui->treeWidget->setColumnWidth(QsoField::Id, idWidth);
     if (renamed > 0) {
-        qInfo().noquote() << "Station network:" << renamed << "contacts of this position got network ids";
+        qInfo().noquote() << "Station network:" << renamed << "contacts renamed to network ids or taken from the queue";
         QSO_Update_DUPE_state();
         saveChangedLog(LogChange::Changed, [this] { rebuildQsoList(); });
     } else {
@@ -352,10 +355,17 @@ void BrisolvaneZEFA::stationNetSaveState()
         stationNet->saveState();
 }
 
-void BrisolvaneZEFA::stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const
+void BrisolvaneZEFA::stationNetWriteStateFirst()
 {
-    if (stationNetBookOpen() && stationNet->stateChanged())
-        jobs.append(stationNet->stateFileJob());
+    // The state file goes to disk before the log files that show its changes: a crash between
+    // the two leaves a queue ahead of the log, which the next connect puts back into the log
+    // (the other way round, the log would hold an edit whose revision no file knows).
+    if (!stationNetBookOpen() || !stationNet->stateChanged())
+        return;
+    const FileSaver::Job job = stationNet->stateFileJob();
+    QString error;
+    if (!stationNet->saveState(&error))
+        reportWrite(job.path, false, error);
 }
 
 void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &ids)

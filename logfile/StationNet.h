@@ -14,6 +14,7 @@
 #include "logfile/QSOrecord.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMetaType>
 #include <QString>
 #include <QVector>
@@ -22,6 +23,11 @@ namespace StationNet {
 
 // The largest payload sent or accepted. A contact is some hundred bytes.
 constexpr int maxPayloadBytes = 4096;
+// The largest contact number of a network id and the largest revision. Far beyond any real
+// exercise, and far from the end of their types: a number or revision from the network above
+// them is refused, and the next number or revision of this position never passes them.
+constexpr qint64 maxContactNumber = 999999999;
+constexpr quint32 maxRevision = 99999999;
 
 // What one network is scoped to: two stations or two exercises on one broker never mix.
 struct Scope {
@@ -45,13 +51,27 @@ QString topicLevel(const QString &text);
 // (each numbers its own) and stable (it never changes once given). A station with one
 // position keeps the plain numbers of its files.
 QString networkId(qint64 number, const QString &position);
-// True for "<number>@<position>" with a non-empty position; gives the parts.
+// True for "<number>@<position>" with a non-empty position and a number from 0 to
+// maxContactNumber; gives the parts.
 bool splitNetworkId(const QString &id, qint64 *number = nullptr, QString *position = nullptr);
 // The position that logged a contact ("" for a plain number).
 QString originOf(const QString &id);
 
-// A position's name as used in ids and topics: trimmed, without "@"; "" when nothing is left.
+// A position's name as used in ids and topics: one line without control characters, trimmed,
+// without "@"; "" when nothing is left.
 QString cleanPositionName(const QString &name);
+
+// --- the contest's own checks ---------------------------------------------------------------
+struct ContestChecks {
+    QString contestname; // decides which characters an exchange may have
+    QStringList modes;   // the contest's modes; empty: any mode of capital letters and digits
+};
+// Why a contact from another position cannot be taken into this position's log, "" when it
+// can: what typing it here would not let through. The time must be a valid "YYYY-MM-DD
+// HHMMSS" within 31 days of the exercise date; the band a name of the band table or a
+// frequency from 100 kHz to 300 GHz; the mode one of the contest; the call sign a stored call
+// of the call-sign alphabet; the reports digits; the exchange of the contest's characters.
+QString contactProblem(const QSOrecord &record, const QString &exerciseDate, const ContestChecks &checks);
 
 // --- messages ------------------------------------------------------------------------------
 // One revision of one contact, or its deletion.
@@ -116,8 +136,15 @@ public:
     // the new ids of the renamed ones.
     QStringList adopt(QSOStore &store);
 
-    // The id for the next contact logged at this position.
-    QString nextId() const { return networkId(m_nextNumber, m_position); }
+    // Puts what the queue holds back into `store`: the state file is written before the log
+    // files, so after a crash between the two the queue may be ahead of the log, and this
+    // position would show an older text than the one it sends. Gives the ids changed.
+    QStringList restoreQueued(QSOStore &store) const;
+
+    // The id for the next contact logged at this position: past every number this position
+    // has used; with `store`, never the id of a contact it holds or the ledger knows.
+    QString nextId() const { return nextId(QSOStore()); }
+    QString nextId(const QSOStore &store) const;
 
     // A contact logged, edited or deleted here: records the new revision and queues the message.
     Change localAdd(const QSOrecord &record);
@@ -146,6 +173,11 @@ public:
     // Every contact whose newest known revision this position made, deletes included: offered
     // to the broker again at every connect.
     QVector<Change> own(const QSOStore &store) const;
+    // What to offer the broker after a connect, once its retained messages are in: this
+    // position's own changes, and every other contact and delete known here whose topic the
+    // broker did not hold (`held`: the ids it sent), with the revision and origin known here.
+    // A broker restarted without its store thus gets every contact back from any position.
+    QVector<Change> offers(const QSOStore &store, const QSet<QString> &held) const;
     void enqueue(const QString &topic, const QByteArray &payload);
     // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
     // True when the queue changed.

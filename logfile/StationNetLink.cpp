@@ -7,9 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QRegularExpression>
 #include <QUrl>
 #include <mosquitto.h>
+#include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 namespace StationNet {
@@ -92,13 +95,34 @@ void Link::setState(State state, const QString &text)
 void Link::connectCallback(mosquitto *, void *self, int rc)
 {
     auto *link = static_cast<Link *>(self);
-    QMetaObject::invokeMethod(link, [link, rc] { link->onConnect(rc); }, Qt::QueuedConnection);
+    const int client = link->m_client.load();
+    QMetaObject::invokeMethod(
+        link,
+        [link, rc, client] {
+            if (client == link->m_client.load())
+                link->onConnect(rc);
+        },
+        Qt::QueuedConnection);
 }
 
-void Link::disconnectCallback(mosquitto *, void *self, int rc)
+void Link::disconnectCallback(mosquitto *mosq, void *self, int rc)
 {
+    // The library would connect again by itself and first send again every message of the
+    // lost connection that the broker had not acknowledged, before this position has learnt
+    // what the broker holds now: a change beaten meanwhile would overwrite the newer one. Its
+    // loop ends here instead; the worker starts a fresh client, and what still waits goes
+    // out only after the broker's retained messages are in (see resync()).
+    mosquitto_disconnect(mosq);
     auto *link = static_cast<Link *>(self);
-    QMetaObject::invokeMethod(link, [link, rc] { link->onDisconnect(rc); }, Qt::QueuedConnection);
+    // A client already replaced (its end reported late) is none of the new one's business.
+    const int client = link->m_client.load();
+    QMetaObject::invokeMethod(
+        link,
+        [link, rc, client] {
+            if (client == link->m_client.load())
+                link->onDisconnect(rc);
+        },
+        Qt::QueuedConnection);
 }
 
 void Link::publishCallback(mosquitto *, void *self, int mid)
@@ -169,10 +193,21 @@ void Link::start(const LinkSettings &settings)
     m_settings = settings;
     m_outgoing.clear();
     m_presence.clear();
+    if (!createClient())
+        return;
+    setState(Connecting, QStringLiteral("verbinde mit %1:%2").arg(settings.host).arg(settings.port));
+    m_retryDelay = 1000;
+    tryConnect();
+    m_watchdog->start();
+}
+
+bool Link::createClient()
+{
+    const LinkSettings &settings = m_settings;
     m_mosq = mosquitto_new(settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
         setState(Refused, QStringLiteral("MQTT-Client konnte nicht angelegt werden"));
-        return;
+        return false;
     }
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_reconnect_delay_set(m_mosq, 1, 30, true);
@@ -189,19 +224,29 @@ void Link::start(const LinkSettings &settings)
                                          settings.caFile.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             setState(Refused, QStringLiteral("TLS nicht nutzbar: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
-            return;
+            return false;
         }
     }
     if (!settings.willTopic.isEmpty())
         mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), settings.willPayload.size(),
                            settings.willPayload.constData(), 1, true);
-    setState(Connecting, QStringLiteral("verbinde mit %1:%2").arg(settings.host).arg(settings.port));
-    m_retryDelay = 1000;
-    tryConnect();
-    // The library's own thread reads and writes the socket and reconnects after any failure
-    // of a connection once begun.
-    mosquitto_loop_start(m_mosq);
-    m_watchdog->start();
+    return true;
+}
+
+void Link::destroyClient()
+{
+    mosquitto *m = m_mosq;
+    m_mosq = nullptr;
+    if (!m)
+        return;
+    // Reason 0x04, "disconnect with will message": the broker tells the others that this
+    // position is gone.
+    mosquitto_disconnect_v5(m, 4, nullptr);
+    if (m_loopRunning)
+        mosquitto_loop_stop(m, false);
+    m_loopRunning = false;
+    mosquitto_destroy(m);
+    ++m_client;
 }
 
 void Link::tryConnect()
@@ -216,6 +261,9 @@ void Link::tryConnect()
         std::lock_guard<std::mutex> lock(connecting);
         rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port, 10);
     }
+    // The library's own thread reads and writes the socket.
+    if (!m_loopRunning)
+        m_loopRunning = mosquitto_loop_start(m_mosq) == MOSQ_ERR_SUCCESS;
     if (rc == MOSQ_ERR_SUCCESS)
         return;
     setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
@@ -234,6 +282,8 @@ void Link::onConnect(int rc)
     }
     m_connected = true;
     m_watchdog->stop();
+    m_retry->stop();
+    m_retryDelay = 1000;
     m_inFlight.clear();
     // A link without a presence (the connection test) has no echo to wait for.
     m_holding = !m_settings.willTopic.isEmpty();
@@ -265,8 +315,14 @@ void Link::onDisconnect(int rc)
     m_holding = false;
     m_syncTimeout->stop();
     m_inFlight.clear();
+    // The library's queue goes with its client; only m_outgoing is sent again.
+    destroyClient();
+    if (!createClient())
+        return;
     if (m_state != Refused)
         setState(Unreachable, QStringLiteral("Broker nicht erreichbar"));
+    m_retry->start(m_retryDelay);
+    m_retryDelay = qMin(m_retryDelay * 2, 30000);
     m_watchdog->start();
 }
 
@@ -346,13 +402,7 @@ void Link::stop()
 {
     if (!m_mosq)
         return;
-    mosquitto *m = m_mosq;
-    // Reason 0x04, "disconnect with will message": the broker tells the others that this
-    // position is gone.
-    mosquitto_disconnect_v5(m, 4, nullptr);
-    mosquitto_loop_stop(m, false);
-    m_mosq = nullptr;
-    mosquitto_destroy(m);
+    destroyClient();
     m_watchdog->stop();
     m_retry->stop();
     m_syncTimeout->stop();
@@ -364,8 +414,10 @@ void Link::stop()
 
 // --- Node ----------------------------------------------------------------------------------
 
-Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store)
+Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store), m_dropReport(new QTimer(this))
 {
+    m_dropReport->setInterval(60000);
+    connect(m_dropReport, &QTimer::timeout, this, &Node::reportDrops);
 }
 
 Node::~Node()
@@ -400,11 +452,15 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
         return fail(QStringLiteral("Die CA-Datei \"%1\" ist nicht lesbar.").arg(settings.caFile));
 
     openLedger(scope, name, workingFolder);
+    const QStringList restored = m_ledger.restoreQueued(m_store);
+    if (!restored.isEmpty())
+        qInfo().noquote() << "Station network:" << restored.size()
+                          << "changes of this position waiting for the broker were not yet in the log files";
     const QStringList adopted = m_ledger.adopt(m_store);
     for (const QString &id : adopted)
         m_ledger.localAdd(m_store.value(id));
     if (renamed)
-        *renamed = adopted.size();
+        *renamed = adopted.size() + restored.size();
 
     const QByteArray hash = QCryptographicHash::hash(scope.prefix().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     settings.clientId = QStringLiteral("zefa-%1-%2").arg(QString::fromLatin1(hash), topicLevel(name)).left(200);
@@ -458,7 +514,7 @@ void Node::openLedger(const Scope &scope, const QString &position, const QString
         QString copyError;
         const QString copy = NativeLog::keepCopy(statePath, workingFolder, Now::utc(), &copyError);
         qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy << copyError;
-        m_dropReasons.append(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
+        drop(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
         m_ledger = Ledger(scope, name);
         return;
     }
@@ -572,10 +628,45 @@ bool Node::saveState(QString *error)
     return r.ok;
 }
 
+// The kind of a reason: its text without what names one message (ids, numbers, quoted texts).
+static QString dropKind(const QString &reason)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|\\d+"));
+    return QString(reason).replace(quoted, QStringLiteral("…")).left(120);
+}
+
 void Node::drop(const QString &reason)
 {
-    qWarning().noquote() << "Station network: message dropped:" << reason;
+    if (m_dropped < std::numeric_limits<int>::max())
+        ++m_dropped;
     m_dropReasons.append(reason);
+    if (m_dropReasons.size() > keptDropReasons)
+        m_dropReasons.erase(m_dropReasons.begin(), m_dropReasons.end() - keptDropReasons);
+    const QString kind = dropKind(reason);
+    auto it = m_unreported.find(kind);
+    if (it == m_unreported.end()) {
+        // The first of its kind in this minute goes to the log at once; a flood of hostile
+        // messages of few kinds stays a few lines a minute and a few entries here.
+        qWarning().noquote() << "Station network: message dropped:" << reason;
+        if (m_unreported.size() < 100)
+            m_unreported.insert(kind, DropCount());
+        if (!m_dropReport->isActive())
+            m_dropReport->start();
+        return;
+    }
+    ++it->count;
+    it->latest = reason;
+}
+
+void Node::reportDrops()
+{
+    for (auto it = m_unreported.constBegin(); it != m_unreported.constEnd(); ++it) {
+        if (it->count > 0)
+            qWarning().noquote() << "Station network:" << it->count << "more messages dropped in the last minute like:"
+                                 << it->latest;
+    }
+    m_unreported.clear();
+    m_dropReport->stop();
 }
 
 void Node::onReceived(const QVector<Incoming> &batch)
@@ -598,8 +689,20 @@ void Node::onReceived(const QVector<Incoming> &batch)
             }
             break;
         case Decoded::Contact: {
+            if (!d.change.deleted) {
+                const QString problem = contactProblem(d.change.record, m_ledger.scope().date, m_checks);
+                if (!problem.isEmpty()) {
+                    drop(QStringLiteral("QSO \"%1\" %2").arg(d.change.id, problem));
+                    status = true;
+                    break;
+                }
+            }
             QString reason;
-            switch (m_ledger.apply(m_store, d.change, &reason)) {
+            const Ledger::Outcome outcome = m_ledger.apply(m_store, d.change, &reason);
+            // An older revision than the one known here is as good as none at the broker.
+            if (m_collecting && outcome != Ledger::Outcome::Stale)
+                m_heldByBroker.insert(d.change.id);
+            switch (outcome) {
             case Ledger::Outcome::Applied:
                 changed.append(d.change.id);
                 break;
@@ -644,11 +747,14 @@ void Node::onSynced(int connection)
 {
     if (sender() != m_link.data())
         return;
-    // All the broker held is in: what this position made last is offered again (a broker that
-    // lost its retained messages gets them back from the positions), and the queue follows,
-    // less what a newer revision from elsewhere has beaten meanwhile.
+    // All the broker held is in: what this position made last is offered again, and so is
+    // every contact the broker did not hold (a broker that lost its retained messages gets
+    // them back from any position), and the queue follows, less what a newer revision from
+    // elsewhere has beaten meanwhile.
     // The messages are made on the network thread: some ten thousand of them take a while.
-    const QVector<Change> own = m_ledger.own(m_store);
+    const QVector<Change> own = m_ledger.offers(m_store, m_heldByBroker);
+    m_collecting = false;
+    m_heldByBroker.clear();
     QVector<Incoming> pending;
     pending.reserve(m_ledger.pending().size());
     for (const Ledger::Pending &p : m_ledger.pending())
@@ -693,6 +799,8 @@ void Node::onState(int state, const QString &text)
         qInfo().noquote() << "Station network:" << text;
     if (nowConnected) {
         qInfo().noquote() << "Station network:" << text;
+        m_collecting = true;
+        m_heldByBroker.clear();
         publishPresence();
     }
     emit statusChanged();
@@ -743,7 +851,7 @@ QString Node::statusToolTip() const
             lines << QStringLiteral("Platz %1: nicht mehr da").arg(p.position);
     }
     if (!m_dropReasons.isEmpty()) {
-        lines << QStringLiteral("%1 Nachrichten verworfen, zuletzt: %2").arg(m_dropReasons.size()).arg(m_dropReasons.constLast());
+        lines << QStringLiteral("%1 Nachrichten verworfen, zuletzt: %2").arg(m_dropped).arg(m_dropReasons.constLast());
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVector>
+#include <atomic>
 
 class QThread;
 struct mosquitto;
@@ -87,6 +88,8 @@ private:
     void send(const QString &topic, const QByteArray &payload);
     void setState(State state, const QString &text);
     void tryConnect();
+    bool createClient();
+    void destroyClient();
 
     static void connectCallback(mosquitto *, void *self, int rc);
     static void disconnectCallback(mosquitto *, void *self, int rc);
@@ -95,6 +98,8 @@ private:
     static void logCallback(mosquitto *, void *self, int level, const char *text);
 
     mosquitto *m_mosq = nullptr;
+    bool m_loopRunning = false;
+    std::atomic<int> m_client{0}; // counts the clients made, so a late callback of an old one is known
     LinkSettings m_settings;
     bool m_connected = false;
     State m_state = Off;
@@ -128,9 +133,9 @@ public:
     Node(QSOStore &store, QObject *parent = nullptr);
     ~Node() override;
 
-    // Reads the state file of `workingFolder`, renames plain-number contacts to this
-    // position's network ids (the caller rewrites its files when that returns > 0) and
-    // starts the link. False with a reason when the settings cannot be used.
+    // Reads the state file of `workingFolder`, puts its queue back into the store where the
+    // log files are behind it, renames plain-number contacts to this position's network ids
+    // (`renamed` counts both; the caller rewrites its files when it is > 0) and starts the link. False with a reason when the settings cannot be used.
     bool start(const QString &brokerUrl, const LinkSettings &credentials, const Scope &scope, const QString &position,
                const QString &workingFolder, int *renamed, QString *error);
     // The same broker, credentials and position for another exercise or working folder: the
@@ -152,7 +157,7 @@ public:
 
     const Ledger &ledger() const { return m_ledger; }
     const QString &workingFolder() const { return m_workingFolder; }
-    QString nextId() const { return m_ledger.nextId(); }
+    QString nextId() const { return m_ledger.nextId(m_store); }
 
     // Changes made at this position, after the store holds them.
     void added(const QSOrecord &record);
@@ -161,6 +166,8 @@ public:
     // Contacts with plain numbers that came into the store at this position (an import)
     // become this position's contacts and are sent; gives their new ids.
     QStringList adoptImported();
+    // The contest's checks every contact from the network must pass.
+    void setContestChecks(const ContestChecks &checks) { m_checks = checks; }
     // What this position tells the others (band, mode, operator).
     void setPresence(const QString &band, const QString &mode, const QString &op);
 
@@ -177,8 +184,11 @@ public:
     Link::State linkState() const { return m_state; }
     QString linkText() const { return m_stateText; }
     int waiting() const { return m_ledger.pending().size(); }
-    int dropped() const { return m_dropReasons.size(); }
+    // Messages dropped since the start; the reasons of the latest of them (at most
+    // keptDropReasons).
+    int dropped() const { return m_dropped; }
     const QStringList &dropReasons() const { return m_dropReasons; }
+    static constexpr int keptDropReasons = 50;
     const QMap<QString, Presence> &positions() const { return m_positions; } // the other positions
     int positionsOnline() const; // this one included
     bool syncing() const { return m_syncing; }
@@ -200,6 +210,7 @@ private:
     void publishChange(const Change &change);
     void publishPresence();
     void drop(const QString &reason);
+    void reportDrops();
 
     QSOStore &m_store;
     Ledger m_ledger;
@@ -215,6 +226,19 @@ private:
     Presence m_presence;
     QMap<QString, Presence> m_positions;
     QStringList m_dropReasons;
+    int m_dropped = 0; // stops at the largest int
+    // The log hears of the first dropped message of a kind at once, of the others of that kind
+    // once a minute in one line: kind -> {dropped since that line, the latest reason}.
+    struct DropCount {
+        quint64 count = 0;
+        QString latest;
+    };
+    QMap<QString, DropCount> m_unreported;
+    QTimer *m_dropReport = nullptr;
+    ContestChecks m_checks;
+    // From a connect until the broker's retained messages are in: the contacts it holds.
+    bool m_collecting = false;
+    QSet<QString> m_heldByBroker;
     bool m_syncing = false;
     mutable quint64 m_stateWritten = 0; // the ledger's durable change count the state file holds
 };
