@@ -140,6 +140,10 @@ QByteArray encodePresence(const Presence &p)
     j["mode"] = JsonText::toStd(p.mode);
     j["op"] = JsonText::toStd(p.op);
     j["waiting"] = p.waiting;
+    if (p.count >= 0) {
+        j["count"] = p.count;
+        j["digest"] = JsonText::toStd(p.digest);
+    }
     return QByteArray::fromStdString(j.dump(-1, ' ', true));
 }
 
@@ -192,6 +196,11 @@ Decoded decode(const Scope &scope, const QString &topic, const QByteArray &paylo
         p.op = text("op");
         auto waiting = j.find("waiting");
         p.waiting = waiting != j.end() && waiting->is_number_integer() ? waiting->get<int>() : 0;
+        auto count = j.find("count");
+        if (count != j.end() && count->is_number_unsigned() && count->get<quint64>() <= quint64(maxContactNumber)) {
+            p.count = int(count->get<quint64>());
+            p.digest = text("digest").left(32);
+        }
         d.kind = Decoded::PositionState;
         return d;
     }
@@ -420,6 +429,28 @@ Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *re
     noteNumber(change.id);
     dropPending(m_scope.qsoTopic(change.id));
     return Outcome::Applied;
+}
+
+// FNV-1a, 64 bits: the digest needs no secrecy, only to differ for different logs.
+static quint64 fnv(const QString &text, quint64 h = 14695981039346656037ull)
+{
+    for (const QChar c : text) {
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    }
+    return h;
+}
+
+QString Ledger::digest(const QSOStore &store) const
+{
+    quint64 sum = 0;
+    for (const QSOrecord &r : store.records()) {
+        const QString &id = r.at(QsoField::Id);
+        const Version v = version(store, id);
+        quint64 h = fnv(id);
+        h = fnv(v.position, (h ^ v.revision) * 1099511628211ull);
+        sum += h;
+    }
+    return QString::number(sum, 16);
 }
 
 QStringList Ledger::restoreQueued(QSOStore &store) const

@@ -89,6 +89,10 @@ struct Presence {
     bool online = false;
     QString band, mode, op;
     int waiting = 0; // changes this position has not yet had acknowledged
+    // The log as this position holds it: how many contacts, and a digest of their ids,
+    // revisions and origins (see Ledger::digest()); -1 and "" when the message carries none.
+    int count = -1;
+    QString digest;
 };
 
 QByteArray encode(const Change &change);
@@ -184,6 +188,10 @@ public:
     bool acknowledged(const QString &topic, const QByteArray &payload);
     // The same for many at once, in one pass over the queue. True when the queue changed.
     bool acknowledged(const QVector<Pending> &done);
+    // A digest of the log: equal at two positions when they hold the same contacts at the
+    // same revisions from the same positions, whatever the order.
+    QString digest(const QSOStore &store) const;
+
     // Counts the changes of what the state file must keep for good (revisions, deletes).
     quint64 durableChanges() const { return m_durableChanges; }
 

@@ -62,7 +62,7 @@ Link::Link(QObject *parent)
             m_awaitingEcho = false;
         }
         flushReceived();
-        emit synced(m_connection);
+        emit synced(m_connection, false);
     });
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &Link::tryConnect);
@@ -182,7 +182,7 @@ void Link::flushReceived()
         emit received(batch);
     if (echo && m_holding) {
         m_syncTimeout->stop();
-        emit synced(m_connection);
+        emit synced(m_connection, true);
     }
 }
 
@@ -414,8 +414,14 @@ void Link::stop()
 
 // --- Node ----------------------------------------------------------------------------------
 
-Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store), m_dropReport(new QTimer(this))
+Node::Node(QSOStore &store, QObject *parent)
+    : QObject(parent), m_store(store), m_dropReport(new QTimer(this)), m_presenceTimer(new QTimer(this))
 {
+    // The others learn of this position's count and digest a moment after its log changed,
+    // once for a burst of changes.
+    m_presenceTimer->setSingleShot(true);
+    m_presenceTimer->setInterval(1000);
+    connect(m_presenceTimer, &QTimer::timeout, this, &Node::publishPresence);
     m_dropReport->setInterval(60000);
     connect(m_dropReport, &QTimer::timeout, this, &Node::reportDrops);
 }
@@ -557,13 +563,22 @@ void Node::stop(bool wait)
     if (wait)
         thread->wait(5000);
     saveState();
+    m_presenceTimer->stop();
+    m_synced = false;
     m_state = Link::Off;
     m_positions.clear();
     emit statusChanged();
 }
 
+void Node::presenceSoon()
+{
+    if (m_link && !m_presenceTimer->isActive())
+        m_presenceTimer->start();
+}
+
 void Node::publishChange(const Change &change)
 {
+    presenceSoon();
     if (m_link) {
         const QString topic = m_ledger.scope().qsoTopic(change.id);
         const QByteArray payload = m_ledger.pending().isEmpty() || m_ledger.pending().constLast().topic != topic
@@ -602,7 +617,10 @@ void Node::publishPresence()
     if (!m_link)
         return;
     Link *link = m_link;
+    m_presenceTimer->stop();
     const QString topic = m_ledger.scope().presenceTopic(m_presence.position);
+    m_presence.count = m_store.size();
+    m_presence.digest = m_ledger.digest(m_store);
     const QByteArray payload = encodePresence(m_presence);
     QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
 }
@@ -684,6 +702,10 @@ void Node::onReceived(const QVector<Incoming> &batch)
             break;
         case Decoded::PositionState:
             if (d.presence.position != m_presence.position) {
+                // A position coming online hears this one's count and digest at once, also
+                // when the broker could not send it every retained message.
+                if (d.presence.online && !m_positions.value(d.presence.position).online)
+                    presenceSoon();
                 m_positions.insert(d.presence.position, d.presence);
                 status = true;
             }
@@ -737,16 +759,20 @@ void Node::onReceived(const QVector<Incoming> &batch)
         }
         }
     }
-    if (!changed.isEmpty())
+    if (!changed.isEmpty()) {
+        presenceSoon();
         emit storeChanged(changed);
+    }
     if (status || !changed.isEmpty())
         emit statusChanged();
 }
 
-void Node::onSynced(int connection)
+void Node::onSynced(int connection, bool checked)
 {
     if (sender() != m_link.data())
         return;
+    m_synced = true;
+    m_checked = checked;
     // All the broker held is in: what this position made last is offered again, and so is
     // every contact the broker did not hold (a broker that lost its retained messages gets
     // them back from any position), and the queue follows, less what a newer revision from
@@ -801,6 +827,8 @@ void Node::onState(int state, const QString &text)
         qInfo().noquote() << "Station network:" << text;
         m_collecting = true;
         m_heldByBroker.clear();
+        m_synced = false;
+        m_checked = false;
         publishPresence();
     }
     emit statusChanged();
@@ -836,8 +864,32 @@ QString Node::statusText() const
     }
     const int n = positionsOnline();
     const QString places = n == 1 ? QStringLiteral("1 Platz") : QStringLiteral("%1 Plätze").arg(n);
-    return QStringLiteral("Stationsnetz: ") + places + QStringLiteral(" · ")
-           + (waiting ? contactsWaiting(waiting) : QStringLiteral("alles abgeglichen"));
+    return QStringLiteral("Stationsnetz: ") + places + QStringLiteral(" · ") + syncText();
+}
+
+QString Node::syncText() const
+{
+    if (const int waiting = this->waiting())
+        return contactsWaiting(waiting);
+    if (!m_synced)
+        return QStringLiteral("gleiche ab …");
+    // The most contacts another position holds, and whether one holds the same log.
+    int most = -1;
+    bool sameAsOne = false;
+    const QString digest = m_ledger.digest(m_store);
+    for (const Presence &p : m_positions) {
+        if (!p.online || p.count < 0)
+            continue;
+        most = qMax(most, p.count);
+        sameAsOne = sameAsOne || (p.count == m_store.size() && p.digest == digest);
+    }
+    if (most > m_store.size())
+        return QStringLiteral("unvollständig – %1 von %2 Kontakten").arg(m_store.size()).arg(most);
+    // Without the broker's sign that all it holds is in, only another position's equal log
+    // says that nothing is missing.
+    if (!m_checked && !sameAsOne)
+        return QStringLiteral("unvollständig – nicht geprüft");
+    return QStringLiteral("alles abgeglichen");
 }
 
 QString Node::statusToolTip() const

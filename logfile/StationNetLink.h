@@ -74,7 +74,8 @@ signals:
     void received(const QVector<StationNet::Incoming> &batch);
     // The retained messages of this connection have all come with received() (or they did
     // not end within a while; then the link goes on without knowing).
-    void synced(int connection);
+    // `checked`: the presence echo came; false when the link went on after the time-out.
+    void synced(int connection, bool checked);
     // What the broker acknowledged since the last time, in one batch.
     void acknowledged(const QVector<StationNet::Incoming> &batch);
 
@@ -191,8 +192,10 @@ public:
     static constexpr int keptDropReasons = 50;
     const QMap<QString, Presence> &positions() const { return m_positions; } // the other positions
     int positionsOnline() const; // this one included
-    bool syncing() const { return m_syncing; }
-    // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten"
+    // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten";
+    // "alles abgeglichen" only when nothing waits, the broker's retained messages are all in
+    // (or another position holds the same log) and no other position holds more contacts;
+    // else "unvollständig – 980 von 10000 Kontakten" or "unvollständig – nicht geprüft"
     QString statusText() const;
     QString statusToolTip() const;
 
@@ -205,7 +208,9 @@ signals:
 private:
     void onReceived(const QVector<StationNet::Incoming> &batch);
     void onAcknowledged(const QVector<StationNet::Incoming> &batch);
-    void onSynced(int connection);
+    void onSynced(int connection, bool checked);
+    void presenceSoon();
+    QString syncText() const;
     void onState(int state, const QString &text);
     void publishChange(const Change &change);
     void publishPresence();
@@ -239,7 +244,9 @@ private:
     // From a connect until the broker's retained messages are in: the contacts it holds.
     bool m_collecting = false;
     QSet<QString> m_heldByBroker;
-    bool m_syncing = false;
+    bool m_synced = false;  // the broker's retained messages of this connection are in
+    bool m_checked = false; // ... and the broker said so (its echo of this position's presence)
+    QTimer *m_presenceTimer = nullptr;
     mutable quint64 m_stateWritten = 0; // the ledger's durable change count the state file holds
 };
 

@@ -514,6 +514,41 @@ private slots:
         QCOMPARE(a.node.dropped() + b.node.dropped() + c.node.dropped(), 0);
     }
 
+    // A broker that queues few messages per client drops most of the retained contacts a
+    // late joiner is owed: it must say so from the count the others announce, never "alles
+    // abgeglichen". With the whole log in, it says that.
+    void lateJoinerShortOfContactsSaysIncomplete()
+    {
+        MosquittoBroker::Options options;
+        options.maxQueued = 20;
+        MosquittoBroker broker(options);
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A");
+        QVERIFY(a.start(broker.url()));
+        QTRY_VERIFY(connected(a));
+        for (int i = 0; i < 300; ++i)
+            a.log(QString("OE1A%1").arg(i));
+        QTRY_VERIFY_WITH_TIMEOUT(a.node.waiting() == 0, 20000);
+
+        Position c("C");
+        QVERIFY(c.start(broker.url()));
+        QTRY_VERIFY_WITH_TIMEOUT(c.node.statusText().contains("unvollständig"), 30000);
+        QVERIFY2(c.node.statusText().contains(QString("%1 von 300 Kontakten").arg(c.store.size())),
+                 qPrintable(c.node.statusText()));
+        QVERIFY(c.store.size() < 300);
+
+        // The same position at a broker without the limit.
+        MosquittoBroker good;
+        QVERIFY2(good.start(), qPrintable(good.error()));
+        a.node.stop(true);
+        QVERIFY(a.start(good.url()));
+        QTRY_VERIFY_WITH_TIMEOUT(connected(a) && a.node.waiting() == 0, 20000);
+        Position d("D");
+        QVERIFY(d.start(good.url()));
+        QTRY_COMPARE(d.node.statusText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QCOMPARE(d.store.size(), 300);
+    }
+
     void passwordAndTls()
     {
         MosquittoBroker::Options options;
