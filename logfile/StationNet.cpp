@@ -2,6 +2,9 @@
 #include "logfile/EntryRules.h"
 #include "logfile/NativeLog.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <QUrl>
@@ -65,6 +68,14 @@ QString cleanPositionName(const QString &name)
     QString out = QsoText::singleLine(QsoText::validText(name)).trimmed();
     out.remove(QLatin1Char('@'));
     return out.left(64);
+}
+
+QString uniquePositionName(const QString &hostName)
+{
+    QString host = cleanPositionName(hostName).left(40);
+    if (host.isEmpty())
+        host = QStringLiteral("Platz");
+    return host + QStringLiteral("-%1").arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QLatin1Char('0'));
 }
 
 // --- the contest's own checks ---------------------------------------------------------------
@@ -144,6 +155,10 @@ QByteArray encodePresence(const Presence &p)
         j["count"] = p.count;
         j["digest"] = JsonText::toStd(p.digest);
     }
+    if (!p.instance.isEmpty()) {
+        j["instance"] = JsonText::toStd(p.instance);
+        j["since"] = p.since;
+    }
     return QByteArray::fromStdString(j.dump(-1, ' ', true));
 }
 
@@ -201,6 +216,10 @@ Decoded decode(const Scope &scope, const QString &topic, const QByteArray &paylo
             p.count = int(count->get<quint64>());
             p.digest = text("digest").left(32);
         }
+        p.instance = text("instance").left(32);
+        auto since = j.find("since");
+        if (!p.instance.isEmpty())
+            p.since = since != j.end() && since->is_number_integer() ? since->get<qint64>() : 0;
         d.kind = Decoded::PositionState;
         return d;
     }
@@ -242,6 +261,45 @@ Decoded decode(const Scope &scope, const QString &topic, const QByteArray &paylo
     c.record = one.records().constFirst();
     d.kind = Decoded::Contact;
     return d;
+}
+
+// --- message authentication ----------------------------------------------------------------
+
+static QByteArray macOf(const QByteArray &secret, const QString &topic, const QByteArray &payload)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
+    mac.addData(topic.toUtf8());
+    mac.addData(QByteArray(1, '\0'));
+    mac.addData(payload);
+    return mac.result().toHex();
+}
+
+static const QByteArray macKey = QByteArrayLiteral(",\"mac\":\"");
+constexpr int macHexSize = 64;
+
+QByteArray sign(const QByteArray &secret, const QString &topic, const QByteArray &payload)
+{
+    if (!payload.endsWith('}'))
+        return payload;
+    return payload.left(payload.size() - 1) + macKey + macOf(secret, topic, payload) + QByteArrayLiteral("\"}");
+}
+
+Tag verify(const QByteArray &secret, const QString &topic, const QByteArray &signedPayload, QByteArray *payload)
+{
+    const int at = signedPayload.size() - macKey.size() - macHexSize - 2;
+    if (at < 1 || !signedPayload.endsWith("\"}") || signedPayload.mid(at, macKey.size()) != macKey)
+        return Tag::Missing;
+    const QByteArray given = signedPayload.mid(at + macKey.size(), macHexSize);
+    const QByteArray bare = signedPayload.left(at) + '}';
+    const QByteArray wanted = macOf(secret, topic, bare);
+    // Compared in full whatever the first difference, so the time says nothing of the tag.
+    int diff = 0;
+    for (int i = 0; i < macHexSize; ++i)
+        diff |= given.at(i) ^ wanted.at(i);
+    if (diff != 0)
+        return Tag::Wrong;
+    *payload = bare;
+    return Tag::Valid;
 }
 
 // --- merging -------------------------------------------------------------------------------

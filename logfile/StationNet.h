@@ -60,6 +60,9 @@ QString originOf(const QString &id);
 // A position's name as used in ids and topics: one line without control characters, trimmed,
 // without "@"; "" when nothing is left.
 QString cleanPositionName(const QString &name);
+// A name for a new position: the host name (cleaned; "Platz" when none is left) and a short
+// random part, so two fresh computers of one make never share a name.
+QString uniquePositionName(const QString &hostName);
 
 // --- the contest's own checks ---------------------------------------------------------------
 struct ContestChecks {
@@ -93,6 +96,10 @@ struct Presence {
     // revisions and origins (see Ledger::digest()); -1 and "" when the message carries none.
     int count = -1;
     QString digest;
+    // Which running program sends it (random for every start), and since when it runs (ms
+    // since 1970): two programs under one name are told apart, and the later one gives way.
+    QString instance;
+    qint64 since = 0;
 };
 
 QByteArray encode(const Change &change);
@@ -109,6 +116,15 @@ struct Decoded {
 // (checked as the native log reader checks a record), a record whose id is not the topic's,
 // or a payload larger than maxPayloadBytes gives Invalid with a reason.
 Decoded decode(const Scope &scope, const QString &topic, const QByteArray &payload);
+
+// --- message authentication ----------------------------------------------------------------
+// With the station's shared secret every message carries, as the last member "mac" of its
+// JSON object, an HMAC-SHA256 (64 hex digits) of its topic and of the payload without it. A
+// position without the secret reads such a message as any other.
+QByteArray sign(const QByteArray &secret, const QString &topic, const QByteArray &payload);
+enum class Tag { Valid, Missing, Wrong };
+// Checks the tag of `signedPayload` and gives the payload without it (Valid only).
+Tag verify(const QByteArray &secret, const QString &topic, const QByteArray &signedPayload, QByteArray *payload);
 
 // --- merging -------------------------------------------------------------------------------
 // The revision of a contact as this position knows it.

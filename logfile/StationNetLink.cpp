@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QRegularExpression>
 #include <QUrl>
@@ -227,9 +228,10 @@ bool Link::createClient()
             return false;
         }
     }
-    if (!settings.willTopic.isEmpty())
-        mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), settings.willPayload.size(),
-                           settings.willPayload.constData(), 1, true);
+    if (!settings.willTopic.isEmpty()) {
+        const QByteArray will = wire(settings.willTopic, settings.willPayload);
+        mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), will.size(), will.constData(), 1, true);
+    }
     return true;
 }
 
@@ -326,14 +328,21 @@ void Link::onDisconnect(int rc)
     m_watchdog->start();
 }
 
+QByteArray Link::wire(const QString &topic, const QByteArray &payload) const
+{
+    return m_settings.secret.isEmpty() ? payload : sign(m_settings.secret, topic, payload);
+}
+
 void Link::send(const QString &topic, const QByteArray &payload)
 {
+    // What goes out is signed; what the owner hears back of it (acknowledged()) is not.
+    const QByteArray message = wire(topic, payload);
     if (topic != m_settings.willTopic) {
         QMutexLocker lock(&m_receivedMutex);
-        m_echoes.insert(topic, payload);
+        m_echoes.insert(topic, message);
     }
     int mid = 0;
-    const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), payload.size(), payload.constData(), 1, true);
+    const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), message.size(), message.constData(), 1, true);
     if (rc == MOSQ_ERR_SUCCESS)
         m_inFlight.insert(mid, {topic, payload});
     else
@@ -468,16 +477,26 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     if (renamed)
         *renamed = adopted.size() + restored.size();
 
+    // Every start is a client of its own: a second program under this position's name does
+    // not knock this one off the broker, it is seen and gives way (see onReceived()).
+    m_presence.instance = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    m_presence.since = Now::utc().toMSecsSinceEpoch();
+    m_nameInUse.clear();
     const QByteArray hash = QCryptographicHash::hash(scope.prefix().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    settings.clientId = QStringLiteral("zefa-%1-%2").arg(QString::fromLatin1(hash), topicLevel(name)).left(200);
+    settings.clientId = QStringLiteral("zefa-%1-%2-%3")
+                            .arg(QString::fromLatin1(hash), m_presence.instance.left(8), topicLevel(name))
+                            .left(200);
     settings.subscription = scope.subscription();
     settings.willTopic = scope.presenceTopic(name);
     Presence gone;
     gone.position = name;
+    gone.instance = m_presence.instance;
+    gone.since = m_presence.since;
     settings.willPayload = encodePresence(gone);
     m_presence.position = name;
     m_presence.online = true;
     m_positions.clear();
+    m_otherSecret.clear();
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("StationNet"));
@@ -693,22 +712,32 @@ void Node::onReceived(const QVector<Incoming> &batch)
         return; // a link of a scope already left
     QStringList changed;
     bool status = false;
+    bool left = false; // this position gave its name up to another program
     for (const Incoming &in : batch) {
-        const Decoded d = decode(m_ledger.scope(), in.topic, in.payload);
+        if (left)
+            break;
+        QByteArray payload = in.payload;
+        if (!m_credentials.secret.isEmpty() && !authentic(in, &payload)) {
+            status = true;
+            continue;
+        }
+        const Decoded d = decode(m_ledger.scope(), in.topic, payload);
         switch (d.kind) {
         case Decoded::Invalid:
             drop(d.reason);
             status = true;
             break;
         case Decoded::PositionState:
-            if (d.presence.position != m_presence.position) {
-                // A position coming online hears this one's count and digest at once, also
-                // when the broker could not send it every retained message.
-                if (d.presence.online && !m_positions.value(d.presence.position).online)
-                    presenceSoon();
-                m_positions.insert(d.presence.position, d.presence);
-                status = true;
+            if (d.presence.position == m_presence.position) {
+                left = ownNameElsewhere(d.presence);
+                break;
             }
+            // A position coming online hears this one's count and digest at once, also when
+            // the broker could not send it every retained message.
+            if (d.presence.online && !m_positions.value(d.presence.position).online)
+                presenceSoon();
+            m_positions.insert(d.presence.position, d.presence);
+            status = true;
             break;
         case Decoded::Contact: {
             if (!d.change.deleted) {
@@ -765,6 +794,48 @@ void Node::onReceived(const QVector<Incoming> &batch)
     }
     if (status || !changed.isEmpty())
         emit statusChanged();
+}
+
+bool Node::authentic(const Incoming &in, QByteArray *payload)
+{
+    const Tag tag = verify(m_credentials.secret, in.topic, in.payload, payload);
+    if (tag == Tag::Valid)
+        return true;
+    const QString presencePrefix = m_ledger.scope().presenceTopic(QString());
+    if (tag == Tag::Wrong && in.topic.startsWith(presencePrefix)) {
+        // A position of this station with another secret: shown as such, not as one of
+        // the station's positions.
+        const QString name = QUrl::fromPercentEncoding(in.topic.mid(presencePrefix.size()).toLatin1()).left(64);
+        if (m_otherSecret.size() < 100)
+            m_otherSecret.insert(cleanPositionName(name));
+    }
+    drop(QStringLiteral("Nachricht auf %1 %2").arg(in.topic.left(120),
+                                                   tag == Tag::Missing ? QStringLiteral("ohne Signatur")
+                                                                       : QStringLiteral("mit falscher Signatur")));
+    return false;
+}
+
+bool Node::ownNameElsewhere(const Presence &other)
+{
+    if (other.instance.isEmpty() || other.instance == m_presence.instance)
+        return false;
+    // Another program under this position's name: the one that runs longer keeps the name
+    // (on a tie, the greater instance), the other leaves the broker and says why. The one
+    // that stays sends its presence again, as the other's replaced it at the broker.
+    const bool otherFirst = other.since < m_presence.since
+                            || (other.since == m_presence.since && other.instance > m_presence.instance);
+    if (!other.online || !otherFirst) {
+        presenceSoon();
+        return false;
+    }
+    const QString name = m_presence.position;
+    qWarning().noquote() << "Station network: the position name" << name
+                         << "is in use by another program on the broker; this position leaves";
+    stop();
+    m_nameInUse = name;
+    m_suggestedName = uniquePositionName(name);
+    emit statusChanged();
+    return true;
 }
 
 void Node::onSynced(int connection, bool checked)
@@ -849,6 +920,10 @@ static QString contactsWaiting(int n)
 
 QString Node::statusText() const
 {
+    if (!m_nameInUse.isEmpty())
+        return QStringLiteral("Stationsnetz: der Platzname \u201e%1\u201c ist schon an einem anderen Platz in Betrieb – "
+                              "bitte einen anderen wählen, etwa \u201e%2\u201c")
+            .arg(m_nameInUse, m_suggestedName);
     const int waiting = this->waiting();
     switch (m_state) {
     case Link::Off:
@@ -902,6 +977,10 @@ QString Node::statusToolTip() const
         else
             lines << QStringLiteral("Platz %1: nicht mehr da").arg(p.position);
     }
+    for (const QString &name : m_otherSecret)
+        lines << QStringLiteral("Platz %1: anderes Stationsgeheimnis, seine Nachrichten werden verworfen").arg(name);
+    if (m_credentials.secret.isEmpty())
+        lines << noSecretWarning();
     if (!m_dropReasons.isEmpty()) {
         lines << QStringLiteral("%1 Nachrichten verworfen, zuletzt: %2").arg(m_dropped).arg(m_dropReasons.constLast());
     }

@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVector>
 #include <atomic>
@@ -30,7 +31,14 @@ struct LinkSettings {
     QString subscription;
     QString willTopic; // the retained message the broker sends when this position vanishes
     QByteArray willPayload;
+    QByteArray secret; // the station's shared secret: every message sent is signed with it
 };
+
+// What the settings and the status say while a station has no shared secret.
+inline QString noSecretWarning()
+{
+    return QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern.");
+}
 
 // "mqtt://host:1883" or "mqtts://host:8883" (the port may be left out); false with a reason
 // for anything else.
@@ -87,6 +95,7 @@ private:
     void flushReceived();
     void flushAcknowledged();
     void send(const QString &topic, const QByteArray &payload);
+    QByteArray wire(const QString &topic, const QByteArray &payload) const;
     void setState(State state, const QString &text);
     void tryConnect();
     bool createClient();
@@ -188,10 +197,16 @@ public:
     // Messages dropped since the start; the reasons of the latest of them (at most
     // keptDropReasons).
     int dropped() const { return m_dropped; }
+    // The positions whose messages carry a tag of another secret than this one's.
+    const QSet<QString> &otherSecret() const { return m_otherSecret; }
     const QStringList &dropReasons() const { return m_dropReasons; }
     static constexpr int keptDropReasons = 50;
     const QMap<QString, Presence> &positions() const { return m_positions; } // the other positions
     int positionsOnline() const; // this one included
+    // The name this position left the broker for, since another program uses it there; ""
+    // while that is not so. suggestedName() is a free name to take instead.
+    const QString &nameInUse() const { return m_nameInUse; }
+    const QString &suggestedName() const { return m_suggestedName; }
     // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten";
     // "alles abgeglichen" only when nothing waits, the broker's retained messages are all in
     // (or another position holds the same log) and no other position holds more contacts;
@@ -210,6 +225,8 @@ private:
     void onAcknowledged(const QVector<StationNet::Incoming> &batch);
     void onSynced(int connection, bool checked);
     void presenceSoon();
+    bool ownNameElsewhere(const Presence &other);
+    bool authentic(const Incoming &in, QByteArray *payload);
     QString syncText() const;
     void onState(int state, const QString &text);
     void publishChange(const Change &change);
@@ -244,6 +261,9 @@ private:
     // From a connect until the broker's retained messages are in: the contacts it holds.
     bool m_collecting = false;
     QSet<QString> m_heldByBroker;
+    QSet<QString> m_otherSecret;
+    QString m_nameInUse;     // set when this position gave way to another under its name
+    QString m_suggestedName; // ... and a name it could take instead
     bool m_synced = false;  // the broker's retained messages of this connection are in
     bool m_checked = false; // ... and the broker said so (its echo of this position's presence)
     QTimer *m_presenceTimer = nullptr;

@@ -549,6 +549,86 @@ private slots:
         QCOMPARE(d.store.size(), 300);
     }
 
+    // Two programs under one position name: the one that came later leaves the broker and
+    // says why, with a free name to take; the first goes on, seen by the others as before.
+    void secondPositionWithTheSameNameGivesWay()
+    {
+        MosquittoBroker broker;
+        Position a("P"), b("B");
+        startBoth(broker, a, b);
+        if (QTest::currentTestFailed())
+            return;
+        a.log("OE3AAA");
+        QTRY_COMPARE(b.store.size(), 1);
+
+        Position twin("P");
+        QVERIFY(twin.start(broker.url()));
+        QTRY_VERIFY(!twin.node.nameInUse().isEmpty());
+        QVERIFY(!twin.node.running());
+        QCOMPARE(twin.node.nameInUse(), QStringLiteral("P"));
+        QVERIFY(twin.node.suggestedName().startsWith("P-"));
+        QVERIFY2(twin.node.statusText().contains(twin.node.suggestedName()), qPrintable(twin.node.statusText()));
+
+        // The first is still there, and still P for the others.
+        QVERIFY(connected(a));
+        QVERIFY(a.node.nameInUse().isEmpty());
+        a.log("OE3AAB");
+        QTRY_COMPARE(b.store.size(), 2);
+        QTRY_VERIFY(b.node.positions().value("P").online);
+        QCOMPARE(b.node.positionsOnline(), 2);
+        QCOMPARE(a.node.dropped() + b.node.dropped(), 0);
+    }
+
+    // With the station's secret set, only positions that know it change the log: a client
+    // without it, or with another secret, is dropped and counted, and shown as such.
+    void sharedSecretKeepsOtherClientsOut()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        LinkSettings station;
+        station.secret = "Stationsgeheimnis 1";
+        Position a("A"), b("B");
+        QVERIFY(a.start(broker.url(), station));
+        QVERIFY(b.start(broker.url(), station));
+        QTRY_VERIFY(connected(a) && connected(b));
+        const QString b1 = b.log("OE5AAA");
+        QTRY_VERIFY(a.store.contains(b1));
+        QTRY_COMPARE(a.node.positionsOnline(), 2);
+        QVERIFY(!a.node.statusToolTip().contains(noSecretWarning()));
+
+        // Anyone on the broker: a newer revision of B's contact from a made-up position, a
+        // new contact and a made-up presence.
+        Link raw;
+        startRaw(raw, broker.url());
+        if (QTest::currentTestFailed())
+            return;
+        raw.publish(kScope.qsoTopic(b1), contactMessage(b1, 2, "Z", QsoField::Callsign, "OE9ZZZ"));
+        raw.publish(kScope.qsoTopic("1@Z"), contactMessage("1@Z", 1, "Z"));
+        raw.publish(kScope.presenceTopic("Z"), encodePresence({"Z", true, "80", "CW", "", 0}));
+        // A position with another secret.
+        LinkSettings otherSecret;
+        otherSecret.secret = "ein anderes";
+        Position c("C");
+        QVERIFY(c.start(broker.url(), otherSecret));
+        c.log("OE3CCC");
+        QTRY_VERIFY(a.node.dropped() >= 5 && b.node.dropped() >= 5);
+        QTRY_VERIFY(a.node.otherSecret().contains("C"));
+        QVERIFY2(a.node.statusToolTip().contains("Platz C: anderes Stationsgeheimnis"), qPrintable(a.node.statusToolTip()));
+        // B's contact stands as B logged it, at both.
+        b.log("OE5AAB");
+        QTRY_COMPARE(a.store.size(), 2);
+        QCOMPARE(a.store.value(b1).value(QsoField::Callsign), QStringLiteral("OE5AAA"));
+        QCOMPARE(a.log(), b.log());
+        QVERIFY(!a.node.positions().contains("Z") && !a.node.positions().contains("C"));
+        QCOMPARE(c.store.size(), 1);
+        // Without a secret, the tooltip says what that means.
+        Position d("D");
+        QVERIFY(d.start(broker.url()));
+        QTRY_VERIFY(connected(d));
+        QVERIFY(d.node.statusToolTip().contains(noSecretWarning()));
+        raw.stop();
+    }
+
     void passwordAndTls()
     {
         MosquittoBroker::Options options;

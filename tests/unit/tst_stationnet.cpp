@@ -210,6 +210,18 @@ private slots:
         QCOMPARE(a.nextId(s), QStringLiteral("2@A"));
     }
 
+    // Fresh computers set up alike get different names.
+    void defaultNamesDiffer()
+    {
+        const QString one = uniquePositionName("debian"), two = uniquePositionName("debian");
+        QVERIFY(one.startsWith("debian-"));
+        QCOMPARE(one.size(), 11);
+        QCOMPARE(cleanPositionName(one), one);
+        QVERIFY(uniquePositionName(" \a@ ").startsWith("Platz-"));
+        // Two of 65536: a clash in three tries would say the random part is not random.
+        QVERIFY(one != two || two != uniquePositionName("debian") || one != uniquePositionName("debian"));
+    }
+
     void mergeRule_data()
     {
         QTest::addColumn<quint32>("knownRev");
