@@ -58,6 +58,8 @@ public:
     static QString version() { return QStringLiteral(ZEFA_VERSION); }
     // The data folder: the installed data files, else the current working directory.
     static QString determineAppdir();
+    // The folder the build put the program in: a program started there runs in its build tree.
+    static QString buildProgramFolder();
     // The title for a log file path ("BrisolvaneZEFA (Version: 1.20) | path").
     static QString windowTitleFor(const QString &logFile);
 
@@ -153,7 +155,7 @@ public:
     void UI_Helper_Toggle_next_Band();
     void UI_Helper_Toggle_next_Mode();
     void menu_help_shortcuts();
-    void connectLogKeys(); // Return and keypad Enter log on the key press
+    void connectLogKeys(); // Return, keypad Enter and Alt+W act on the key press
     QList<QObject *> watchedObjects() const;
     bool isEntryField(QObject *o) const;
     bool isInnermostWatched(QObject *watched) const;
@@ -251,6 +253,9 @@ public:
     void UI_update_calllistdock();
     void sizeUnsavedColumns(); // columns without a saved width fit their contents
     bool columnsSized = false;
+    // After a font profile: columns grow to their contents (ViewTexts::columnWidthForProfile).
+    void fitColumnsToProfile();
+    QVector<int> fittedColumnWidths; // per column the width the program last fitted it to, 0 for none
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
@@ -282,6 +287,9 @@ public:
     // `quiet`: no boxes (retries of the outbox); failures are logged and returned.
     ExportResult exportCabrillo(bool submitlognow, bool quiet = false);
     ExportResult exportAdif(bool submitlognow, bool quiet = false);
+    // Names the records an export left out in the daily log, and after a submission in the
+    // status bar (the export's own box names them otherwise).
+    void reportLeftOut(const QString &path, const QStringList &skipped, bool submission);
     // Writes the contest log for the server and starts its upload; false when nothing was
     // started (then the reason has been shown or, when `retry`, logged).
     bool submitContestLog(bool retry);
@@ -353,6 +361,9 @@ public:
     // --- rig and keyer ---
     void UI_Helper_CurrentBandChanged();
     void UI_Helper_CurrentModeChanged();
+    // The operator chose a band or mode (in the box or with its key): only this tunes the radio.
+    void UI_Helper_BandChosen();
+    void UI_Helper_ModeChosen();
     void menu_CAT_settings();
     void UI_Helper_CAT_communication();
     void UI_Helper_Send_CW_directmessage();
@@ -382,6 +393,11 @@ public:
     void UI_Helper_CWWPM_down();
     bool CATlinkDown = false;   // the radio link dropped and is trying again
     bool followingRadio = false; // the band and mode boxes are being set from a reading
+    double CATfrequencyHz = 0;   // the radio's frequency as last read; 0 for none
+    bool followingKnob = false;  // the speed box is being set from the WinKeyer's knob
+    // The reports as they will be logged: the typed ones with direct entry, else the lists'.
+    QString reportSent() const;
+    QString reportReceived() const;
     bool CATconnecting = false; // the first attempt of the radio link runs
     bool WKconnecting = false;  // the WinKeyer is being opened
     RadioTiming radioTiming;    // poll period and the pauses between new tries
@@ -394,6 +410,7 @@ public:
     QString radioName() const;
 private:
     void sendCWmacroKey(int key);
+    void followRadioAgain();
     void closeRadioLink();
     void applyCATdisconnected(const QString &actionText);
     void showRadioIndicator(const QString &text);
@@ -457,6 +474,7 @@ public:
 
 private:
     void restoreGeometryAndState();
+    void fitFirstSizeToScreen(); // the first size, shrunk to the screen's available area
     void applyColumnWidths();
     void connectEntryForm();
     void connectActions();

@@ -26,7 +26,27 @@ QString BrisolvaneZEFA::radioName() const
 void BrisolvaneZEFA::UI_Helper_CurrentBandChanged()
 {
     UI_Callsign_input_event();
-    if (!CATconnected || !radioLink || followingRadio)
+    followRadioAgain();
+}
+
+void BrisolvaneZEFA::UI_Helper_CurrentModeChanged()
+{
+    UI_Callsign_input_event();
+    followRadioAgain();
+}
+
+void BrisolvaneZEFA::followRadioAgain()
+{
+    // The boxes were set by the program (a contest's lists, a restored band or mode) or by
+    // the operator: either way the radio's next reading is shown, so that the form never
+    // keeps a band or mode the radio is not on. Only the operator's choice tunes the radio.
+    if (CATconnected && radioLink && !followingRadio)
+        radioLink->showNextReading();
+}
+
+void BrisolvaneZEFA::UI_Helper_BandChosen()
+{
+    if (!CATconnected || !radioLink)
         return;
     const BandRow *row = hamradiobands.row(ui->comboBox_QSOband->currentText());
     if (!row || !row->defaultFrequency || CATlinkDown) {
@@ -37,10 +57,9 @@ void BrisolvaneZEFA::UI_Helper_CurrentBandChanged()
     radioLink->setFrequency(double(target));
 }
 
-void BrisolvaneZEFA::UI_Helper_CurrentModeChanged()
+void BrisolvaneZEFA::UI_Helper_ModeChosen()
 {
-    UI_Callsign_input_event();
-    if (!CATconnected || !radioLink || followingRadio)
+    if (!CATconnected || !radioLink)
         return;
     if (CATlinkDown) {
         qWarning().noquote() << QStringLiteral("Setting mode via %1 failed").arg(radioName());
@@ -106,6 +125,7 @@ void BrisolvaneZEFA::applyCATdisconnected(const QString &actionText)
     ui->label_Frequ->hide();
     CATconnected = false;
     CATlinkDown = false;
+    CATfrequencyHz = 0;
 }
 
 void BrisolvaneZEFA::UI_Helper_CAT_communication()
@@ -200,8 +220,8 @@ void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &resul
     const QString rigMode = result.second;
     const bool failed = rigMode == QLatin1String("ERROR");
     const QString mode = failed ? rigMode : CatRules::contestMode(rigMode);
-    // The boxes follow the radio; that is not a choice to send back to it (which would pull
-    // a turning VFO back, or turn USB on 80 m into LSB).
+    // The boxes follow the radio; that is not the operator's choice, so nothing goes back to
+    // it (which would pull a turning VFO back, or turn USB on 80 m into LSB).
     const QScopedValueRollback<bool> following(followingRadio, true);
     if (contest.modes.contains(mode)) {
         const int index = ui->comboBox_QSOmode->findText(mode);
@@ -209,6 +229,7 @@ void BrisolvaneZEFA::UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &resul
             ui->comboBox_QSOmode->setCurrentIndex(index);
     }
     ui->label_CATfrequency->setText(CatRules::frequencyLabel(frequency));
+    CATfrequencyHz = failed ? 0 : frequency; // a contact carries it to the hertz
     // Only a frequency the radio reports becomes its band's last frequency.
     const QString band = failed ? outOfBandText() : hamradiobands.recordFrequency(frequency);
     ui->label_CATfrequency->setStyleSheet(CatRules::frequencyStyle(band, contest.contestname, frequency));

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace {
 const QString kNotConnected = QStringLiteral("CW Makros (Nicht verbunden)");
@@ -26,31 +27,34 @@ QString BrisolvaneZEFA::Utils_CW_Prepare_message(const QString &message) const
     vars.othercall = ui->lineEdit_Othercall->text();
     vars.myexch = configText(ConfigKey::Mydistrict);
     vars.urexch = ui->lineEdit_districtdirect->text();
-    vars.rst = ui->comboBox_QSORSTS->currentText();
+    vars.rst = reportSent(); // the report that will be logged
     return CwMessages::prepareMessage(message, vars);
 }
 
 namespace {
 CwMessages::Keyer routeOf(const BrisolvaneZEFA &w)
 {
+    // A WinKeyer that is still being opened takes requests: they go once it is open.
     return CwMessages::route(w.radioName(), w.CATconnected && w.radioLink, w.prefs.CW_Keyer_selected,
-                             w.WKconnected && w.WinkeyerCommunicationObj);
+                             (w.WKconnected || w.WKconnecting) && w.WinkeyerCommunicationObj);
 }
 } // namespace
 
 void BrisolvaneZEFA::UI_Helper_SendCW_message(const QString &message)
 {
-    const QString text = CwMessages::keyingText(message);
-    switch (routeOf(*this)) {
-    case CwMessages::Keyer::Radio:
-        radioLink->sendCw(text);
-        break;
-    case CwMessages::Keyer::WinKeyer:
-        WinkeyerCommunicationObj->sendCw(text);
-        break;
-    case CwMessages::Keyer::None:
-        break;
+    const CwMessages::Keyer keyer = routeOf(*this);
+    if (keyer == CwMessages::Keyer::None)
+        return;
+    const CwMessages::MorseText morse = CwMessages::morseText(message);
+    if (!morse.refused.isEmpty()) {
+        const QString note = CwMessages::refusedNote(morse.refused);
+        qWarning().noquote() << "CW:" << note << "in" << message;
+        ui->statusbar->showMessage(note, 5000);
     }
+    if (keyer == CwMessages::Keyer::Radio)
+        radioLink->sendCw(morse.text);
+    else
+        WinkeyerCommunicationObj->sendCw(morse.text);
 }
 
 void BrisolvaneZEFA::sendCWmacroKey(int key)
@@ -107,7 +111,9 @@ void BrisolvaneZEFA::UI_Helper_CWWPM_changed()
         radioLink->setWpm(wpm);
         break;
     case CwMessages::Keyer::WinKeyer:
-        WinkeyerCommunicationObj->setWpm(wpm);
+        // A turned knob has set the keyer's speed already; it is not told its own speed.
+        if (!followingKnob)
+            WinkeyerCommunicationObj->setWpm(wpm);
         break;
     case CwMessages::Keyer::None:
         break;
@@ -228,8 +234,10 @@ void BrisolvaneZEFA::UI_Helper_Winkeyer_communication()
         WinkeyerCommunicationObj = new KeyerLink(s, ui->spinBox_CWWPM->value(), this, winkeyerHostOpenPauseMs);
         connect(WinkeyerCommunicationObj, &KeyerLink::opened, this, &BrisolvaneZEFA::UI_Signal_Winkeyer_Opened);
         connect(WinkeyerCommunicationObj, &KeyerLink::lost, this, &BrisolvaneZEFA::UI_Signal_Winkeyer_Lost);
-        connect(WinkeyerCommunicationObj, &KeyerLink::knob, this,
-                [this](int speed) { ui->spinBox_CWWPM->setValue(speed); });
+        connect(WinkeyerCommunicationObj, &KeyerLink::knob, this, [this](int speed) {
+            const QScopedValueRollback<bool> following(followingKnob, true);
+            ui->spinBox_CWWPM->setValue(speed);
+        });
         connect(WinkeyerCommunicationObj, &KeyerLink::notice, this,
                 [this](const QString &text) { ui->statusbar->showMessage(text, 5000); });
         WKconnecting = true;
@@ -269,10 +277,10 @@ void BrisolvaneZEFA::UI_Signal_Winkeyer_Opened(bool ok, const QStringList &log, 
     qInfo() << "Winkeyer connection disruped";
     if (noAnswer)
         MessageBox::warning(this, QStringLiteral("Verbindung zu Winkeyer"),
-                            QStringLiteral("Auf Anschluss ") + port
-                                + QStringLiteral(" antwortet kein WinKeyer: keine Antwort auf Host Open innerhalb "
-                                                 "1 s. Überprüfe, ob der richtige Anschluss gewählt ist und der "
-                                                 "WinKeyer eingeschaltet ist."));
+                            QStringLiteral("Verbindung fehlgeschlagen: kein WinKeyer an ") + port
+                                + QStringLiteral(" (keine WinKeyer-Antwort auf Host Open innerhalb 1 s). Überprüfe, "
+                                                 "ob der richtige Anschluss gewählt ist und der WinKeyer "
+                                                 "eingeschaltet ist."));
     else
         MessageBox::warning(this, QStringLiteral("Verbindung zu Winkeyer"),
                             QStringLiteral("Verbindung zu Winkeyer auf Anschluss ") + port

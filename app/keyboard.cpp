@@ -38,6 +38,9 @@ void BrisolvaneZEFA::connectLogKeys()
     // Return: the button's shortcut stays (its text shows in the tool tip and menus), but it
     // logs on the press instead of through an animated click.
     ui->pushButton_logQSO->installEventFilter(new ShortcutOnPress(ui->pushButton_logQSO, [this] { QSO_Add_new_contact(); }));
+    // Alt+W likewise clears the form on the press: the next call typed at once lands in the
+    // cleared field, not in a form that is wiped a moment later.
+    ui->pushButton_clear->installEventFilter(new ShortcutOnPress(ui->pushButton_clear, [this] { QSO_Wipe_QSO_fields(); }));
     // A hidden button's shortcut is never delivered, so the keypad Enter gets a window-wide
     // shortcut of its own.
     auto *keypadEnter = new QShortcut(ui->pushButton_Enter_hidden->shortcut(), this);
@@ -163,8 +166,16 @@ static void selectNext(QComboBox *box)
 }
 
 void BrisolvaneZEFA::UI_Helper_Toggle_next_Operator() { selectNext(ui->comboBox_operator); }
-void BrisolvaneZEFA::UI_Helper_Toggle_next_Band() { selectNext(ui->comboBox_QSOband); }
-void BrisolvaneZEFA::UI_Helper_Toggle_next_Mode() { selectNext(ui->comboBox_QSOmode); }
+void BrisolvaneZEFA::UI_Helper_Toggle_next_Band()
+{
+    selectNext(ui->comboBox_QSOband);
+    UI_Helper_BandChosen();
+}
+void BrisolvaneZEFA::UI_Helper_Toggle_next_Mode()
+{
+    selectNext(ui->comboBox_QSOmode);
+    UI_Helper_ModeChosen();
+}
 
 void BrisolvaneZEFA::menu_help_shortcuts()
 {

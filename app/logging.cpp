@@ -1,5 +1,6 @@
 // Logging a contact from the entry form, clearing the form.
 #include "BrisolvaneZEFA.h"
+#include "core/CallSign.h"
 #include "core/Now.h"
 #include "logfile/ListRules.h"
 #include "rig/CwMessages.h"
@@ -23,8 +24,8 @@ void BrisolvaneZEFA::UI_Helper_Set_OE_Prefix()
 {
     if (!ui->action_View_OE_Prefix->isChecked())
         return;
-    ui->lineEdit_Othercall->setText(QStringLiteral("OE"));
-    ui->lineEdit_Othercall->setCursorPosition(2);
+    ui->lineEdit_Othercall->setText(CallSign::prefill());
+    ui->lineEdit_Othercall->setCursorPosition(CallSign::prefill().size());
 }
 
 void BrisolvaneZEFA::QSO_Add_new_contact()
@@ -72,12 +73,10 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
         }
     }
 
-    const QString band = CatRules::bandFieldForContact(CATconnected && !CATlinkDown, ui->label_CATfrequency->text(),
-                                                       ui->comboBox_QSOband->currentText());
-    const bool direct = ui->actionRST_directentry->isChecked();
-    record << id << time << call << band << ui->comboBox_QSOmode->currentText()
-           << (direct ? ui->lineEdit_QSORSTS->text() : ui->comboBox_QSORSTS->currentText())
-           << (direct ? ui->lineEdit_QSORSTR->text() : ui->comboBox_QSORSTR->currentText()) << exchange
+    const QString band =
+        CatRules::bandFieldForContact(CATconnected && !CATlinkDown, CATfrequencyHz, ui->comboBox_QSOband->currentText());
+    record << id << time << call << band << ui->comboBox_QSOmode->currentText() << reportSent() << reportReceived()
+           << exchange
            << QsoText::cleanComment(ui->lineEdit_QSOcomment->text()) << ui->comboBox_operator->currentText()
            << (isdupe ? QStringLiteral("DUPE") : QString()) << QString();
 
@@ -128,4 +127,14 @@ void BrisolvaneZEFA::QSO_Wipe_QSO_fields()
     UI_Helper_Set_OE_Prefix();
     ui->lineEdit_Othercall->setFocus();
     exchangeautoset = false;
+}
+
+QString BrisolvaneZEFA::reportSent() const
+{
+    return ui->actionRST_directentry->isChecked() ? ui->lineEdit_QSORSTS->text() : ui->comboBox_QSORSTS->currentText();
+}
+
+QString BrisolvaneZEFA::reportReceived() const
+{
+    return ui->actionRST_directentry->isChecked() ? ui->lineEdit_QSORSTR->text() : ui->comboBox_QSORSTR->currentText();
 }

@@ -3,14 +3,59 @@
 
 namespace CwMessages {
 
-QString keyingText(const QString &text)
+namespace {
+bool isMorseSign(uint c)
 {
-    QString t = text.toUpper(); // also ß to SS
-    t.replace(QChar(0x00C4), QLatin1String("AE"));
-    t.replace(QChar(0x00D6), QLatin1String("OE"));
-    t.replace(QChar(0x00DC), QLatin1String("UE"));
-    t.replace(QChar(0x1E9E), QLatin1String("SS"));
-    return t;
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
+        return true;
+    static const QByteArray punctuation(".,?'/():=+-\"@");
+    return c < 0x80 && punctuation.contains(char(c));
+}
+
+// The base letter of an accented letter (É gives E); nothing for anything else.
+std::optional<QChar> baseLetter(uint c)
+{
+    const QString decomposed = QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_D);
+    if (decomposed.size() < 2 || decomposed.at(0).unicode() < 'A' || decomposed.at(0).unicode() > 'Z')
+        return std::nullopt;
+    for (int i = 1; i < decomposed.size(); ++i)
+        if (decomposed.at(i).category() != QChar::Mark_NonSpacing)
+            return std::nullopt;
+    return decomposed.at(0);
+}
+} // namespace
+
+MorseText morseText(const QString &text)
+{
+    MorseText out;
+    const QVector<uint> upper = text.toUpper().toUcs4(); // ß becomes SS here
+    for (const uint c : upper) {
+        if (isMorseSign(c)) {
+            out.text += QChar(c);
+        } else if (QChar::isSpace(c)) {
+            out.text += QLatin1Char(' ');
+        } else if (c == 0x00C4) {
+            out.text += QLatin1String("AE");
+        } else if (c == 0x00D6) {
+            out.text += QLatin1String("OE");
+        } else if (c == 0x00DC) {
+            out.text += QLatin1String("UE");
+        } else if (c == 0x1E9E) {
+            out.text += QLatin1String("SS");
+        } else if (const std::optional<QChar> base = baseLetter(c)) {
+            out.text += *base;
+        } else {
+            const QString refused = QString::fromUcs4(&c, 1);
+            if (!out.refused.contains(refused))
+                out.refused << refused;
+        }
+    }
+    return out;
+}
+
+QString refusedNote(const QStringList &refused)
+{
+    return QStringLiteral("nicht sendbar: ") + refused.join(QStringLiteral(", "));
 }
 
 QString rstCut(const QString &rst)
@@ -74,15 +119,6 @@ namespace CatRules {
 
 QString frequencyLabel(double hertz) { return QString::number(hertz / 1000.0, 'f', 2); }
 
-std::optional<double> hertzFromLabel(const QString &label)
-{
-    bool ok = false;
-    const double khz = label.toDouble(&ok); // QString::toDouble always reads the C locale
-    if (!ok)
-        return std::nullopt;
-    return khz * 1000.0;
-}
-
 QString contestMode(const QString &rigMode)
 {
     if (rigMode.contains(QLatin1String("LSB")) || rigMode.contains(QLatin1String("USB"))
@@ -107,15 +143,12 @@ QString frequencyStyle(const QString &band, const QString &contestname, double h
     return QStringLiteral("QLabel{background : ;}");
 }
 
-QString bandFieldForContact(bool radioUp, const QString &frequencyLabel, const QString &bandBox)
+QString bandFieldForContact(bool radioUp, double radioHertz, const QString &bandBox)
 {
-    if (!radioUp)
-        return bandBox;
-    const std::optional<double> hz = hertzFromLabel(frequencyLabel);
     // No reading (0), or one no log reader would take back, leaves the band of the form.
-    if (!hz || !(*hz > 0) || *hz > 1e15)
+    if (!radioUp || !(radioHertz > 0) || radioHertz > 1e15)
         return bandBox;
-    return QsoText::frequencyField(*hz);
+    return QsoText::frequencyField(radioHertz);
 }
 
 int bandIndex(const QStringList &bands, const QString &band)

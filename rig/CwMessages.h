@@ -19,9 +19,18 @@ struct Variables {
     QString rst;       // $RST: the sent report; $RSTCUT is its cut form
 };
 
-// A text as it is keyed: upper case, umlauts written as CW operators do (Ä AE, Ö OE,
-// Ü UE, ß SS).
-QString keyingText(const QString &text);
+// A text as every keyer gets it, and what of it cannot be sent.
+struct MorseText {
+    QString text;        // what is keyed
+    QStringList refused; // the characters left out, each once, in the order they came
+};
+// Maps a text to what Morse can send: upper case; umlauts as CW operators write them
+// (Ä AE, Ö OE, Ü UE, ß SS); other accented letters as their base letter (É E, Ç C); any
+// white space as a blank. Kept are A to Z, 0 to 9, the blank and . , ? ' / ( ) : = + - " @;
+// everything else is left out and named in `refused`.
+MorseText morseText(const QString &text);
+// The operator's note for characters left out: "nicht sendbar: €, °".
+QString refusedNote(const QStringList &refused);
 
 // The report with every 9 written as N: 599 gives 5NN.
 QString rstCut(const QString &rst);
@@ -50,8 +59,6 @@ namespace CatRules {
 
 // The frequency label: kilohertz with two decimals, always in the C locale.
 QString frequencyLabel(double hertz);
-// Reads a label back to hertz (C locale); nothing when it is not a number.
-std::optional<double> hertzFromLabel(const QString &label);
 
 // The mode the entry form shows for a rig mode: anything with LSB, USB or SSB is "SSB",
 // anything beginning with CW is "CW", the rest is unchanged.
@@ -60,10 +67,10 @@ QString contestMode(const QString &rigMode);
 // The label's style sheet for a frequency and the band found for it.
 QString frequencyStyle(const QString &band, const QString &contestname, double hertz);
 
-// The band field of a contact being logged: the radio's frequency ("f" and hertz) while
-// the radio link is up and the label shows a frequency, else the band box's band (also
-// while the link is down, when the label shows no real frequency).
-QString bandFieldForContact(bool radioUp, const QString &frequencyLabel, const QString &bandBox);
+// The band field of a contact being logged: the radio's frequency as read ("f" and hertz,
+// to the hertz) while the radio link is up and has read one, else the band box's band
+// (also while the link is down).
+QString bandFieldForContact(bool radioUp, double radioHertz, const QString &bandBox);
 
 // The index in `bands` of the first name that begins with `band`; -1 when none does.
 int bandIndex(const QStringList &bands, const QString &band);

@@ -87,9 +87,11 @@ void KeyerWorker::pump()
             failureText = QStringLiteral("CW Stopp an WinKeyer fehlgeschlagen");
         } else if (!m_pending.texts.isEmpty()) {
             const QString text = m_pending.texts.takeFirst().text;
+            // A blank and a half-space after each text: the word space between two texts.
             failure = m_keyer->WK_SendCW(text + QStringLiteral(" |"));
-            failureText = QStringLiteral("CW senden an WinKeyer fehlgeschlagen");
+            failureText = QStringLiteral("CW nicht gesendet: WinKeyer meldet einen Fehler");
         } else if (m_pending.wpm) {
+            // The keyer takes a new speed at once, also for the text it is keying.
             const int wpm = *m_pending.wpm;
             m_pending.wpm.reset();
             failure = m_keyer->WK_SetWPM(wpm);

@@ -107,6 +107,8 @@ void RadioWorker::requestCw(const QString &text, int stopsBefore)
 
 void RadioWorker::requestStop() { schedulePump(); }
 
+void RadioWorker::requestFreshReading() { m_current.reset(); }
+
 void RadioWorker::requestWpm(int wpm)
 {
     m_pending.wpm = wpm;
@@ -125,13 +127,18 @@ void RadioWorker::dropRequestsWhileDown()
 {
     m_pending.takeStop(m_stopsAsked);
     if (!m_pending.texts.isEmpty())
-        emit notice(QStringLiteral("CW nicht gesendet: keine Verbindung zu %1").arg(m_backend->name()));
+        emit notice(notSentWhileDown());
     if (m_pending.frequency)
         qWarning().noquote() << QStringLiteral("Setting freq via %1 failed: the link is down").arg(m_backend->name());
     if (m_pending.mode)
         qWarning().noquote() << QStringLiteral("Setting mode via %1 failed: the link is down").arg(m_backend->name());
     m_pending.clear();
     m_stampApplied = m_stampReceived; // given up: the next reading is what the radio has
+}
+
+QString RadioWorker::notSentWhileDown() const
+{
+    return QStringLiteral("CW nicht gesendet: keine Verbindung zu %1").arg(m_backend->name());
 }
 
 bool RadioWorker::handle(const RadioCall &call, const QString &what, bool *told)
@@ -164,11 +171,15 @@ void RadioWorker::pump()
     }
     {
         bool ok = true;
+        std::optional<QString> failedText; // why a text did not go out
         if (m_pending.takeStop(m_stopsAsked)) {
             ok = handle(m_backend->stopCw(), QStringLiteral("Stopping CW"), &m_toldNoCwStop);
         } else if (!m_pending.texts.isEmpty()) {
             const QString text = m_pending.texts.takeFirst().text; // taken before it goes: never sent twice
-            ok = handle(m_backend->sendCw(text), QStringLiteral("Sending CW"), &m_toldNoCwText);
+            const RadioCall call = m_backend->sendCw(text);
+            ok = handle(call, QStringLiteral("Sending CW"), &m_toldNoCwText);
+            if (!ok)
+                failedText = call.error;
         } else if (m_pending.wpm) {
             const int wpm = *m_pending.wpm;
             m_pending.wpm.reset();
@@ -193,6 +204,14 @@ void RadioWorker::pump()
         if (!ok) {
             // A failed call may mean the peer has gone: a reading tells; the rest waits for it.
             poll();
+        }
+        if (failedText) {
+            // The operator is told either way: the peer refused the text, or it has gone.
+            if (m_up)
+                emit notice(QStringLiteral("CW nicht gesendet: %1 meldet einen Fehler (%2)")
+                                .arg(m_backend->name(), *failedText));
+            else
+                emit notice(notSentWhileDown());
         }
         // One call per turn of the event loop: requests that came in meanwhile are merged
         // with what waits before the next call goes out.
@@ -285,6 +304,7 @@ RadioLink::RadioLink(std::unique_ptr<RadioBackend> backend, const RadioTiming &t
     connect(this, &RadioLink::cwRequested, m_worker, &RadioWorker::requestCw);
     connect(this, &RadioLink::stopRequested, m_worker, &RadioWorker::requestStop);
     connect(this, &RadioLink::wpmRequested, m_worker, &RadioWorker::requestWpm);
+    connect(this, &RadioLink::freshReadingRequested, m_worker, &RadioWorker::requestFreshReading);
 
     connect(m_worker, &RadioWorker::reading, this, &RadioLink::takeReading);
     connect(m_worker, &RadioWorker::stateChanged, this, &RadioLink::stateChanged);
@@ -347,6 +367,7 @@ void RadioLink::stopCw()
     emit stopRequested();
 }
 void RadioLink::setWpm(int wpm) { emit wpmRequested(wpm); }
+void RadioLink::showNextReading() { emit freshReadingRequested(); }
 
 // --- flrig ---
 
@@ -441,6 +462,13 @@ RadioCall FlrigBackend::sendCw(const QString &text)
     if (!m_rig)
         return RadioCall::failed(QStringLiteral("not connected"));
     try {
+        if (m_rig->RighasFeature(QStringLiteral("rig.cwio_text"))) {
+            // flrig must answer right now before it gets the text (see RadioBackend::sendCw).
+            const XmlRpc::Result alive =
+                XmlRpc::call(m_rig->geturl(), QStringLiteral("rig.get_vfo"), {}, m_timeoutMs, m_cancel);
+            if (!alive.ok)
+                return RadioCall::failed(alive.error);
+        }
         if (!m_rig->SendCW(text))
             return RadioCall::unsupported(
                 QStringLiteral("flRig bietet kein rig.cwio_text: CW-Texte können über flRig nicht gesendet werden"));

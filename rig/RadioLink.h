@@ -45,6 +45,9 @@ public:
     virtual RadioCall setFrequency(double hertz) = 0;
     // `mode` is a contest mode ("SSB", "CW", ...); the backend maps it for the radio.
     virtual RadioCall setMode(const QString &mode) = 0;
+    // Keys `text` followed by a word space. The text is handed over only to a peer that has
+    // just answered: a peer that hangs must not hold a text it could key later, after the
+    // window has reported it as not sent.
     virtual RadioCall sendCw(const QString &text) = 0;
     virtual RadioCall stopCw() = 0;
     virtual RadioCall setWpm(int wpm) = 0;
@@ -123,6 +126,8 @@ public slots:
     void requestCw(const QString &text, int stopsBefore);
     void requestStop();
     void requestWpm(int wpm);
+    // The next reading is reported even when the radio has not changed.
+    void requestFreshReading();
 
 signals:
     // `stamp`: the last tuning request applied before the radio was read (0 for none yet).
@@ -139,6 +144,7 @@ private:
     void goDown(const QString &why);
     void dropRequestsWhileDown();
     bool handle(const RadioCall &call, const QString &what, bool *told);
+    QString notSentWhileDown() const;
     RadioLinkState state(RadioLinkState::Kind kind, const QString &detail) const;
 
     std::unique_ptr<RadioBackend> m_backend;
@@ -176,6 +182,9 @@ public:
     void sendCw(const QString &text);
     void stopCw();
     void setWpm(int wpm);
+    // The next reading is reported even when the radio has not changed (the window set its
+    // boxes itself and wants them to show the radio again).
+    void showNextReading();
 
     // Waits (bounded) until every link thread that was let go has ended; for shutdown.
     static void waitForRetiredLinks(int timeoutMs = 3000);
@@ -192,6 +201,7 @@ signals:
     void cwRequested(const QString &text, int stopsBefore);
     void stopRequested();
     void wpmRequested(int wpm);
+    void freshReadingRequested();
 
 private:
     void takeReading(const RigReading &taken, quint64 stamp);

@@ -1,11 +1,11 @@
 #include "rig/RigWinkeyer.h"
-#include "rig/CwMessages.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QSerialPort>
 #include <QSerialPortInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 
 namespace WinKeyer {
@@ -54,7 +54,7 @@ QStringList flowControlNames() { return {QStringLiteral("None"), QStringLiteral(
 QByteArray keyerText(const QString &text)
 {
     QByteArray out;
-    const QString upper = CwMessages::keyingText(text);
+    const QString upper = text.toUpper();
     out.reserve(upper.size());
     for (const QChar c : upper) {
         const ushort u = c.unicode();
@@ -74,6 +74,23 @@ ByteKind classify(quint8 byte)
 }
 
 int speedFromKnob(int byte) { return int(double(byte - 128) * (40 - 15) / (153 - 128) + 15); }
+
+std::optional<quint8> versionFromAnswer(const QByteArray &answer)
+{
+    // Status and speed-knob bytes (top bit set) may come with it; every other byte must be
+    // the version, once for each of the two host opens.
+    std::optional<quint8> version;
+    int count = 0;
+    for (const char c : answer) {
+        const quint8 b = quint8(c);
+        if (b & 0x80)
+            continue;
+        if (b < kLowestVersion || b > kHighestVersion || (version && *version != b) || ++count > 2)
+            return std::nullopt;
+        version = b;
+    }
+    return version;
+}
 
 } // namespace WinKeyer
 
@@ -221,6 +238,12 @@ QString WinkeyerConnection::WK_Open()
 {
     QString error;
     QThread::msleep(ulong(m_pauseMs));
+    if (portOpen()) {
+        // What the device sent before host open is no answer to it.
+        port->waitForReadyRead(0);
+        port->readAll();
+        port->clearError();
+    }
     if (!writeBounded(QByteArray("\x00\x02", 2), &error)) {
         connected = false;
         return QStringLiteral("Host open on WinKeyer device error: ") + error;
@@ -230,25 +253,43 @@ QString WinkeyerConnection::WK_Open()
         connected = false;
         return QStringLiteral("Host open on WinKeyer device error: ") + error;
     }
-    // A WinKeyer answers host open with its version byte; a port without one stays silent.
-    const QDeadlineTimer answer(m_answerMs);
-    version.clear();
-    while (version.isEmpty()) {
+    // A WinKeyer answers host open with its version byte, and only with that; a port
+    // without one stays silent or sends something else.
+    // Once a version byte is there, a short while more shows whether the device goes on
+    // talking, which a WinKeyer does not.
+    QDeadlineTimer answer(m_answerMs);
+    bool settling = false;
+    QByteArray answered;
+    std::optional<quint8> found;
+    while (!answer.hasExpired()) {
         port->waitForReadyRead(int(qBound<qint64>(1, answer.remainingTime(), 50)));
         if (port->error() != QSerialPort::NoError && port->error() != QSerialPort::TimeoutError) {
             connected = false;
             return QStringLiteral("Host open on WinKeyer device error: ") + port->errorString();
         }
         port->clearError();
-        version = port->read(255);
-        if (answer.hasExpired())
-            break;
+        answered += port->read(255);
+        found = WinKeyer::versionFromAnswer(answered);
+        const bool onlyStatus =
+            std::all_of(answered.cbegin(), answered.cend(), [](char c) { return (quint8(c) & 0x80) != 0; });
+        if (answered.size() > 8 || (!found && !onlyStatus))
+            break; // plainly no WinKeyer talking
+        if (found && !settling) {
+            settling = true;
+            answer.setRemainingTime(qMin<qint64>(answer.remainingTime(), kSettleMs));
+        }
     }
-    if (version.isEmpty()) {
+    version = found ? QByteArray(1, char(*found)) : QByteArray();
+    if (answered.isEmpty()) {
         std::fprintf(stdout, "%s is open but WinKeyer is not responding\n", qPrintable(WinkeyerDevice));
         std::fflush(stdout);
         connected = false;
         return QStringLiteral("Host open on WinKeyer device error: no answer within %1 ms").arg(m_answerMs);
+    }
+    if (!found) {
+        connected = false;
+        return QStringLiteral("Host open on WinKeyer device error: the answer is no WinKeyer version: ")
+               + QString::fromLatin1(answered.left(16).toHex(' '));
     }
     connected = true;
     return QStringLiteral("Host open on WinKeyer device - successfull");
@@ -284,14 +325,16 @@ WinkeyerConnection::Status WinkeyerConnection::WK_ReadStatus()
     port->clearError();
     if (!port->isOpen())
         return failed(QStringLiteral("port closed"));
-    if (port->bytesAvailable() == 0)
-        return s;
-    char byte = 0;
-    if (port->read(&byte, 1) != 1)
+    // Everything waiting is read at once (echoes of a long text come in bursts); the last
+    // speed-knob byte among it is the knob's position now.
+    const QByteArray bytes = port->readAll();
+    if (port->error() != QSerialPort::NoError && port->error() != QSerialPort::TimeoutError)
         return failed(port->errorString());
-    if (WinKeyer::classify(quint8(byte)) == WinKeyer::ByteKind::SpeedKnob) {
-        s.kind = Status::Knob;
-        s.value = quint8(byte);
+    for (const char byte : bytes) {
+        if (WinKeyer::classify(quint8(byte)) == WinKeyer::ByteKind::SpeedKnob) {
+            s.kind = Status::Knob;
+            s.value = quint8(byte);
+        }
     }
     return s;
 }

@@ -37,7 +37,8 @@ QStringList stopBitNames();
 QStringList parityNames();
 QStringList flowControlNames();
 
-// What goes to the keyer for a text: upper case, then only the characters 0x20 to 0x7E.
+// What goes to the keyer for a text: upper case, then only the characters 0x20 to 0x7E
+// (the window maps texts for Morse before; this keeps command bytes off the line).
 QByteArray keyerText(const QString &text);
 
 enum class ByteKind { SpeedKnob, Status, Echo };
@@ -45,6 +46,14 @@ enum class ByteKind { SpeedKnob, Status, Echo };
 ByteKind classify(quint8 byte);
 // The speed for a speed-knob byte: int((b − 128) × (40 − 15) / (153 − 128) + 15).
 int speedFromKnob(int byte);
+
+// WinKeyers answer host open with their firmware version as one byte, its tens the
+// generation (10 for the first, 20 to 23 for WinKeyer 2, 30 and 31 for WinKeyer 3).
+constexpr quint8 kLowestVersion = 10;
+constexpr quint8 kHighestVersion = 63;
+// The version in what came back after host open (sent twice): nothing when the answer is
+// not a WinKeyer's, such as text from another device.
+std::optional<quint8> versionFromAnswer(const QByteArray &answer);
 } // namespace WinKeyer
 
 // The names of the serial ports the system reports; nothing when the scan fails.
@@ -91,11 +100,12 @@ public:
     bool rtscts = false;
     QSerialPort *port = nullptr;
     bool connected = false;
-    QByteArray version;
+    QByteArray version; // the version byte, once host open was answered by a WinKeyer
 
 private:
     bool writeBounded(const QByteArray &bytes, QString *error);
     bool waitForDsr(int timeoutMs, QString *error);
     int m_pauseMs = 500;
     int m_answerMs = 1000;
+    static constexpr int kSettleMs = 200;
 };

@@ -234,7 +234,15 @@ RadioCall RigctldBackend::sendCw(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return RadioCall::done(); // "b" needs a text; a lone blank keys nothing anyway
-    return simple(QStringLiteral("b ") + text,
+    // rigctld keeps what it has received, also on a connection that was dropped, and keys
+    // it whenever it goes on: a text written to a rigctld that hangs would go on the air
+    // long after it was reported as not sent. So it goes only on a connection rigctld has
+    // just answered on.
+    const Rigctld::Answer alive = m_client.command(QStringLiteral("f"));
+    if (!alive.ok)
+        return RadioCall::failed(alive.error);
+    // The blank after the text is the word space every keyer path keys between two texts.
+    return simple(QStringLiteral("b ") + text + QLatin1Char(' '),
                   QStringLiteral("rigctld kann über dieses Funkgerät kein CW senden"));
 }
 

@@ -6,6 +6,7 @@
 #include "gui/GuiTestSupport.h"
 #include "contest/UtilParameters.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QSettings>
 #include <QVariant>
@@ -28,6 +29,15 @@ inline void startRadioWindow(std::unique_ptr<Environment> &env, std::unique_ptr<
     QVERIFY(showActive(w.get()));
     QTRY_VERIFY(w->autosaveReloaded);
     w->contest.contesttimes = {{"0000", "2359"}};
+}
+
+// The operator's choice in a box, as the box reports it: the index changes, then activated.
+inline void choose(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
 
 } // namespace GuiTest

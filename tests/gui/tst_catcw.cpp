@@ -5,6 +5,7 @@
 #include "dialogs/CW_Keyer_Config.h"
 #include "dialogs/CW_Messages_Dialog.h"
 #include "dialogs/MessageBox.h"
+#include "gui/CwCases.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/RadioWindow.h"
 #include "peers/FlrigStandIn.h"
@@ -51,6 +52,24 @@ class TestCatCw : public QObject
         u().action_CAT_flRigconnect->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm") > 0, 5000);
+    }
+
+    // Connects the main window to the WinKeyer emulator and waits for host open and the
+    // first speed to have arrived; the keyer's record is then cleared.
+    void connectKeyer(KeyerPeer &peer)
+    {
+        w->winkeyerHostOpenPauseMs = 100;
+        u().actionWinKeyer_Autostart->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
+        QVERIFY(peer.waitReceived(6));
+        peer.clearReceived();
+    }
+
+    static QHash<QString, QVariant> keyerPrefs(KeyerPeer &peer)
+    {
+        return {{"CW_Keyer_selected", "WinKeyer"},
+                {"CW_WinKeyer_Settings",
+                 QStringList{peer.hostPort(), "1200", "EIGHTBITS", "STOPBITS_TWO", "PARITY_NONE", "None"}}};
     }
 
     // The longest time the window's thread spends in one step (a key press, a band choice,
@@ -194,15 +213,15 @@ private slots:
         connectTo(peer);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3600.00"), 5000);
         peer.clear();
-        u().comboBox_QSOband->setCurrentText("40");
+        GuiTest::choose(u().comboBox_QSOband, "40");
         QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_vfo 7060000.0"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7060.00"), 5000);
         peer.clear();
-        u().comboBox_QSOband->setCurrentText("80");
+        GuiTest::choose(u().comboBox_QSOband, "80");
         QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_vfo 3600000.0"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3600.00"), 5000);
         peer.clear();
-        u().comboBox_QSOmode->setCurrentText("CW");
+        GuiTest::choose(u().comboBox_QSOmode, "CW");
         QTRY_VERIFY_WITH_TIMEOUT(peer.calls().contains("rig.set_mode CW-U"), 5000);
     }
 
@@ -232,7 +251,7 @@ private slots:
         QVERIFY(peer.set("vfo", 7050000.0));
         QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOband->currentText(), QString("40"), 5000);
         peer.clear();
-        u().comboBox_QSOband->setCurrentText("80");
+        GuiTest::choose(u().comboBox_QSOband, "80");
         QTRY_VERIFY_WITH_TIMEOUT(!peer.calls().filter("rig.set_vfo").isEmpty(), 5000);
         QCOMPARE(peer.calls().filter("rig.set_vfo"), QStringList("rig.set_vfo 3600000.0"));
     }
@@ -270,7 +289,7 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        u().comboBox_QSOband->setCurrentText("80");
+        GuiTest::choose(u().comboBox_QSOband, "80");
         QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
 
         // flrig answers again: the link comes back by itself.
@@ -329,6 +348,50 @@ private slots:
                                   5000);
     }
 
+    // What the operator keys reaches flrig and the WinKeyer alike: one text after the other
+    // with a word space between, the report that will be logged, letters mapped for Morse
+    // and what has no sign named in the status bar.
+    void cwOnEveryPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("index");
+        const QVector<CwCases::Case> all = CwCases::cases();
+        for (const QString path : {"flRig", "WinKeyer"})
+            for (int i = 0; i < all.size(); ++i)
+                QTest::newRow(qPrintable(path + ": " + all.at(i).name)) << path << i;
+    }
+    void cwOnEveryPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, index);
+        const CwCases::Case c = CwCases::cases().at(index);
+        if (path == "flRig") {
+            FlrigStandIn peer;
+            QVERIFY(peer.running());
+            start({{"CAT_Port", peer.port()}, {"CW_Keyer_selected", "flRig"}});
+            connectTo(peer);
+            peer.clear();
+            c.act(*w);
+            QStringList expected;
+            for (const QString &text : c.keyed)
+                expected << "rig.cwio_text " + text + " ";
+            QTRY_COMPARE_WITH_TIMEOUT(peer.calls().filter("rig.cwio_text"), expected, 5000);
+        } else {
+            KeyerPeer peer;
+            QVERIFY(peer.ready());
+            start(keyerPrefs(peer));
+            connectKeyer(peer);
+            c.act(*w);
+            QByteArray expected;
+            for (const QString &text : c.keyed)
+                expected += (text + " |").toLatin1();
+            QVERIFY(peer.waitReceived(expected.size()));
+            QCOMPARE(peer.received(), expected);
+        }
+        if (!c.note.isEmpty())
+            QCOMPARE(u().statusbar->currentMessage(), c.note);
+    }
+
     // While flrig hangs, the keys an operator presses never hold up the window.
     void windowNeverWaitsWhileFlrigHangs()
     {
@@ -373,7 +436,7 @@ private slots:
         // stays up however busy the test machine is.
         QVERIFY(peer.set("behaviour", "slowsets:0.3"));
         peer.clear();
-        u().comboBox_QSOband->setCurrentText("40"); // keeps the link busy for 0.3 s
+        GuiTest::choose(u().comboBox_QSOband, "40"); // keeps the link busy for 0.3 s
         u().lineEdit_Othercall->setFocus();
         QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
         for (int i = 0; i < 30; ++i)
@@ -534,6 +597,30 @@ private slots:
         QCOMPARE(s.value("WinKeyer_AutoEnable").toInt(), 1);
     }
 
+    // Speed steps and F-keys while the WinKeyer is being opened wait for it and then go,
+    // the latest speed last.
+    void winKeyerTakesRequestsWhileConnecting()
+    {
+        KeyerPeer peer;
+        QVERIFY(peer.ready());
+        start(keyerPrefs(peer));
+        u().spinBox_CWWPM->setValue(23);
+        w->winkeyerHostOpenPauseMs = 300;
+        u().actionWinKeyer_Autostart->trigger();
+        QVERIFY(w->WKconnecting);
+        u().lineEdit_Othercall->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(u().lineEdit_Othercall, Qt::Key_PageUp);
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
+        QVERIFY(!w->WKconnected); // all of it while host open is still under way
+        QCOMPARE(u().spinBox_CWWPM->value(), 26);
+        QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
+        const QByteArray expected =
+            QByteArray("\x00\x02\x00\x02\x02\x17", 6) + "CQ OE OE0TST |" + QByteArray("\x02\x1A", 2);
+        QVERIFY(peer.waitReceived(expected.size()));
+        QCOMPARE(peer.received(), expected);
+    }
+
     // The WinKeyer as the operator uses it: connect, F1 with the call and exchange filled
     // in, the speed knob, and a pulled adapter.
     void winKeyerInTheWindow()
@@ -578,12 +665,19 @@ private slots:
 
         const int before = u().spinBox_CWWPM->value();
         QVERIFY(before != 27);
+        // More macros: the keyer echoes some forty characters before the knob turns. All that
+        // waits is read at once, so the knob shows within a poll or two.
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F3);
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
+        QVERIFY(peer.waitReceived(expected.size() + 39));
         peer.clearReceived();
         peer.send(QByteArray(1, char(140)));
-        // The keyer's echo of the two messages is read first, one byte per 250 ms poll.
-        QTRY_COMPARE_WITH_TIMEOUT(u().spinBox_CWWPM->value(), 27, 15000);
-        QVERIFY(peer.waitReceived(2));
-        QCOMPARE(peer.received().right(2), QByteArray("\x02\x1B", 2));
+        QTRY_COMPARE_WITH_TIMEOUT(u().spinBox_CWWPM->value(), 27, 1500);
+        // The keyer set that speed itself from its knob: it is not sent back to it.
+        QTest::keyClick(u().lineEdit_Othercall, Qt::Key_Escape);
+        QVERIFY(peer.waitReceived(1));
+        QCOMPARE(peer.received(), QByteArray("\x0A"));
 
         peer.killSocat();
         QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(), QString("Verbindung zu WinKeyer verloren"), 5000);
@@ -594,22 +688,28 @@ private slots:
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
     }
 
-    // A port with something else behind it: no answer to host open within 1 s.
+    // A port with something else behind it: a device that never answers, or one that sends
+    // text of its own (a GPS receiver), is no WinKeyer.
+    void winKeyerPortWithoutAKeyer_data()
+    {
+        QTest::addColumn<QString>("far");
+        QTest::newRow("silent") << "--silent";
+        QTest::newRow("GPS receiver") << "--nmea";
+    }
     void winKeyerPortWithoutAKeyer()
     {
-        KeyerPeer peer(true);
+        QFETCH(QString, far);
+        KeyerPeer peer(far);
         QVERIFY(peer.ready());
-        start({{"CW_Keyer_selected", "WinKeyer"},
-               {"CW_WinKeyer_Settings",
-                QStringList{peer.hostPort(), "1200", "EIGHTBITS", "STOPBITS_TWO", "PARITY_NONE", "None"}}});
+        start(keyerPrefs(peer));
         w->winkeyerHostOpenPauseMs = 100;
         MessageBox::setNextAnswer(QMessageBox::Ok);
         u().actionWinKeyer_Autostart->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::shown(),
-                                  QStringList("Verbindung zu Winkeyer | Auf Anschluss " + peer.hostPort()
-                                              + " antwortet kein WinKeyer: keine Antwort auf Host Open innerhalb 1 s. "
-                                                "Überprüfe, ob der richtige Anschluss gewählt ist und der WinKeyer "
-                                                "eingeschaltet ist."),
+                                  QStringList("Verbindung zu Winkeyer | Verbindung fehlgeschlagen: kein WinKeyer an "
+                                              + peer.hostPort()
+                                              + " (keine WinKeyer-Antwort auf Host Open innerhalb 1 s). Überprüfe, ob "
+                                                "der richtige Anschluss gewählt ist und der WinKeyer eingeschaltet ist."),
                                   5000);
         QVERIFY(!w->WKconnected);
         QVERIFY(!w->WinkeyerCommunicationObj);

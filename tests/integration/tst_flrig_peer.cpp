@@ -4,6 +4,7 @@
 #include "BrisolvaneZEFA.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/RadioWindow.h"
 #include "peers/PeerProcess.h"
 #include "rig/XmlRpc.h"
 
@@ -125,31 +126,32 @@ private slots:
         QCOMPARE(MessageBox::shown(), QStringList());
 
         // Frequency and band follow the radio.
-        QVERIFY(ask("rig.set_vfo", {7050000.0}).isValid());
-        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.00"), 5000);
+        QVERIFY(ask("rig.set_vfo", {7050127.0}).isValid());
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.13"), 5000);
         QCOMPARE(u().comboBox_QSOband->currentText(), QString("40"));
         QCOMPARE(u().label_CATfrequency->styleSheet(), QString("QLabel{background : wheat;}"));
 
-        // Mode follows the radio (the simulated radio knows only LSB and USB, and the
-        // poller reports changes only, so the radio switches between the two).
-        u().comboBox_QSOmode->setCurrentText("CW");
-        const QString other = ask("rig.get_mode").toString() == "USB" ? "LSB" : "USB";
-        QVERIFY(ask("rig.set_mode", {other}).isValid());
+        // Mode follows the radio, and what the radio reported is not sent back: USB on 40 m
+        // stays USB. (The simulated radio knows only LSB and USB, and the poller reports
+        // changes only, so the radio goes through LSB first.)
+        QVERIFY(ask("rig.set_mode", {"LSB"}).isValid());
         QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOmode->currentText(), QString("SSB"), 5000);
-        // Below 10 MHz the form's "SSB" goes back to the radio as LSB.
-        QTRY_COMPARE_WITH_TIMEOUT(ask("rig.get_mode").toString(), QString("LSB"), 5000);
-
-        // A typed contact carries the radio's frequency.
+        QVERIFY(ask("rig.set_mode", {"USB"}).isValid());
+        // A typed contact carries the radio's frequency, to the hertz.
         u().lineEdit_Othercall->setFocus();
         u().lineEdit_Othercall->clear();
         QTest::keyClicks(u().lineEdit_Othercall, "OE3XYZ");
         QTest::keyClicks(u().lineEdit_districtdirect, "AM");
         QTest::keyClick(u().lineEdit_districtdirect, Qt::Key_Return);
         QTRY_COMPARE(w->QSOdict.size(), 1);
-        QCOMPARE(w->QSOdict.last().at(3), QString("f7050000.0"));
+        QCOMPARE(w->QSOdict.last().at(3), QString("f7050127.0"));
+        QCOMPARE(ask("rig.get_mode").toString(), QString("USB"));
+        // The operator's own choice of SSB goes to the radio, as LSB below 10 MHz.
+        GuiTest::choose(u().comboBox_QSOmode, "SSB");
+        QTRY_COMPARE_WITH_TIMEOUT(ask("rig.get_mode").toString(), QString("LSB"), 5000);
 
         // Choosing 80 m tunes the radio to that band's default frequency.
-        u().comboBox_QSOband->setCurrentText("80");
+        GuiTest::choose(u().comboBox_QSOband, "80");
         QTRY_COMPARE_WITH_TIMEOUT(ask("rig.get_vfo").toString(), QString("3560000"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3560.00"), 5000);
 
@@ -163,7 +165,7 @@ private slots:
         // the event loop is not part of it).
         QElapsedTimer clock;
         clock.start();
-        u().comboBox_QSOband->setCurrentText("40");
+        GuiTest::choose(u().comboBox_QSOband, "40");
         QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
         QCoreApplication::processEvents();
         // A contact logged while flrig is gone gets the band box's band.

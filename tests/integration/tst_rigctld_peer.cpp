@@ -4,6 +4,8 @@
 #include "dialogs/CATandCWSettingsDialog.h"
 #include "dialogs/CW_Keyer_Config.h"
 #include "dialogs/MessageBox.h"
+#include "contest/ContestDefinition.h"
+#include "gui/CwCases.h"
 #include "gui/GuiTestSupport.h"
 #include "gui/RadioWindow.h"
 #include "peers/RigctldProcess.h"
@@ -77,7 +79,7 @@ private slots:
     {
         RigctldProcess rigctld;
         QVERIFY(rigctld.running());
-        QCOMPARE(rigctld.ask("F 7050000"), QStringList{"RPRT 0"});
+        QCOMPARE(rigctld.ask("F 7050127"), QStringList{"RPRT 0"});
         QCOMPARE(rigctld.ask("M CW 0"), QStringList{"RPRT 0"});
         start({{"CAT_Backend", "rigctld"}, {"CAT_Port", rigctld.port()}, {"CW_Keyer_selected", "rigctld"}});
         w->radioTiming.firstRetryMs = 300;
@@ -87,7 +89,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Trenne Verbindung zu rigctld"));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit rigctld)"));
-        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.00"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.13"), 5000);
         QCOMPARE(u().comboBox_QSOband->currentText(), QString("40"));
         QCOMPARE(u().comboBox_QSOmode->currentText(), QString("CW"));
         // The speed the box shows reached the radio on connecting.
@@ -101,14 +103,14 @@ private slots:
         QTest::keyClicks(u().lineEdit_districtdirect, "AM");
         QTest::keyClick(u().lineEdit_districtdirect, Qt::Key_Return);
         QTRY_COMPARE(w->QSOdict.size(), 1);
-        QCOMPARE(w->QSOdict.last().at(3), QString("f7050000.0"));
+        QCOMPARE(w->QSOdict.last().at(3), QString("f7050127.0")); // the radio's frequency, to the hertz
         QCOMPARE(w->QSOdict.last().at(4), QString("CW"));
 
         // Band and mode choices tune the radio (read back over a connection of our own).
-        u().comboBox_QSOband->setCurrentText("80");
+        GuiTest::choose(u().comboBox_QSOband, "80");
         QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("f"), QStringList{"3560000"}, 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("3560.00"), 5000);
-        u().comboBox_QSOmode->setCurrentText("SSB");
+        GuiTest::choose(u().comboBox_QSOmode, "SSB");
         QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("m").value(0), QString("LSB"), 5000);
 
         // CW through the radio: the dummy radio takes texts; it cannot stop CW, which the
@@ -131,7 +133,7 @@ private slots:
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
         QElapsedTimer clock;
         clock.start();
-        u().comboBox_QSOband->setCurrentText("40");
+        GuiTest::choose(u().comboBox_QSOband, "40");
         QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
         QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
         u().lineEdit_Othercall->clear();
@@ -148,6 +150,66 @@ private slots:
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit rigctld)"));
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("145000.00"), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("l KEYSPD"), QStringList{"27"}, 5000);
+    }
+
+    // The program fills and restores the band and mode boxes itself (a log is opened: the
+    // contest's lists, the last band and mode used); none of that goes to the radio, and
+    // the boxes show the radio again. Only the operator's choice tunes it.
+    void onlyTheOperatorsChoiceTunesTheRadio()
+    {
+        RigctldProcess rigctld;
+        QVERIFY(rigctld.running());
+        QCOMPARE(rigctld.ask("F 3560000"), QStringList{"RPRT 0"});
+        QCOMPARE(rigctld.ask("M CW 500"), QStringList{"RPRT 0"});
+        start({{"CAT_Backend", "rigctld"}, {"CAT_Port", rigctld.port()}, {"CAT_AutoEnable", 1}});
+        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOmode->currentText(), QString("CW"), 5000);
+        QCOMPARE(u().comboBox_QSOband->currentText(), QString("80"));
+
+        QVERIFY(w->switchContestByFileName(ContestFiles::defaultDefinitionFile()));
+        w->setConfigText(ConfigKey::LastUsedBand, "40");
+        w->setConfigText(ConfigKey::LastUsedMode, "SSB");
+        w->applyConfigToForm(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOmode->currentText(), QString("CW"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOband->currentText(), QString("80"), 5000);
+        QCOMPARE(rigctld.ask("m").value(0), QString("CW"));
+        QCOMPARE(rigctld.ask("f"), QStringList{"3560000"});
+
+        // The operator's choice in the box, and with the mode key.
+        GuiTest::choose(u().comboBox_QSOmode, "SSB");
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("m").value(0), QString("LSB"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOmode->currentText(), QString("SSB"), 5000);
+        w->UI_Helper_Toggle_next_Mode();
+        QCOMPARE(u().comboBox_QSOmode->currentText(), QString("CW"));
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("m").value(0), QString("CW"), 5000);
+        w->UI_Helper_Toggle_next_Band();
+        QCOMPARE(u().comboBox_QSOband->currentText(), QString("40"));
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("f"), QStringList{"7060000"}, 5000);
+    }
+
+    // What the operator keys reaches rigctld as it reaches flrig and the WinKeyer: one text
+    // after the other with a word space, the report that will be logged, letters mapped for
+    // Morse, what has no sign named.
+    void cwThroughRigctld_data() { CwCases::addRows(); }
+    void cwThroughRigctld()
+    {
+        QFETCH(int, index);
+        const CwCases::Case c = CwCases::cases().at(index);
+        RigctldProcess rigctld(true);
+        QVERIFY(rigctld.running());
+        start({{"CAT_Backend", "rigctld"}, {"CAT_Port", rigctld.port()}, {"CW_Keyer_selected", "rigctld"}});
+        u().action_CAT_flRigconnect->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        // Connecting stops any CW, which the dummy radio cannot do, and says so.
+        QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(),
+                                  QString("rigctld kann CW bei diesem Funkgerät nicht stoppen"), 5000);
+        c.act(*w);
+        QStringList expected;
+        for (const QString &text : c.keyed)
+            expected << " " + text + " ";
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.keyed(), expected, 5000);
+        if (!c.note.isEmpty())
+            QCOMPARE(u().statusbar->currentMessage(), c.note);
     }
 };
 

@@ -11,8 +11,9 @@
 class KeyerPeer
 {
 public:
-    // `silent`: the far end is no WinKeyer and never answers.
-    explicit KeyerPeer(bool silent = false)
+    // `far`: "" for the WinKeyer emulator; "--silent" for a device that never answers;
+    // "--nmea" for one that streams text of its own (a GPS receiver).
+    explicit KeyerPeer(const QString &far = QString())
     {
         m_socat.setProgram(QStringLiteral("socat"));
         m_socat.setArguments({QStringLiteral("pty,raw,echo=0,link=") + hostPort(),
@@ -27,8 +28,8 @@ public:
             return;
         m_emulator.setProgram(QStringLiteral("python3"));
         QStringList args{QStringLiteral(ZEFA_TEST_PEERS "winkeyer_emulator.py"), m_dir.filePath(QStringLiteral("keyer"))};
-        if (silent)
-            args << QStringLiteral("--silent");
+        if (!far.isEmpty())
+            args << far;
         m_emulator.setArguments(args);
         m_emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_emulator.start();

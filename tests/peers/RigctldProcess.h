@@ -1,8 +1,14 @@
 #pragma once
 // hamlib's rigctld with its dummy radio (-m 1) on 127.0.0.1 and a free port, for one test.
-// kill() plays a rigctld that went away; start() again brings it back on the same port.
+// kill() plays a rigctld that went away; start() again brings it back on the same port;
+// pause() and resume() play one that hangs and goes on. With `verbose`, rigctld's own
+// log tells what it handed to the radio to key (keyed()).
 #include "peers/PeerProcess.h"
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <csignal>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -10,7 +16,7 @@
 class RigctldProcess
 {
 public:
-    RigctldProcess()
+    explicit RigctldProcess(bool verbose = false) : m_verbose(verbose)
     {
         QTcpServer probe;
         if (probe.listen(QHostAddress::LocalHost, 0))
@@ -23,9 +29,15 @@ public:
     bool start()
     {
         m_process.setProgram(QStringLiteral("rigctld"));
-        m_process.setArguments({QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
-                                QStringLiteral("127.0.0.1"), QStringLiteral("-t"), QString::number(m_port)});
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"),
+                         QStringLiteral("127.0.0.1"), QStringLiteral("-t"), QString::number(m_port)};
+        if (m_verbose) {
+            args << QStringLiteral("-vvvvv");
+            m_process.setStandardErrorFile(m_logDir.filePath(QStringLiteral("rigctld.log")), QIODevice::Append);
+        } else {
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
+        m_process.setArguments(args);
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -39,12 +51,31 @@ public:
     void kill()
     {
         if (m_process.state() != QProcess::NotRunning) {
+            resume(); // a paused rigctld ends too
             m_process.kill();
             m_process.waitForFinished(5000);
         }
         m_running = false;
     }
     bool running() const { return m_running; }
+    void pause() { signal(SIGSTOP); }
+    void resume() { signal(SIGCONT); }
+
+    // The texts rigctld has handed to the radio to key so far, as it got them (verbose only).
+    QStringList keyed() const
+    {
+        QFile log(m_logDir.filePath(QStringLiteral("rigctld.log")));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        static const QRegularExpression morse(QStringLiteral("^rigctl\\(d\\): b '[^']*' '(.*)' '' ''$"));
+        QStringList texts;
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            const QRegularExpressionMatch m = morse.match(QString::fromUtf8(line));
+            if (m.hasMatch())
+                texts << m.captured(1);
+        }
+        return texts;
+    }
     QString port() const { return QString::number(m_port); }
 
     // One command on a connection of the test's own, answered in rigctld's plain form:
@@ -76,6 +107,15 @@ public:
     }
 
 private:
+    void signal(int sig)
+    {
+        const qint64 pid = m_process.processId();
+        if (pid > 0)
+            ::kill(pid_t(pid), sig);
+    }
+
+    bool m_verbose = false;
+    QTemporaryDir m_logDir;
     PeerProcess m_process;
     quint16 m_port = 0;
     bool m_running = false;

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A small WinKeyer stand-in on the far end of a pseudo-terminal pair.
 
-Usage: winkeyer_emulator.py <pty path> [--silent]
+Usage: winkeyer_emulator.py <pty path> [--silent | --nmea]
 
 With --silent it plays a device that is no WinKeyer: it reads and reports what it gets
-and never answers.
+and never answers. With --nmea it plays a GPS receiver: it sends an NMEA sentence every
+100 ms, whatever it gets.
 
 It answers host open (0x00 0x02) with a version byte, understands host close, set speed
 (0x02 n) and clear buffer (0x0A), and echoes every character it is given to key, as the
@@ -26,7 +27,9 @@ VERSION = 0x17
 
 
 def main():
-    silent = "--silent" in sys.argv[2:]
+    nmea = "--nmea" in sys.argv[2:]
+    silent = "--silent" in sys.argv[2:] or nmea
+    sentence = b"$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"
     fd = os.open(sys.argv[1], os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     attrs = termios.tcgetattr(fd)
@@ -40,7 +43,9 @@ def main():
     buf = b""
     while True:
         watch = [stdin] if stalled else [stdin, fd]
-        ready, _, _ = select.select(watch, [], [])
+        ready, _, _ = select.select(watch, [], [], 0.1 if nmea else None)
+        if nmea:
+            os.write(fd, sentence)
         if stdin in ready:
             chunk = os.read(stdin, 4096)
             if not chunk:

@@ -89,6 +89,48 @@ private slots:
             QCOMPARE(WinKeyer::speedFromKnob(byte), speed);
     }
 
+    // One mapping of text to Morse for every keyer; what it cannot send is named.
+    void morseText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keyed");
+        QTest::addColumn<QStringList>("refused");
+        QTest::newRow("plain") << "cq test" << "CQ TEST" << QStringList();
+        QTest::newRow("umlauts") << QString::fromUtf8("grüße aus Österreich, Ärger") << "GRUESSE AUS OESTERREICH, AERGER"
+                                 << QStringList();
+        QTest::newRow("capital sharp s") << QString::fromUtf8("gröẞe") << "GROESSE" << QStringList();
+        QTest::newRow("accented letters to their base")
+            << QString::fromUtf8("café Ça señor à Škoda") << "CAFE CA SENOR A SKODA" << QStringList();
+        QTest::newRow("no sign for them") << QString::fromUtf8("café 5€ gröẞe °C") << "CAFE 5 GROESSE C"
+                                          << QStringList{QString::fromUtf8("€"), QString::fromUtf8("°")};
+        QTest::newRow("each named once") << QString::fromUtf8("5€ 7€") << "5 7" << QStringList{QString::fromUtf8("€")};
+        QTest::newRow("Morse punctuation kept") << "a.b,c?d'e/f(g)h:i=j+k-l\"m@n" << "A.B,C?D'E/F(G)H:I=J+K-L\"M@N"
+                                                << QStringList();
+        QTest::newRow("keyer characters and others refused")
+            << "tu | #1 *" << "TU  1 " << QStringList{"|", "#", "*"};
+        QTest::newRow("letters without a base letter")
+            << QString::fromUtf8("Øse Æ ł") << "SE  " << QStringList{QString::fromUtf8("Ø"), QString::fromUtf8("Æ"), QString::fromUtf8("Ł")};
+        QTest::newRow("outside the basic plane") << QString::fromUtf8("73 \U0001F600") << "73 "
+                                                 << QStringList{QString::fromUtf8("\U0001F600")};
+        QTest::newRow("white space becomes a blank") << "cq\ttest" << "CQ TEST" << QStringList();
+    }
+    void morseText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keyed);
+        QFETCH(QStringList, refused);
+        const CwMessages::MorseText m = CwMessages::morseText(text);
+        QCOMPARE(m.text, keyed);
+        QCOMPARE(m.refused, refused);
+    }
+
+    void refusedNote()
+    {
+        QCOMPARE(CwMessages::refusedNote({QString::fromUtf8("€"), QString::fromUtf8("°")}),
+                 QString::fromUtf8("nicht sendbar: €, °"));
+    }
+
+    // The driver's last guard: keyer commands never go out as text.
     void keyerText_data()
     {
         QTest::addColumn<QString>("text");
@@ -96,14 +138,39 @@ private slots:
         QTest::newRow("upper case, bar kept") << "cq de oe1abc |" << QByteArray("CQ DE OE1ABC |");
         QTest::newRow("host close and clear removed") << QString::fromLatin1("A\x00\x03" "B\x0A" "C", 7) << QByteArray("ABC");
         QTest::newRow("tab and DEL removed") << QString("A\tB\x7F") << QByteArray("AB");
-        QTest::newRow("umlauts as CW operators write them") << QString::fromUtf8("grüße") << QByteArray("GRUESSE");
-        QTest::newRow("other letters outside ASCII removed") << QString::fromUtf8("é€x") << QByteArray("X");
+        QTest::newRow("letters outside ASCII removed") << QString::fromUtf8("é€x") << QByteArray("X");
     }
     void keyerText()
     {
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QCOMPARE(WinKeyer::keyerText(text), bytes);
+    }
+
+    // Host open is answered by a WinKeyer with its version byte (once for each of the two
+    // host opens), perhaps with status or knob bytes; anything else is no WinKeyer.
+    void versionFromAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("version"); // -1: no WinKeyer
+        QTest::newRow("WinKeyer 2") << QByteArray("\x17", 1) << 23;
+        QTest::newRow("answered twice") << QByteArray("\x17\x17", 2) << 23;
+        QTest::newRow("WinKeyer 3 with a status byte") << QByteArray("\x1E\xC0", 2) << 30;
+        QTest::newRow("WinKeyer 1") << QByteArray("\x0A", 1) << 10;
+        QTest::newRow("nothing") << QByteArray() << -1;
+        QTest::newRow("status byte only") << QByteArray("\xC0", 1) << -1;
+        QTest::newRow("NMEA text") << QByteArray("$GPGGA,123519") << -1;
+        QTest::newRow("echoed host open") << QByteArray("\x00\x02\x00\x02", 4) << -1;
+        QTest::newRow("two different bytes") << QByteArray("\x17\x1E", 2) << -1;
+        QTest::newRow("a letter") << QByteArray("A") << -1;
+        QTest::newRow("three version bytes") << QByteArray("\x17\x17\x17", 3) << -1;
+    }
+    void versionFromAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, version);
+        const std::optional<quint8> found = WinKeyer::versionFromAnswer(answer);
+        QCOMPARE(found ? int(*found) : -1, version);
     }
 
     void contactWillBeLogged_data()
@@ -151,6 +218,31 @@ private slots:
         WinkeyerConnection badName(peer.hostPort(), "1200", "EIGHTBITS", "PARITY_WHATEVER", "STOPBITS_TWO", "None");
         QVERIFY(badName.OpenSerial().startsWith("Unable to open serial port: "));
         QVERIFY(!badName.portOpen());
+    }
+
+    // Only a WinKeyer's answer to host open opens the link: not silence, not a device that
+    // streams text of its own (a GPS receiver).
+    void hostOpenNeedsAWinKeyer_data()
+    {
+        QTest::addColumn<QString>("far");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("WinKeyer") << "" << "Host open on WinKeyer device - successfull";
+        QTest::newRow("silent") << "--silent" << "Host open on WinKeyer device error: no answer within 1000 ms";
+        QTest::newRow("GPS receiver") << "--nmea" << "Host open on WinKeyer device error: the answer is no WinKeyer version: ";
+    }
+    void hostOpenNeedsAWinKeyer()
+    {
+        QFETCH(QString, far);
+        QFETCH(QString, result);
+        KeyerPeer peer(far);
+        QVERIFY(peer.ready());
+        auto wk = openKeyer(peer);
+        wk->OpenSerial();
+        QVERIFY(wk->portOpen());
+        const QString text = wk->WK_Open();
+        QVERIFY2(text.startsWith(result), qPrintable(text));
+        QCOMPARE(wk->WK_isconnected(), far.isEmpty());
+        QCOMPARE(wk->version, far.isEmpty() ? QByteArray("\x17", 1) : QByteArray());
     }
 
     // What goes over the line for each call, byte for byte, with the parameters read
@@ -223,9 +315,9 @@ private slots:
         QCOMPARE(peer.received(), QByteArray("TEST"));
     }
 
-    // One byte per read: status and echo bytes are consumed and give nothing, a
-    // speed-knob byte comes back as it is.
-    void readingOneBytePerCall()
+    // Everything waiting is read at once: status and echo bytes give nothing, the last
+    // speed-knob byte among them comes back as it is.
+    void readingAllThatWaits()
     {
         KeyerPeer peer;
         QVERIFY(peer.ready());
@@ -233,14 +325,16 @@ private slots:
         wk->OpenSerial();
         wk->WK_Open();
         QCOMPARE(wk->WK_ReadStatus().kind, WinkeyerConnection::Status::Nothing);
-        peer.send(QByteArray("\xC0\x41\x85", 3));
-        QVERIFY(QTest::qWaitFor([&] { wk->port->waitForReadyRead(0); return wk->port->bytesAvailable() >= 3; }, 5000));
-        QCOMPARE(wk->WK_ReadStatus().kind, WinkeyerConnection::Status::Nothing);
-        QCOMPARE(wk->WK_ReadStatus().kind, WinkeyerConnection::Status::Nothing);
+        peer.send(QByteArray("\xC0\x41\x85\x41\x86\xC0\x42", 7));
+        QVERIFY(QTest::qWaitFor([&] { wk->port->waitForReadyRead(0); return wk->port->bytesAvailable() >= 7; }, 5000));
         const WinkeyerConnection::Status knob = wk->WK_ReadStatus();
         QCOMPARE(knob.kind, WinkeyerConnection::Status::Knob);
-        QCOMPARE(knob.value, 133);
+        QCOMPARE(knob.value, 134);
         QCOMPARE(wk->WK_ReadStatus().kind, WinkeyerConnection::Status::Nothing);
+        peer.send(QByteArray("\xC0\x41", 2));
+        QVERIFY(QTest::qWaitFor([&] { wk->port->waitForReadyRead(0); return wk->port->bytesAvailable() >= 2; }, 5000));
+        QCOMPARE(wk->WK_ReadStatus().kind, WinkeyerConnection::Status::Nothing);
+        QCOMPARE(wk->port->bytesAvailable(), 0);
     }
 
     // A keyer that takes no more data: the write gives up after about a second.

@@ -68,6 +68,23 @@ class TestRadioLink : public QObject
 {
     Q_OBJECT
 
+    // Starts the rigctld stand-in with `option`; its port, or 0. `out` keeps what it printed.
+    static quint16 startStandIn(QProcess &peer, const QString &option, QByteArray *out)
+    {
+        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        peer.start("python3", {ZEFA_TEST_PEERS "rigctld_standin.py", option});
+        if (!peer.waitForStarted(10000))
+            return 0;
+        const bool told = QTest::qWaitFor([&] {
+            peer.waitForReadyRead(100);
+            *out += peer.readAllStandardOutput();
+            return out->contains('\n');
+        }, 15000);
+        if (!told || !out->startsWith("PORT "))
+            return 0;
+        return quint16(out->mid(5, out->indexOf('\n') - 5).toInt());
+    }
+
 private slots:
     // A stop drops exactly the texts asked for before it, however late the worker hears
     // of the stop or of the texts.
@@ -135,37 +152,24 @@ private slots:
         QCOMPARE(radio->modesSet, (QStringList{"SSB", "AM"}));
     }
 
-    void keyingText_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("keyed");
-        QTest::newRow("umlauts") << QString::fromUtf8("grüße aus Österreich, Ärger") << "GRUESSE AUS OESTERREICH, AERGER";
-        QTest::newRow("capital sharp s") << QString::fromUtf8("GRO\u1E9E") << "GROSS";
-        QTest::newRow("plain") << "cq test" << "CQ TEST";
-    }
-    void keyingText()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, keyed);
-        QCOMPARE(CwMessages::keyingText(text), keyed);
-    }
-
+    // The frequency the radio reported, to the hertz, not the label's 10 Hz steps.
     void bandFieldOfALoggedContact_data()
     {
         QTest::addColumn<bool>("radioUp");
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("hertz");
         QTest::addColumn<QString>("field");
-        QTest::newRow("radio up") << true << "3650.00" << "f3650000.0";
-        QTest::newRow("radio down: the band box") << false << "0.00" << "80";
-        QTest::newRow("zero on a link that seems up") << true << "0.00" << "80";
-        QTest::newRow("no frequency yet") << true << "" << "80";
+        QTest::newRow("radio up") << true << 3650000.0 << "f3650000.0";
+        QTest::newRow("radio up, odd hertz") << true << 3650127.0 << "f3650127.0";
+        QTest::newRow("radio up, fractions of a hertz") << true << 7050127.5 << "f7050127.5";
+        QTest::newRow("radio down: the band box") << false << 3650127.0 << "80";
+        QTest::newRow("zero on a link that seems up") << true << 0.0 << "80";
     }
     void bandFieldOfALoggedContact()
     {
         QFETCH(bool, radioUp);
-        QFETCH(QString, label);
+        QFETCH(double, hertz);
         QFETCH(QString, field);
-        QCOMPARE(CatRules::bandFieldForContact(radioUp, label, "80"), field);
+        QCOMPARE(CatRules::bandFieldForContact(radioUp, hertz, "80"), field);
     }
 
     void rigctldAnswers_data()
@@ -220,7 +224,7 @@ private slots:
     // dummy radio cannot do is "unsupported", not a failure of the link.
     void againstRealRigctld()
     {
-        RigctldProcess rigctld;
+        RigctldProcess rigctld(true);
         QVERIFY(rigctld.running());
         RigctldBackend backend("127.0.0.1", rigctld.port());
         QString summary, error;
@@ -233,7 +237,11 @@ private slots:
         QCOMPARE(r, RigReading(3650000.0, "LSB"));
         QCOMPARE(rigctld.ask("f"), QStringList{"3650000"});
         QCOMPARE(rigctld.ask("m").value(0), QString("LSB"));
+        // Two texts one after the other are keyed with a word space between them (rigctld
+        // takes the blank after "b" into the text as well).
         QCOMPARE(backend.sendCw("CQ TEST").kind, RadioCall::Done);
+        QCOMPARE(backend.sendCw("DE").kind, RadioCall::Done);
+        QCOMPARE(rigctld.keyed(), (QStringList{" CQ TEST ", " DE "}));
         QCOMPARE(backend.setWpm(28).kind, RadioCall::Done);
         QCOMPARE(rigctld.ask("l KEYSPD"), QStringList{"28"});
         QCOMPARE(backend.stopCw().kind, RadioCall::Unsupported);
@@ -253,17 +261,10 @@ private slots:
     void aDroppedNewConnectionIsTriedOnceMore()
     {
         QProcess peer;
-        peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        peer.start("python3", {ZEFA_TEST_PEERS "rigctld_dropping.py"});
-        QVERIFY(peer.waitForStarted(10000));
         QByteArray out;
-        QVERIFY(QTest::qWaitFor([&] {
-            peer.waitForReadyRead(100);
-            out += peer.readAllStandardOutput();
-            return out.contains('\n');
-        }, 15000));
-        QVERIFY(out.startsWith("PORT "));
-        RigctldClient client("127.0.0.1", quint16(out.mid(5, out.indexOf('\n') - 5).toInt()));
+        const quint16 port = startStandIn(peer, "--drop-every-other", &out);
+        QVERIFY(port);
+        RigctldClient client("127.0.0.1", port);
         client.setTimeout(3000);
         const Rigctld::Answer f = client.command("f");
         QVERIFY2(f.ok, qPrintable(f.error));
@@ -276,6 +277,74 @@ private slots:
         QVERIFY(peer.waitForFinished(5000));
         out += peer.readAllStandardOutput();
         QCOMPARE(QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts).mid(1), QStringList{"GOT +f"});
+    }
+
+    // How rigctld behaves when it hangs: what it has received it keys once it goes on, also
+    // when the connection that brought the text was dropped meanwhile.
+    void aHungRigctldKeysWhatItHolds()
+    {
+        RigctldProcess rigctld(true);
+        QVERIFY(rigctld.running());
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(rigctld.port().toInt()));
+        QVERIFY(s.waitForConnected(3000));
+        rigctld.pause();
+        s.write("+b LATE\n");
+        QVERIFY(s.waitForBytesWritten(3000));
+        s.abort(); // dropped: the text is not taken back by that
+        rigctld.resume();
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.keyed(), QStringList{" LATE"}, 10000);
+    }
+
+    // So a text goes only to a rigctld that has just answered: one that hangs never holds a
+    // text, and when it goes on, only what was asked after it came back is keyed.
+    void aTextForAHungRigctldNeverGoesOut()
+    {
+        RigctldProcess rigctld(true);
+        QVERIFY(rigctld.running());
+        RadioTiming timing;
+        timing.firstRetryMs = 200;
+        timing.maxRetryMs = 400;
+        RadioLink link(std::make_unique<RigctldBackend>("127.0.0.1", rigctld.port()), timing);
+        QList<RadioLinkState::Kind> states;
+        QStringList notices;
+        connect(&link, &RadioLink::stateChanged, this, [&](const RadioLinkState &st) { states << st.kind; });
+        connect(&link, &RadioLink::notice, this, [&](const QString &n) { notices << n; });
+        link.start();
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 5000);
+        rigctld.pause();
+        link.sendCw("GONE");
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Down), 10000);
+        QVERIFY2(!notices.filter("CW nicht gesendet").isEmpty(), qPrintable(notices.join(" | ")));
+        states.clear();
+        rigctld.resume();
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 10000);
+        link.sendCw("AFTER");
+        QTRY_VERIFY_WITH_TIMEOUT(rigctld.keyed().contains(" AFTER "), 5000);
+        QCOMPARE(rigctld.keyed(), QStringList{" AFTER "});
+    }
+
+    // A text the radio refuses while the link stays up: the operator is told, as for a link
+    // that is down; the link stays up.
+    void aRefusedTextIsReported()
+    {
+        QProcess peer;
+        QByteArray out;
+        const quint16 port = startStandIn(peer, "--refuse-morse", &out);
+        QVERIFY(port);
+        RadioLink link(std::make_unique<RigctldBackend>("127.0.0.1", QString::number(port)));
+        QList<RadioLinkState::Kind> states;
+        QStringList notices;
+        connect(&link, &RadioLink::stateChanged, this, [&](const RadioLinkState &st) { states << st.kind; });
+        connect(&link, &RadioLink::notice, this, [&](const QString &n) { notices << n; });
+        link.start();
+        QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 5000);
+        link.sendCw("CQ");
+        QTRY_COMPARE_WITH_TIMEOUT(notices, QStringList{"CW nicht gesendet: rigctld meldet einen Fehler (b: RPRT -9)"},
+                                  5000);
+        QCOMPARE(states, QList<RadioLinkState::Kind>{RadioLinkState::Up});
+        peer.closeWriteChannel();
+        QVERIFY(peer.waitForFinished(5000));
     }
 
     // A peer that takes the connection and never answers (rigctld's way with an unknown
