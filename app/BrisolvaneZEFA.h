@@ -33,6 +33,7 @@
 #include <memory>
 
 class OECalllist_Update;
+class Dialog_StationNet;
 class Uploadhandler;
 class QLabel;
 class QThread;
@@ -424,6 +425,8 @@ public:
     QAction *actionStationNetConnect = nullptr;
     QAction *actionStationNetDisconnect = nullptr;
     QString stationNetSessionPassword; // when no key store runs: asked once, kept in memory only
+    QString stationNetSessionSecret;   // the station's shared secret, read from the key store at connect
+    bool stationNetSecretRead = false;
     void stationNetSetup();
     void menu_stationnet_settings();
     void stationNetConnect();
@@ -458,7 +461,9 @@ public:
     void stationNetEnsureNode();
     // With the network on, or changes waiting for it: the state file joins the durable writes
     // of the log files when it holds something new they cannot replace.
-    void stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const;
+    void stationNetWriteStateFirst();
+    QString stationNetPositionName();
+    void stationNetStoreSecret(const QString &url, const Dialog_StationNet &dialog);
     // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
     void stationNetApplyRemote(const QStringList &ids);
     void showStationNetState();

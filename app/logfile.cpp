@@ -63,8 +63,8 @@ void BrisolvaneZEFA::saveChangedLog(LogChange change, const std::function<void()
         qInfo().noquote() << "Autosaving to " + path;
         jobs.append({path, logFile});
     }
-    // What the broker has not acknowledged is on disk with the log.
-    stationNetAddStateFile(jobs);
+    // What the broker has not acknowledged is on disk before the log files.
+    stationNetWriteStateFirst();
     const QVector<FileSaver::Result> results = FileSaver::writeAllAtomically(jobs, meanwhile);
     bool allOk = true;
     for (int i = 0; i < jobs.size(); ++i) {

@@ -23,6 +23,9 @@ QString keychainKey(const QString &user, const QString &url)
     return QStringLiteral("StationNet/%1@%2").arg(user, url);
 }
 
+// The station's shared secret, beside the broker password.
+QString secretKey(const QString &url) { return QStringLiteral("StationNet/secret@%1").arg(url); }
+
 // The key store answers through libsecret, which calls back into the job it was given: a job
 // deleted before that answer (with a window closed at once after its settings were saved)
 // would be called back after its end. Jobs therefore belong to the application and delete
@@ -81,6 +84,19 @@ void BrisolvaneZEFA::stationNetSetup()
         QTimer::singleShot(400, this, &BrisolvaneZEFA::stationNetConnect);
 }
 
+QString BrisolvaneZEFA::stationNetPositionName()
+{
+    // A position without a name of its own gets one, kept from then on: the host name alone
+    // would be the same on two computers set up alike.
+    QString name = ZefaSettings::value(settings, SettingsKey::StationNet_Position).toString();
+    if (name.isEmpty()) {
+        name = Dialog_StationNet::defaultPositionName();
+        ZefaSettings::setValue(settings, SettingsKey::StationNet_Position, name);
+        settings.sync();
+    }
+    return name;
+}
+
 bool BrisolvaneZEFA::stationNetOn() const { return stationNet && stationNet->running(); }
 
 void BrisolvaneZEFA::menu_stationnet_settings()
@@ -89,10 +105,13 @@ void BrisolvaneZEFA::menu_stationnet_settings()
     dialog.url->setText(ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString());
     dialog.caFile->setText(ZefaSettings::value(settings, SettingsKey::StationNet_CAFile).toString());
     dialog.user->setText(ZefaSettings::value(settings, SettingsKey::StationNet_User).toString());
-    dialog.position->setText(
-        ZefaSettings::value(settings, SettingsKey::StationNet_Position, Dialog_StationNet::defaultPositionName()).toString());
+    dialog.position->setText(stationNetPositionName());
+    if (stationNet && !stationNet->nameInUse().isEmpty())
+        dialog.showNameInUse(stationNet->nameInUse(), stationNet->suggestedName());
     dialog.autoConnect->setChecked(ZefaSettings::value(settings, SettingsKey::StationNet_AutoEnable, 0).toInt() == 1);
     dialog.password->setText(stationNetSessionPassword);
+    dialog.setSecret(stationNetSessionSecret,
+                     ZefaSettings::value(settings, SettingsKey::StationNet_SecretStored, 0).toInt() == 1);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QString url = dialog.url->text().trimmed();
@@ -104,6 +123,7 @@ void BrisolvaneZEFA::menu_stationnet_settings()
                            StationNet::cleanPositionName(dialog.position->text()));
     ZefaSettings::setValue(settings, SettingsKey::StationNet_AutoEnable, dialog.autoConnect->isChecked() ? 1 : 0);
     settings.sync();
+    stationNetStoreSecret(url, dialog);
 
     const QString password = dialog.password->text();
     if (user.isEmpty() || password.isEmpty())
@@ -120,6 +140,40 @@ void BrisolvaneZEFA::menu_stationnet_settings()
             qWarning().noquote() << "Station network: the password could not be stored in the key store:"
                                  << done->errorString();
             statusBar()->showMessage(QStringLiteral("Kein Schlüsselspeicher: das Passwort gilt nur bis zum "
+                                                    "Programmende."),
+                                     8000);
+        }
+    });
+    job->start();
+}
+
+void BrisolvaneZEFA::stationNetStoreSecret(const QString &url, const Dialog_StationNet &dialog)
+{
+    if (!dialog.secretChanged())
+        return;
+    const QString secret = dialog.secret->text();
+    stationNetSessionSecret = secret;
+    stationNetSecretRead = true;
+    ZefaSettings::setValue(settings, SettingsKey::StationNet_SecretStored, secret.isEmpty() ? 0 : 1);
+    settings.sync();
+    // Like the password: in the key store, else for this session only.
+    QKeychain::Job *job = nullptr;
+    if (secret.isEmpty()) {
+        auto *remove = new QKeychain::DeletePasswordJob(kKeychainService, keychainJobOwner());
+        job = remove;
+        remove->setKey(secretKey(url));
+    } else {
+        auto *write = new QKeychain::WritePasswordJob(kKeychainService, keychainJobOwner());
+        job = write;
+        write->setKey(secretKey(url));
+        write->setTextData(secret);
+    }
+    job->setAutoDelete(true);
+    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *done) {
+        if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound) {
+            qWarning().noquote() << "Station network: the shared secret could not be stored in the key store:"
+                                 << done->errorString();
+            statusBar()->showMessage(QStringLiteral("Kein Schlüsselspeicher: das Stationsgeheimnis gilt nur bis zum "
                                                     "Programmende."),
                                      8000);
         }
@@ -187,14 +241,32 @@ void BrisolvaneZEFA::stationNetEnsureNode()
 
 void BrisolvaneZEFA::stationNetStart(const QString &password)
 {
+    const QString url = ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString();
+    if (!stationNetSecretRead && ZefaSettings::value(settings, SettingsKey::StationNet_SecretStored, 0).toInt() == 1) {
+        // The shared secret first, from the key store; without it the network runs unsigned
+        // and the status says so.
+        auto *job = new QKeychain::ReadPasswordJob(kKeychainService, keychainJobOwner());
+        job->setAutoDelete(true);
+        job->setKey(secretKey(url));
+        connect(job, &QKeychain::Job::finished, this, [this, password](QKeychain::Job *done) {
+            auto *read = static_cast<QKeychain::ReadPasswordJob *>(done);
+            if (read->error() == QKeychain::NoError)
+                stationNetSessionSecret = read->textData();
+            else
+                qWarning().noquote() << "Station network: no shared secret from the key store:" << read->errorString();
+            stationNetSecretRead = true;
+            stationNetStart(password);
+        });
+        job->start();
+        return;
+    }
     stationNetEnsureNode();
     StationNet::LinkSettings credentials;
     credentials.user = ZefaSettings::value(settings, SettingsKey::StationNet_User).toString();
     credentials.password = password;
+    credentials.secret = stationNetSessionSecret.toUtf8();
     credentials.caFile = ZefaSettings::value(settings, SettingsKey::StationNet_CAFile).toString();
-    const QString position = ZefaSettings::value(settings, SettingsKey::StationNet_Position,
-                                                 Dialog_StationNet::defaultPositionName())
-                                 .toString();
+    const QString position = stationNetPositionName();
     int renamed = 0;
     QString error;
     stationNetLeft = false;
@@ -220,6 +292,9 @@ void BrisolvaneZEFA::stationNetStarted(bool ok, int renamed, const QString &erro
         showStationNetState();
         return;
     }
+    // Before the first message comes in: contacts from the network pass the checks of this
+    // exercise's contest, as typed ones do.
+    stationNet->setContestChecks({contest.contestname, contest.modes});
     const QString position = stationNet->ledger().position();
     qInfo().noquote() << "Station network on as position" << position << "for" << stationNet->ledger().scope().prefix();
     actionStationNetConnect->setEnabled(false);
@@ -231,7 +306,7 @@ void BrisolvaneZEFA::stationNetStarted(bool ok, int renamed, const QString &erro
     if (ui->treeWidget->columnWidth(QsoField::Id) < idWidth)
         ui->treeWidget->setColumnWidth(QsoField::Id, idWidth);
     if (renamed > 0) {
-        qInfo().noquote() << "Station network:" << renamed << "contacts of this position got network ids";
+        qInfo().noquote() << "Station network:" << renamed << "contacts renamed to network ids or taken from the queue";
         QSO_Update_DUPE_state();
         saveChangedLog(LogChange::Changed, [this] { rebuildQsoList(); });
     } else {
@@ -298,9 +373,7 @@ StationNet::Node *BrisolvaneZEFA::stationNetBook(const QString &id)
     // bookkeeping and goes out at the next connect; a plain number goes out as a whole then.
     if (!StationNet::splitNetworkId(id))
         return nullptr;
-    const QString position = StationNet::cleanPositionName(
-        ZefaSettings::value(settings, SettingsKey::StationNet_Position, Dialog_StationNet::defaultPositionName())
-            .toString());
+    const QString position = StationNet::cleanPositionName(stationNetPositionName());
     const StationNet::Scope scope = stationNetScope();
     if (position.isEmpty() || !scope.isValid())
         return nullptr;
@@ -352,10 +425,17 @@ void BrisolvaneZEFA::stationNetSaveState()
         stationNet->saveState();
 }
 
-void BrisolvaneZEFA::stationNetAddStateFile(QVector<FileSaver::Job> &jobs) const
+void BrisolvaneZEFA::stationNetWriteStateFirst()
 {
-    if (stationNetBookOpen() && stationNet->stateChanged())
-        jobs.append(stationNet->stateFileJob());
+    // The state file goes to disk before the log files that show its changes: a crash between
+    // the two leaves a queue ahead of the log, which the next connect puts back into the log
+    // (the other way round, the log would hold an edit whose revision no file knows).
+    if (!stationNetBookOpen() || !stationNet->stateChanged())
+        return;
+    const FileSaver::Job job = stationNet->stateFileJob();
+    QString error;
+    if (!stationNet->saveState(&error))
+        reportWrite(job.path, false, error);
 }
 
 void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &ids)
@@ -377,7 +457,7 @@ void BrisolvaneZEFA::showStationNetState()
 {
     // Off, the field shows only messages dropped and changes of this exercise that wait.
     if (!stationNet
-        || (!stationNet->running() && stationNet->dropped() == 0
+        || (!stationNet->running() && stationNet->dropped() == 0 && stationNet->nameInUse().isEmpty()
             && (stationNet->waiting() == 0 || !stationNetBookOpen()))) {
         if (stationNetIndicator)
             stationNetIndicator->hide();
@@ -394,7 +474,13 @@ void BrisolvaneZEFA::showStationNetState()
     const QString tip = stationNet->statusToolTip();
     if (stationNetIndicator->toolTip() != tip)
         stationNetIndicator->setToolTip(tip);
-    const bool trouble = stationNet->running() && stationNet->linkState() != StationNet::Link::Connected;
+    const bool nameInUse = !stationNet->nameInUse().isEmpty();
+    if (nameInUse && !stationNet->running()) {
+        actionStationNetConnect->setEnabled(true);
+        actionStationNetDisconnect->setEnabled(false);
+    }
+    const bool trouble =
+        nameInUse || (stationNet->running() && stationNet->linkState() != StationNet::Link::Connected);
     const QString style = trouble ? QStringLiteral("QLabel{background : orange;}") : QString();
     if (stationNetIndicator->styleSheet() != style)
         stationNetIndicator->setStyleSheet(style);

@@ -45,6 +45,7 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::StationNet_User, "StationNet_User"},
     {SettingsKey::StationNet_CAFile, "StationNet_CAFile"},
     {SettingsKey::StationNet_AutoEnable, "StationNet_AutoEnable"},
+    {SettingsKey::StationNet_SecretStored, "StationNet_SecretStored"},
 };
 } // namespace
 

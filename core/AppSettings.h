@@ -38,12 +38,14 @@ enum class SettingsKey {
     HandbookURL,
     ContestInfoURL,
     DownloadURL,
-    // the station network (the password is kept in the desktop's key store, never here)
+    // the station network (the password and the shared secret are kept in the desktop's key
+    // store, never here; StationNet_SecretStored only says that a secret is there)
     StationNet_URL,
     StationNet_Position,
     StationNet_User,
     StationNet_CAFile,
     StationNet_AutoEnable,
+    StationNet_SecretStored,
 };
 
 namespace ZefaSettings {

@@ -19,15 +19,45 @@ Dialog_StationNet::Dialog_StationNet(QWidget *parent)
     autoConnect = m_ui->checkBox_autoconnect;
     testButton = m_ui->pushButton_test;
     testResult = m_ui->label_testresult;
+    nameInUse = m_ui->label_nameinuse;
+    nameInUse->hide();
+    secret = m_ui->lineEdit_secret;
+    secretWarning = m_ui->label_secretwarning;
+    connect(secret, &QLineEdit::textChanged, this, &Dialog_StationNet::showSecretWarning);
+    showSecretWarning();
     connect(testButton, &QPushButton::clicked, this, &Dialog_StationNet::testConnection);
 }
 
 Dialog_StationNet::~Dialog_StationNet() { endTest(); }
 
-QString Dialog_StationNet::defaultPositionName()
+QString Dialog_StationNet::defaultPositionName() { return StationNet::uniquePositionName(QHostInfo::localHostName()); }
+
+void Dialog_StationNet::showNameInUse(const QString &name, const QString &suggestion)
 {
-    const QString host = StationNet::cleanPositionName(QHostInfo::localHostName());
-    return host.isEmpty() ? QStringLiteral("Platz1") : host;
+    nameInUse->setText(QStringLiteral("Der Platzname \u201e%1\u201c ist schon an einem anderen Platz in Betrieb; "
+                                      "vorgeschlagen: \u201e%2\u201c.")
+                           .arg(name, suggestion));
+    nameInUse->show();
+    position->setText(suggestion);
+}
+
+void Dialog_StationNet::setSecret(const QString &known, bool stored)
+{
+    m_knownSecret = known;
+    m_secretStored = stored;
+    secret->setText(known);
+    if (stored && known.isEmpty())
+        secret->setPlaceholderText(QStringLiteral("im Schlüsselspeicher"));
+    showSecretWarning();
+}
+
+bool Dialog_StationNet::secretChanged() const { return secret->text() != m_knownSecret && secret->isModified(); }
+
+void Dialog_StationNet::showSecretWarning()
+{
+    const bool none = secret->text().isEmpty() && (!m_secretStored || secret->isModified());
+    secretWarning->setText(none ? StationNet::noSecretWarning() : QString());
+    secretWarning->setStyleSheet(none ? QStringLiteral("QLabel{color : red;}") : QString());
 }
 
 void Dialog_StationNet::endTest()

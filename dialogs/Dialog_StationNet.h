@@ -30,8 +30,17 @@ public:
     QPushButton *testButton = nullptr;
     QLabel *testResult = nullptr;
 
-    // The computer's host name: the default name of a position.
+    // The computer's host name and a short random part: the default name of a position.
     static QString defaultPositionName();
+    // Says that another program uses `name` at the broker, and puts `suggestion` in the field.
+    void showNameInUse(const QString &name, const QString &suggestion);
+    QLabel *nameInUse = nullptr;
+    QLineEdit *secret = nullptr;
+    QLabel *secretWarning = nullptr;
+    // The secret known in this session (may be empty), and whether one is in the key store:
+    // a stored one not read yet shows as a placeholder and stays unless the operator types.
+    void setSecret(const QString &known, bool stored);
+    bool secretChanged() const;
 
 public slots:
     // Connects to the broker as typed on a worker thread of its own and shows what came of
@@ -40,6 +49,9 @@ public slots:
 
 private:
     void endTest();
+    void showSecretWarning();
     std::unique_ptr<Ui::Dialog_StationNet> m_ui;
+    QString m_knownSecret;
+    bool m_secretStored = false;
     QPointer<QThread> m_testThread;
 };

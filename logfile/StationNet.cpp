@@ -1,5 +1,11 @@
 #include "logfile/StationNet.h"
+#include "logfile/EntryRules.h"
 #include "logfile/NativeLog.h"
+
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <QUrl>
 #include <algorithm>
@@ -42,7 +48,7 @@ bool splitNetworkId(const QString &id, qint64 *number, QString *position)
         return false;
     bool ok = false;
     const qint64 n = id.leftRef(at).toLongLong(&ok);
-    if (!ok || n < 0 || !id.at(0).isDigit())
+    if (!ok || n < 0 || n > maxContactNumber || !id.at(0).isDigit())
         return false;
     if (number)
         *number = n;
@@ -59,9 +65,57 @@ QString originOf(const QString &id)
 
 QString cleanPositionName(const QString &name)
 {
-    QString out = QsoText::validText(name).trimmed();
+    QString out = QsoText::singleLine(QsoText::validText(name)).trimmed();
     out.remove(QLatin1Char('@'));
     return out.left(64);
+}
+
+QString uniquePositionName(const QString &hostName)
+{
+    QString host = cleanPositionName(hostName).left(40);
+    if (host.isEmpty())
+        host = QStringLiteral("Platz");
+    return host + QStringLiteral("-%1").arg(QRandomGenerator::global()->bounded(0x10000), 4, 16, QLatin1Char('0'));
+}
+
+// --- the contest's own checks ---------------------------------------------------------------
+
+QString contactProblem(const QSOrecord &r, const QString &exerciseDate, const ContestChecks &checks)
+{
+    if (r.size() != QsoField::Count)
+        return QStringLiteral("hat %1 statt 12 Felder").arg(r.size());
+    const QString &time = r.at(QsoField::Time);
+    const QDateTime at = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HHmmss"));
+    const QDate day = QDate::fromString(exerciseDate, Qt::ISODate);
+    if (time.size() != 17 || !at.isValid())
+        return QStringLiteral("hat keine gültige Zeit (\"%1\")").arg(time.left(40));
+    if (day.isValid() && qAbs(day.daysTo(at.date())) > 31)
+        return QStringLiteral("hat eine Zeit fern vom Übungsdatum (\"%1\")").arg(time);
+    const QString &band = r.at(QsoField::Band);
+    double hertz = 0;
+    if (QsoText::frequencyOfField(band, &hertz)) {
+        if (hertz < 1e5 || hertz > 3e11)
+            return QStringLiteral("hat keine mögliche Frequenz (\"%1\")").arg(band.left(40));
+    } else if (!QsoText::isValidBandField(band)) {
+        return QStringLiteral("hat kein gültiges Band (\"%1\")").arg(band.left(40));
+    }
+    const QString &mode = r.at(QsoField::Mode);
+    static const QRegularExpression modeChars(QStringLiteral("^[A-Z0-9]{1,12}$"));
+    if (checks.modes.isEmpty() ? !modeChars.match(mode).hasMatch() : !checks.modes.contains(mode))
+        return QStringLiteral("hat keine Betriebsart des Contests (\"%1\")").arg(mode.left(40));
+    const QString &call = r.at(QsoField::Callsign);
+    static const QRegularExpression callChars(QStringLiteral("^[A-Z0-9/?]{1,20}$"));
+    if (!callChars.match(call).hasMatch())
+        return QStringLiteral("hat kein gültiges Rufzeichen (\"%1\")").arg(call.left(40));
+    static const QRegularExpression report(QStringLiteral("^[0-9]{0,3}$"));
+    for (int field : {int(QsoField::RstSent), int(QsoField::RstReceived)}) {
+        if (!report.match(r.at(field)).hasMatch())
+            return QStringLiteral("hat keinen gültigen Rapport (\"%1\")").arg(r.at(field).left(40));
+    }
+    const QString &exchange = r.at(QsoField::Exchange);
+    if (EntryRules::cleanExchangeInput(exchange, checks.contestname).text != exchange)
+        return QStringLiteral("hat einen ungültigen Austausch (\"%1\")").arg(exchange.left(40));
+    return QString();
 }
 
 // --- messages ------------------------------------------------------------------------------
@@ -97,6 +151,14 @@ QByteArray encodePresence(const Presence &p)
     j["mode"] = JsonText::toStd(p.mode);
     j["op"] = JsonText::toStd(p.op);
     j["waiting"] = p.waiting;
+    if (p.count >= 0) {
+        j["count"] = p.count;
+        j["digest"] = JsonText::toStd(p.digest);
+    }
+    if (!p.instance.isEmpty()) {
+        j["instance"] = JsonText::toStd(p.instance);
+        j["since"] = p.since;
+    }
     return QByteArray::fromStdString(j.dump(-1, ' ', true));
 }
 
@@ -149,6 +211,15 @@ Decoded decode(const Scope &scope, const QString &topic, const QByteArray &paylo
         p.op = text("op");
         auto waiting = j.find("waiting");
         p.waiting = waiting != j.end() && waiting->is_number_integer() ? waiting->get<int>() : 0;
+        auto count = j.find("count");
+        if (count != j.end() && count->is_number_unsigned() && count->get<quint64>() <= quint64(maxContactNumber)) {
+            p.count = int(count->get<quint64>());
+            p.digest = text("digest").left(32);
+        }
+        p.instance = text("instance").left(32);
+        auto since = j.find("since");
+        if (!p.instance.isEmpty())
+            p.since = since != j.end() && since->is_number_integer() ? since->get<qint64>() : 0;
         d.kind = Decoded::PositionState;
         return d;
     }
@@ -160,7 +231,7 @@ Decoded decode(const Scope &scope, const QString &topic, const QByteArray &paylo
     if (!splitNetworkId(c.id))
         return invalid(QStringLiteral("QSO \"%1\": keine Kontaktnummer des Stationsnetzes").arg(c.id.left(80)));
     auto rev = j.find("rev");
-    if (rev == j.end() || !rev->is_number_unsigned() || rev->get<quint64>() < 1 || rev->get<quint64>() > 0xffffffffu)
+    if (rev == j.end() || !rev->is_number_unsigned() || rev->get<quint64>() < 1 || rev->get<quint64>() > maxRevision)
         return invalid(QStringLiteral("QSO \"%1\": keine gültige Revision").arg(c.id));
     c.revision = quint32(rev->get<quint64>());
     if (!positionOf(j, &c.position))
@@ -192,6 +263,45 @@ Decoded decode(const Scope &scope, const QString &topic, const QByteArray &paylo
     return d;
 }
 
+// --- message authentication ----------------------------------------------------------------
+
+static QByteArray macOf(const QByteArray &secret, const QString &topic, const QByteArray &payload)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, secret);
+    mac.addData(topic.toUtf8());
+    mac.addData(QByteArray(1, '\0'));
+    mac.addData(payload);
+    return mac.result().toHex();
+}
+
+static const QByteArray macKey = QByteArrayLiteral(",\"mac\":\"");
+constexpr int macHexSize = 64;
+
+QByteArray sign(const QByteArray &secret, const QString &topic, const QByteArray &payload)
+{
+    if (!payload.endsWith('}'))
+        return payload;
+    return payload.left(payload.size() - 1) + macKey + macOf(secret, topic, payload) + QByteArrayLiteral("\"}");
+}
+
+Tag verify(const QByteArray &secret, const QString &topic, const QByteArray &signedPayload, QByteArray *payload)
+{
+    const int at = signedPayload.size() - macKey.size() - macHexSize - 2;
+    if (at < 1 || !signedPayload.endsWith("\"}") || signedPayload.mid(at, macKey.size()) != macKey)
+        return Tag::Missing;
+    const QByteArray given = signedPayload.mid(at + macKey.size(), macHexSize);
+    const QByteArray bare = signedPayload.left(at) + '}';
+    const QByteArray wanted = macOf(secret, topic, bare);
+    // Compared in full whatever the first difference, so the time says nothing of the tag.
+    int diff = 0;
+    for (int i = 0; i < macHexSize; ++i)
+        diff |= given.at(i) ^ wanted.at(i);
+    if (diff != 0)
+        return Tag::Wrong;
+    *payload = bare;
+    return Tag::Valid;
+}
+
 // --- merging -------------------------------------------------------------------------------
 
 bool wins(quint32 revision, const QString &position, const Version &known)
@@ -209,8 +319,28 @@ void Ledger::noteNumber(const QString &id)
 {
     qint64 n = 0;
     QString origin;
+    // splitNetworkId() keeps n within maxContactNumber: the next number never overflows.
     if (splitNetworkId(id, &n, &origin) && origin == m_position && n >= m_nextNumber)
         m_nextNumber = n + 1;
+}
+
+QString Ledger::nextId(const QSOStore &store) const
+{
+    auto taken = [&](qint64 n) {
+        const QString id = networkId(n, m_position);
+        return store.contains(id) || m_versions.contains(id);
+    };
+    qint64 n = m_nextNumber;
+    while (n <= maxContactNumber && taken(n))
+        ++n;
+    if (n > maxContactNumber) {
+        // Every number up to the bound used (only a hostile message can make it so): the
+        // lowest free one, never past the bound and never one in use.
+        n = 1;
+        while (taken(n))
+            ++n;
+    }
+    return networkId(n, m_position);
 }
 
 QStringList Ledger::adopt(QSOStore &store)
@@ -235,7 +365,7 @@ QStringList Ledger::adopt(QSOStore &store)
             if (!splitNetworkId(id)) {
                 bool ok = false;
                 const qint64 n = id.toLongLong(&ok);
-                QString wanted = ok && n >= 0 ? networkId(n, m_position) : QString();
+                QString wanted = ok && n >= 0 && n <= maxContactNumber ? networkId(n, m_position) : QString();
                 if (wanted.isEmpty() || before.contains(wanted) || after.contains(wanted) || m_versions.contains(wanted))
                     wanted = networkId(m_nextNumber++, m_position);
                 id = wanted;
@@ -284,6 +414,10 @@ Change Ledger::queued(Change change)
     return change;
 }
 
+// Revisions from the network are at most maxRevision: one more never wraps. At the bound a
+// change stays at it, and the rule for equal revisions decides.
+static quint32 nextRevision(quint32 known) { return known < maxRevision ? known + 1 : maxRevision; }
+
 Change Ledger::localAdd(const QSOrecord &record)
 {
     Change c;
@@ -300,7 +434,7 @@ Change Ledger::localEdit(const QSOrecord &record)
     Change c;
     c.id = record.value(QsoField::Id);
     const Version known = m_versions.value(c.id, Version{1, originOf(c.id), false});
-    c.revision = known.revision + 1;
+    c.revision = nextRevision(known.revision);
     c.position = m_position;
     c.record = record;
     return queued(c);
@@ -311,7 +445,7 @@ Change Ledger::localDelete(const QString &id)
     Change c;
     c.id = id;
     const Version known = m_versions.value(id, Version{1, originOf(id), false});
-    c.revision = known.revision + 1;
+    c.revision = nextRevision(known.revision);
     c.position = m_position;
     c.deleted = true;
     return queued(c);
@@ -355,6 +489,51 @@ Ledger::Outcome Ledger::apply(QSOStore &store, const Change &change, QString *re
     return Outcome::Applied;
 }
 
+// FNV-1a, 64 bits: the digest needs no secrecy, only to differ for different logs.
+static quint64 fnv(const QString &text, quint64 h = 14695981039346656037ull)
+{
+    for (const QChar c : text) {
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    }
+    return h;
+}
+
+QString Ledger::digest(const QSOStore &store) const
+{
+    quint64 sum = 0;
+    for (const QSOrecord &r : store.records()) {
+        const QString &id = r.at(QsoField::Id);
+        const Version v = version(store, id);
+        quint64 h = fnv(id);
+        h = fnv(v.position, (h ^ v.revision) * 1099511628211ull);
+        sum += h;
+    }
+    return QString::number(sum, 16);
+}
+
+QStringList Ledger::restoreQueued(QSOStore &store) const
+{
+    QStringList changed;
+    for (const Pending &p : m_pending) {
+        const Decoded d = decode(m_scope, p.topic, p.payload);
+        if (d.kind != Decoded::Contact)
+            continue;
+        const Change &c = d.change;
+        const Version known = m_versions.value(c.id, Version{1, originOf(c.id), false});
+        // Only what this ledger holds as the contact's newest revision.
+        if (known.revision != c.revision || known.position != c.position || known.deleted != c.deleted)
+            continue;
+        if (c.deleted) {
+            if (store.remove(c.id))
+                changed.append(c.id);
+        } else if (!store.contains(c.id) || !sameContact(store.value(c.id), c.record)) {
+            store.insert(c.id, c.record);
+            changed.append(c.id);
+        }
+    }
+    return changed;
+}
+
 QVector<Change> Ledger::own(const QSOStore &store) const
 {
     QVector<Change> out;
@@ -372,6 +551,34 @@ QVector<Change> Ledger::own(const QSOStore &store) const
     }
     for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
         if (!it->deleted || it->position != m_position)
+            continue;
+        Change c;
+        c.id = it.key();
+        c.revision = it->revision;
+        c.position = it->position;
+        c.deleted = true;
+        out.append(c);
+    }
+    return out;
+}
+
+QVector<Change> Ledger::offers(const QSOStore &store, const QSet<QString> &held) const
+{
+    QVector<Change> out;
+    for (const QSOrecord &r : store.records()) {
+        const QString &id = r.at(QsoField::Id);
+        const Version v = version(store, id);
+        if (v.deleted || (v.position != m_position && held.contains(id)))
+            continue;
+        Change c;
+        c.id = id;
+        c.revision = v.revision;
+        c.position = v.position;
+        c.record = r;
+        out.append(c);
+    }
+    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
+        if (!it->deleted || (it->position != m_position && held.contains(it.key())))
             continue;
         Change c;
         c.id = it.key();
@@ -469,9 +676,13 @@ bool Ledger::parse(const QByteArray &bytes, QString *error)
         // name they were made with.
         for (auto it = j.at("revisions").begin(); it != j.at("revisions").end(); ++it) {
             const ordered_json &v = it.value();
-            versions.insert(QString::fromStdString(it.key()),
-                            Version{v.at(0).get<quint32>(), QString::fromStdString(v.at(1).get<std::string>()),
-                                    v.at(2).get<bool>()});
+            const QString id = QString::fromStdString(it.key());
+            const quint64 revision = v.at(0).get<quint64>();
+            // What the network refuses is not taken from the file either.
+            if (!splitNetworkId(id) || revision < 1 || revision > maxRevision)
+                continue;
+            versions.insert(id, Version{quint32(revision), QString::fromStdString(v.at(1).get<std::string>()),
+                                        v.at(2).get<bool>()});
         }
         for (const ordered_json &p : j.at("pending"))
             pending.append({QString::fromStdString(p.at(0).get<std::string>()),

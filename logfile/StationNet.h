@@ -14,6 +14,7 @@
 #include "logfile/QSOrecord.h"
 
 #include <QHash>
+#include <QSet>
 #include <QMetaType>
 #include <QString>
 #include <QVector>
@@ -22,6 +23,11 @@ namespace StationNet {
 
 // The largest payload sent or accepted. A contact is some hundred bytes.
 constexpr int maxPayloadBytes = 4096;
+// The largest contact number of a network id and the largest revision. Far beyond any real
+// exercise, and far from the end of their types: a number or revision from the network above
+// them is refused, and the next number or revision of this position never passes them.
+constexpr qint64 maxContactNumber = 999999999;
+constexpr quint32 maxRevision = 99999999;
 
 // What one network is scoped to: two stations or two exercises on one broker never mix.
 struct Scope {
@@ -45,13 +51,30 @@ QString topicLevel(const QString &text);
 // (each numbers its own) and stable (it never changes once given). A station with one
 // position keeps the plain numbers of its files.
 QString networkId(qint64 number, const QString &position);
-// True for "<number>@<position>" with a non-empty position; gives the parts.
+// True for "<number>@<position>" with a non-empty position and a number from 0 to
+// maxContactNumber; gives the parts.
 bool splitNetworkId(const QString &id, qint64 *number = nullptr, QString *position = nullptr);
 // The position that logged a contact ("" for a plain number).
 QString originOf(const QString &id);
 
-// A position's name as used in ids and topics: trimmed, without "@"; "" when nothing is left.
+// A position's name as used in ids and topics: one line without control characters, trimmed,
+// without "@"; "" when nothing is left.
 QString cleanPositionName(const QString &name);
+// A name for a new position: the host name (cleaned; "Platz" when none is left) and a short
+// random part, so two fresh computers of one make never share a name.
+QString uniquePositionName(const QString &hostName);
+
+// --- the contest's own checks ---------------------------------------------------------------
+struct ContestChecks {
+    QString contestname; // decides which characters an exchange may have
+    QStringList modes;   // the contest's modes; empty: any mode of capital letters and digits
+};
+// Why a contact from another position cannot be taken into this position's log, "" when it
+// can: what typing it here would not let through. The time must be a valid "YYYY-MM-DD
+// HHMMSS" within 31 days of the exercise date; the band a name of the band table or a
+// frequency from 100 kHz to 300 GHz; the mode one of the contest; the call sign a stored call
+// of the call-sign alphabet; the reports digits; the exchange of the contest's characters.
+QString contactProblem(const QSOrecord &record, const QString &exerciseDate, const ContestChecks &checks);
 
 // --- messages ------------------------------------------------------------------------------
 // One revision of one contact, or its deletion.
@@ -69,6 +92,14 @@ struct Presence {
     bool online = false;
     QString band, mode, op;
     int waiting = 0; // changes this position has not yet had acknowledged
+    // The log as this position holds it: how many contacts, and a digest of their ids,
+    // revisions and origins (see Ledger::digest()); -1 and "" when the message carries none.
+    int count = -1;
+    QString digest;
+    // Which running program sends it (random for every start), and since when it runs (ms
+    // since 1970): two programs under one name are told apart, and the later one gives way.
+    QString instance;
+    qint64 since = 0;
 };
 
 QByteArray encode(const Change &change);
@@ -85,6 +116,15 @@ struct Decoded {
 // (checked as the native log reader checks a record), a record whose id is not the topic's,
 // or a payload larger than maxPayloadBytes gives Invalid with a reason.
 Decoded decode(const Scope &scope, const QString &topic, const QByteArray &payload);
+
+// --- message authentication ----------------------------------------------------------------
+// With the station's shared secret every message carries, as the last member "mac" of its
+// JSON object, an HMAC-SHA256 (64 hex digits) of its topic and of the payload without it. A
+// position without the secret reads such a message as any other.
+QByteArray sign(const QByteArray &secret, const QString &topic, const QByteArray &payload);
+enum class Tag { Valid, Missing, Wrong };
+// Checks the tag of `signedPayload` and gives the payload without it (Valid only).
+Tag verify(const QByteArray &secret, const QString &topic, const QByteArray &signedPayload, QByteArray *payload);
 
 // --- merging -------------------------------------------------------------------------------
 // The revision of a contact as this position knows it.
@@ -116,8 +156,15 @@ public:
     // the new ids of the renamed ones.
     QStringList adopt(QSOStore &store);
 
-    // The id for the next contact logged at this position.
-    QString nextId() const { return networkId(m_nextNumber, m_position); }
+    // Puts what the queue holds back into `store`: the state file is written before the log
+    // files, so after a crash between the two the queue may be ahead of the log, and this
+    // position would show an older text than the one it sends. Gives the ids changed.
+    QStringList restoreQueued(QSOStore &store) const;
+
+    // The id for the next contact logged at this position: past every number this position
+    // has used; with `store`, never the id of a contact it holds or the ledger knows.
+    QString nextId() const { return nextId(QSOStore()); }
+    QString nextId(const QSOStore &store) const;
 
     // A contact logged, edited or deleted here: records the new revision and queues the message.
     Change localAdd(const QSOrecord &record);
@@ -146,12 +193,21 @@ public:
     // Every contact whose newest known revision this position made, deletes included: offered
     // to the broker again at every connect.
     QVector<Change> own(const QSOStore &store) const;
+    // What to offer the broker after a connect, once its retained messages are in: this
+    // position's own changes, and every other contact and delete known here whose topic the
+    // broker did not hold (`held`: the ids it sent), with the revision and origin known here.
+    // A broker restarted without its store thus gets every contact back from any position.
+    QVector<Change> offers(const QSOStore &store, const QSet<QString> &held) const;
     void enqueue(const QString &topic, const QByteArray &payload);
     // The broker acknowledged `payload` on `topic`; a newer message for the topic stays queued.
     // True when the queue changed.
     bool acknowledged(const QString &topic, const QByteArray &payload);
     // The same for many at once, in one pass over the queue. True when the queue changed.
     bool acknowledged(const QVector<Pending> &done);
+    // A digest of the log: equal at two positions when they hold the same contacts at the
+    // same revisions from the same positions, whatever the order.
+    QString digest(const QSOStore &store) const;
+
     // Counts the changes of what the state file must keep for good (revisions, deletes).
     quint64 durableChanges() const { return m_durableChanges; }
 

@@ -6,10 +6,14 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
+#include <QRegularExpression>
 #include <QUrl>
 #include <mosquitto.h>
+#include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 namespace StationNet {
@@ -59,7 +63,7 @@ Link::Link(QObject *parent)
             m_awaitingEcho = false;
         }
         flushReceived();
-        emit synced(m_connection);
+        emit synced(m_connection, false);
     });
     m_retry->setSingleShot(true);
     connect(m_retry, &QTimer::timeout, this, &Link::tryConnect);
@@ -92,13 +96,34 @@ void Link::setState(State state, const QString &text)
 void Link::connectCallback(mosquitto *, void *self, int rc)
 {
     auto *link = static_cast<Link *>(self);
-    QMetaObject::invokeMethod(link, [link, rc] { link->onConnect(rc); }, Qt::QueuedConnection);
+    const int client = link->m_client.load();
+    QMetaObject::invokeMethod(
+        link,
+        [link, rc, client] {
+            if (client == link->m_client.load())
+                link->onConnect(rc);
+        },
+        Qt::QueuedConnection);
 }
 
-void Link::disconnectCallback(mosquitto *, void *self, int rc)
+void Link::disconnectCallback(mosquitto *mosq, void *self, int rc)
 {
+    // The library would connect again by itself and first send again every message of the
+    // lost connection that the broker had not acknowledged, before this position has learnt
+    // what the broker holds now: a change beaten meanwhile would overwrite the newer one. Its
+    // loop ends here instead; the worker starts a fresh client, and what still waits goes
+    // out only after the broker's retained messages are in (see resync()).
+    mosquitto_disconnect(mosq);
     auto *link = static_cast<Link *>(self);
-    QMetaObject::invokeMethod(link, [link, rc] { link->onDisconnect(rc); }, Qt::QueuedConnection);
+    // A client already replaced (its end reported late) is none of the new one's business.
+    const int client = link->m_client.load();
+    QMetaObject::invokeMethod(
+        link,
+        [link, rc, client] {
+            if (client == link->m_client.load())
+                link->onDisconnect(rc);
+        },
+        Qt::QueuedConnection);
 }
 
 void Link::publishCallback(mosquitto *, void *self, int mid)
@@ -158,7 +183,7 @@ void Link::flushReceived()
         emit received(batch);
     if (echo && m_holding) {
         m_syncTimeout->stop();
-        emit synced(m_connection);
+        emit synced(m_connection, true);
     }
 }
 
@@ -169,10 +194,21 @@ void Link::start(const LinkSettings &settings)
     m_settings = settings;
     m_outgoing.clear();
     m_presence.clear();
+    if (!createClient())
+        return;
+    setState(Connecting, QStringLiteral("verbinde mit %1:%2").arg(settings.host).arg(settings.port));
+    m_retryDelay = 1000;
+    tryConnect();
+    m_watchdog->start();
+}
+
+bool Link::createClient()
+{
+    const LinkSettings &settings = m_settings;
     m_mosq = mosquitto_new(settings.clientId.toUtf8().constData(), true, this);
     if (!m_mosq) {
         setState(Refused, QStringLiteral("MQTT-Client konnte nicht angelegt werden"));
-        return;
+        return false;
     }
     mosquitto_int_option(m_mosq, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_reconnect_delay_set(m_mosq, 1, 30, true);
@@ -189,19 +225,30 @@ void Link::start(const LinkSettings &settings)
                                          settings.caFile.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             setState(Refused, QStringLiteral("TLS nicht nutzbar: %1").arg(QString::fromUtf8(mosquitto_strerror(rc))));
-            return;
+            return false;
         }
     }
-    if (!settings.willTopic.isEmpty())
-        mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), settings.willPayload.size(),
-                           settings.willPayload.constData(), 1, true);
-    setState(Connecting, QStringLiteral("verbinde mit %1:%2").arg(settings.host).arg(settings.port));
-    m_retryDelay = 1000;
-    tryConnect();
-    // The library's own thread reads and writes the socket and reconnects after any failure
-    // of a connection once begun.
-    mosquitto_loop_start(m_mosq);
-    m_watchdog->start();
+    if (!settings.willTopic.isEmpty()) {
+        const QByteArray will = wire(settings.willTopic, settings.willPayload);
+        mosquitto_will_set(m_mosq, settings.willTopic.toUtf8().constData(), will.size(), will.constData(), 1, true);
+    }
+    return true;
+}
+
+void Link::destroyClient()
+{
+    mosquitto *m = m_mosq;
+    m_mosq = nullptr;
+    if (!m)
+        return;
+    // Reason 0x04, "disconnect with will message": the broker tells the others that this
+    // position is gone.
+    mosquitto_disconnect_v5(m, 4, nullptr);
+    if (m_loopRunning)
+        mosquitto_loop_stop(m, false);
+    m_loopRunning = false;
+    mosquitto_destroy(m);
+    ++m_client;
 }
 
 void Link::tryConnect()
@@ -216,6 +263,9 @@ void Link::tryConnect()
         std::lock_guard<std::mutex> lock(connecting);
         rc = mosquitto_connect_async(m_mosq, m_settings.host.toUtf8().constData(), m_settings.port, 10);
     }
+    // The library's own thread reads and writes the socket.
+    if (!m_loopRunning)
+        m_loopRunning = mosquitto_loop_start(m_mosq) == MOSQ_ERR_SUCCESS;
     if (rc == MOSQ_ERR_SUCCESS)
         return;
     setState(Unreachable, QStringLiteral("Broker nicht erreichbar (%1)").arg(QString::fromUtf8(mosquitto_strerror(rc))));
@@ -234,6 +284,8 @@ void Link::onConnect(int rc)
     }
     m_connected = true;
     m_watchdog->stop();
+    m_retry->stop();
+    m_retryDelay = 1000;
     m_inFlight.clear();
     // A link without a presence (the connection test) has no echo to wait for.
     m_holding = !m_settings.willTopic.isEmpty();
@@ -265,19 +317,32 @@ void Link::onDisconnect(int rc)
     m_holding = false;
     m_syncTimeout->stop();
     m_inFlight.clear();
+    // The library's queue goes with its client; only m_outgoing is sent again.
+    destroyClient();
+    if (!createClient())
+        return;
     if (m_state != Refused)
         setState(Unreachable, QStringLiteral("Broker nicht erreichbar"));
+    m_retry->start(m_retryDelay);
+    m_retryDelay = qMin(m_retryDelay * 2, 30000);
     m_watchdog->start();
+}
+
+QByteArray Link::wire(const QString &topic, const QByteArray &payload) const
+{
+    return m_settings.secret.isEmpty() ? payload : sign(m_settings.secret, topic, payload);
 }
 
 void Link::send(const QString &topic, const QByteArray &payload)
 {
+    // What goes out is signed; what the owner hears back of it (acknowledged()) is not.
+    const QByteArray message = wire(topic, payload);
     if (topic != m_settings.willTopic) {
         QMutexLocker lock(&m_receivedMutex);
-        m_echoes.insert(topic, payload);
+        m_echoes.insert(topic, message);
     }
     int mid = 0;
-    const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), payload.size(), payload.constData(), 1, true);
+    const int rc = mosquitto_publish(m_mosq, &mid, topic.toUtf8().constData(), message.size(), message.constData(), 1, true);
     if (rc == MOSQ_ERR_SUCCESS)
         m_inFlight.insert(mid, {topic, payload});
     else
@@ -346,13 +411,7 @@ void Link::stop()
 {
     if (!m_mosq)
         return;
-    mosquitto *m = m_mosq;
-    // Reason 0x04, "disconnect with will message": the broker tells the others that this
-    // position is gone.
-    mosquitto_disconnect_v5(m, 4, nullptr);
-    mosquitto_loop_stop(m, false);
-    m_mosq = nullptr;
-    mosquitto_destroy(m);
+    destroyClient();
     m_watchdog->stop();
     m_retry->stop();
     m_syncTimeout->stop();
@@ -364,8 +423,16 @@ void Link::stop()
 
 // --- Node ----------------------------------------------------------------------------------
 
-Node::Node(QSOStore &store, QObject *parent) : QObject(parent), m_store(store)
+Node::Node(QSOStore &store, QObject *parent)
+    : QObject(parent), m_store(store), m_dropReport(new QTimer(this)), m_presenceTimer(new QTimer(this))
 {
+    // The others learn of this position's count and digest a moment after its log changed,
+    // once for a burst of changes.
+    m_presenceTimer->setSingleShot(true);
+    m_presenceTimer->setInterval(1000);
+    connect(m_presenceTimer, &QTimer::timeout, this, &Node::publishPresence);
+    m_dropReport->setInterval(60000);
+    connect(m_dropReport, &QTimer::timeout, this, &Node::reportDrops);
 }
 
 Node::~Node()
@@ -400,22 +467,36 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
         return fail(QStringLiteral("Die CA-Datei \"%1\" ist nicht lesbar.").arg(settings.caFile));
 
     openLedger(scope, name, workingFolder);
+    const QStringList restored = m_ledger.restoreQueued(m_store);
+    if (!restored.isEmpty())
+        qInfo().noquote() << "Station network:" << restored.size()
+                          << "changes of this position waiting for the broker were not yet in the log files";
     const QStringList adopted = m_ledger.adopt(m_store);
     for (const QString &id : adopted)
         m_ledger.localAdd(m_store.value(id));
     if (renamed)
-        *renamed = adopted.size();
+        *renamed = adopted.size() + restored.size();
 
+    // Every start is a client of its own: a second program under this position's name does
+    // not knock this one off the broker, it is seen and gives way (see onReceived()).
+    m_presence.instance = QStringLiteral("%1").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    m_presence.since = Now::utc().toMSecsSinceEpoch();
+    m_nameInUse.clear();
     const QByteArray hash = QCryptographicHash::hash(scope.prefix().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    settings.clientId = QStringLiteral("zefa-%1-%2").arg(QString::fromLatin1(hash), topicLevel(name)).left(200);
+    settings.clientId = QStringLiteral("zefa-%1-%2-%3")
+                            .arg(QString::fromLatin1(hash), m_presence.instance.left(8), topicLevel(name))
+                            .left(200);
     settings.subscription = scope.subscription();
     settings.willTopic = scope.presenceTopic(name);
     Presence gone;
     gone.position = name;
+    gone.instance = m_presence.instance;
+    gone.since = m_presence.since;
     settings.willPayload = encodePresence(gone);
     m_presence.position = name;
     m_presence.online = true;
     m_positions.clear();
+    m_otherSecret.clear();
 
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("StationNet"));
@@ -458,7 +539,7 @@ void Node::openLedger(const Scope &scope, const QString &position, const QString
         QString copyError;
         const QString copy = NativeLog::keepCopy(statePath, workingFolder, Now::utc(), &copyError);
         qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy << copyError;
-        m_dropReasons.append(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
+        drop(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
         m_ledger = Ledger(scope, name);
         return;
     }
@@ -501,13 +582,22 @@ void Node::stop(bool wait)
     if (wait)
         thread->wait(5000);
     saveState();
+    m_presenceTimer->stop();
+    m_synced = false;
     m_state = Link::Off;
     m_positions.clear();
     emit statusChanged();
 }
 
+void Node::presenceSoon()
+{
+    if (m_link && !m_presenceTimer->isActive())
+        m_presenceTimer->start();
+}
+
 void Node::publishChange(const Change &change)
 {
+    presenceSoon();
     if (m_link) {
         const QString topic = m_ledger.scope().qsoTopic(change.id);
         const QByteArray payload = m_ledger.pending().isEmpty() || m_ledger.pending().constLast().topic != topic
@@ -546,7 +636,10 @@ void Node::publishPresence()
     if (!m_link)
         return;
     Link *link = m_link;
+    m_presenceTimer->stop();
     const QString topic = m_ledger.scope().presenceTopic(m_presence.position);
+    m_presence.count = m_store.size();
+    m_presence.digest = m_ledger.digest(m_store);
     const QByteArray payload = encodePresence(m_presence);
     QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
 }
@@ -572,10 +665,45 @@ bool Node::saveState(QString *error)
     return r.ok;
 }
 
+// The kind of a reason: its text without what names one message (ids, numbers, quoted texts).
+static QString dropKind(const QString &reason)
+{
+    static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\"|\\d+"));
+    return QString(reason).replace(quoted, QStringLiteral("…")).left(120);
+}
+
 void Node::drop(const QString &reason)
 {
-    qWarning().noquote() << "Station network: message dropped:" << reason;
+    if (m_dropped < std::numeric_limits<int>::max())
+        ++m_dropped;
     m_dropReasons.append(reason);
+    if (m_dropReasons.size() > keptDropReasons)
+        m_dropReasons.erase(m_dropReasons.begin(), m_dropReasons.end() - keptDropReasons);
+    const QString kind = dropKind(reason);
+    auto it = m_unreported.find(kind);
+    if (it == m_unreported.end()) {
+        // The first of its kind in this minute goes to the log at once; a flood of hostile
+        // messages of few kinds stays a few lines a minute and a few entries here.
+        qWarning().noquote() << "Station network: message dropped:" << reason;
+        if (m_unreported.size() < 100)
+            m_unreported.insert(kind, DropCount());
+        if (!m_dropReport->isActive())
+            m_dropReport->start();
+        return;
+    }
+    ++it->count;
+    it->latest = reason;
+}
+
+void Node::reportDrops()
+{
+    for (auto it = m_unreported.constBegin(); it != m_unreported.constEnd(); ++it) {
+        if (it->count > 0)
+            qWarning().noquote() << "Station network:" << it->count << "more messages dropped in the last minute like:"
+                                 << it->latest;
+    }
+    m_unreported.clear();
+    m_dropReport->stop();
 }
 
 void Node::onReceived(const QVector<Incoming> &batch)
@@ -584,22 +712,48 @@ void Node::onReceived(const QVector<Incoming> &batch)
         return; // a link of a scope already left
     QStringList changed;
     bool status = false;
+    bool left = false; // this position gave its name up to another program
     for (const Incoming &in : batch) {
-        const Decoded d = decode(m_ledger.scope(), in.topic, in.payload);
+        if (left)
+            break;
+        QByteArray payload = in.payload;
+        if (!m_credentials.secret.isEmpty() && !authentic(in, &payload)) {
+            status = true;
+            continue;
+        }
+        const Decoded d = decode(m_ledger.scope(), in.topic, payload);
         switch (d.kind) {
         case Decoded::Invalid:
             drop(d.reason);
             status = true;
             break;
         case Decoded::PositionState:
-            if (d.presence.position != m_presence.position) {
-                m_positions.insert(d.presence.position, d.presence);
-                status = true;
+            if (d.presence.position == m_presence.position) {
+                left = ownNameElsewhere(d.presence);
+                break;
             }
+            // A position coming online hears this one's count and digest at once, also when
+            // the broker could not send it every retained message.
+            if (d.presence.online && !m_positions.value(d.presence.position).online)
+                presenceSoon();
+            m_positions.insert(d.presence.position, d.presence);
+            status = true;
             break;
         case Decoded::Contact: {
+            if (!d.change.deleted) {
+                const QString problem = contactProblem(d.change.record, m_ledger.scope().date, m_checks);
+                if (!problem.isEmpty()) {
+                    drop(QStringLiteral("QSO \"%1\" %2").arg(d.change.id, problem));
+                    status = true;
+                    break;
+                }
+            }
             QString reason;
-            switch (m_ledger.apply(m_store, d.change, &reason)) {
+            const Ledger::Outcome outcome = m_ledger.apply(m_store, d.change, &reason);
+            // An older revision than the one known here is as good as none at the broker.
+            if (m_collecting && outcome != Ledger::Outcome::Stale)
+                m_heldByBroker.insert(d.change.id);
+            switch (outcome) {
             case Ledger::Outcome::Applied:
                 changed.append(d.change.id);
                 break;
@@ -634,21 +788,70 @@ void Node::onReceived(const QVector<Incoming> &batch)
         }
         }
     }
-    if (!changed.isEmpty())
+    if (!changed.isEmpty()) {
+        presenceSoon();
         emit storeChanged(changed);
+    }
     if (status || !changed.isEmpty())
         emit statusChanged();
 }
 
-void Node::onSynced(int connection)
+bool Node::authentic(const Incoming &in, QByteArray *payload)
+{
+    const Tag tag = verify(m_credentials.secret, in.topic, in.payload, payload);
+    if (tag == Tag::Valid)
+        return true;
+    const QString presencePrefix = m_ledger.scope().presenceTopic(QString());
+    if (tag == Tag::Wrong && in.topic.startsWith(presencePrefix)) {
+        // A position of this station with another secret: shown as such, not as one of
+        // the station's positions.
+        const QString name = QUrl::fromPercentEncoding(in.topic.mid(presencePrefix.size()).toLatin1()).left(64);
+        if (m_otherSecret.size() < 100)
+            m_otherSecret.insert(cleanPositionName(name));
+    }
+    drop(QStringLiteral("Nachricht auf %1 %2").arg(in.topic.left(120),
+                                                   tag == Tag::Missing ? QStringLiteral("ohne Signatur")
+                                                                       : QStringLiteral("mit falscher Signatur")));
+    return false;
+}
+
+bool Node::ownNameElsewhere(const Presence &other)
+{
+    if (other.instance.isEmpty() || other.instance == m_presence.instance)
+        return false;
+    // Another program under this position's name: the one that runs longer keeps the name
+    // (on a tie, the greater instance), the other leaves the broker and says why. The one
+    // that stays sends its presence again, as the other's replaced it at the broker.
+    const bool otherFirst = other.since < m_presence.since
+                            || (other.since == m_presence.since && other.instance > m_presence.instance);
+    if (!other.online || !otherFirst) {
+        presenceSoon();
+        return false;
+    }
+    const QString name = m_presence.position;
+    qWarning().noquote() << "Station network: the position name" << name
+                         << "is in use by another program on the broker; this position leaves";
+    stop();
+    m_nameInUse = name;
+    m_suggestedName = uniquePositionName(name);
+    emit statusChanged();
+    return true;
+}
+
+void Node::onSynced(int connection, bool checked)
 {
     if (sender() != m_link.data())
         return;
-    // All the broker held is in: what this position made last is offered again (a broker that
-    // lost its retained messages gets them back from the positions), and the queue follows,
-    // less what a newer revision from elsewhere has beaten meanwhile.
+    m_synced = true;
+    m_checked = checked;
+    // All the broker held is in: what this position made last is offered again, and so is
+    // every contact the broker did not hold (a broker that lost its retained messages gets
+    // them back from any position), and the queue follows, less what a newer revision from
+    // elsewhere has beaten meanwhile.
     // The messages are made on the network thread: some ten thousand of them take a while.
-    const QVector<Change> own = m_ledger.own(m_store);
+    const QVector<Change> own = m_ledger.offers(m_store, m_heldByBroker);
+    m_collecting = false;
+    m_heldByBroker.clear();
     QVector<Incoming> pending;
     pending.reserve(m_ledger.pending().size());
     for (const Ledger::Pending &p : m_ledger.pending())
@@ -693,6 +896,10 @@ void Node::onState(int state, const QString &text)
         qInfo().noquote() << "Station network:" << text;
     if (nowConnected) {
         qInfo().noquote() << "Station network:" << text;
+        m_collecting = true;
+        m_heldByBroker.clear();
+        m_synced = false;
+        m_checked = false;
         publishPresence();
     }
     emit statusChanged();
@@ -713,6 +920,10 @@ static QString contactsWaiting(int n)
 
 QString Node::statusText() const
 {
+    if (!m_nameInUse.isEmpty())
+        return QStringLiteral("Stationsnetz: der Platzname \u201e%1\u201c ist schon an einem anderen Platz in Betrieb – "
+                              "bitte einen anderen wählen, etwa \u201e%2\u201c")
+            .arg(m_nameInUse, m_suggestedName);
     const int waiting = this->waiting();
     switch (m_state) {
     case Link::Off:
@@ -728,8 +939,32 @@ QString Node::statusText() const
     }
     const int n = positionsOnline();
     const QString places = n == 1 ? QStringLiteral("1 Platz") : QStringLiteral("%1 Plätze").arg(n);
-    return QStringLiteral("Stationsnetz: ") + places + QStringLiteral(" · ")
-           + (waiting ? contactsWaiting(waiting) : QStringLiteral("alles abgeglichen"));
+    return QStringLiteral("Stationsnetz: ") + places + QStringLiteral(" · ") + syncText();
+}
+
+QString Node::syncText() const
+{
+    if (const int waiting = this->waiting())
+        return contactsWaiting(waiting);
+    if (!m_synced)
+        return QStringLiteral("gleiche ab …");
+    // The most contacts another position holds, and whether one holds the same log.
+    int most = -1;
+    bool sameAsOne = false;
+    const QString digest = m_ledger.digest(m_store);
+    for (const Presence &p : m_positions) {
+        if (!p.online || p.count < 0)
+            continue;
+        most = qMax(most, p.count);
+        sameAsOne = sameAsOne || (p.count == m_store.size() && p.digest == digest);
+    }
+    if (most > m_store.size())
+        return QStringLiteral("unvollständig – %1 von %2 Kontakten").arg(m_store.size()).arg(most);
+    // Without the broker's sign that all it holds is in, only another position's equal log
+    // says that nothing is missing.
+    if (!m_checked && !sameAsOne)
+        return QStringLiteral("unvollständig – nicht geprüft");
+    return QStringLiteral("alles abgeglichen");
 }
 
 QString Node::statusToolTip() const
@@ -742,8 +977,12 @@ QString Node::statusToolTip() const
         else
             lines << QStringLiteral("Platz %1: nicht mehr da").arg(p.position);
     }
+    for (const QString &name : m_otherSecret)
+        lines << QStringLiteral("Platz %1: anderes Stationsgeheimnis, seine Nachrichten werden verworfen").arg(name);
+    if (m_credentials.secret.isEmpty())
+        lines << noSecretWarning();
     if (!m_dropReasons.isEmpty()) {
-        lines << QStringLiteral("%1 Nachrichten verworfen, zuletzt: %2").arg(m_dropReasons.size()).arg(m_dropReasons.constLast());
+        lines << QStringLiteral("%1 Nachrichten verworfen, zuletzt: %2").arg(m_dropped).arg(m_dropReasons.constLast());
     }
     return lines.join(QLatin1Char('\n'));
 }

@@ -9,8 +9,10 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVector>
+#include <atomic>
 
 class QThread;
 struct mosquitto;
@@ -29,7 +31,14 @@ struct LinkSettings {
     QString subscription;
     QString willTopic; // the retained message the broker sends when this position vanishes
     QByteArray willPayload;
+    QByteArray secret; // the station's shared secret: every message sent is signed with it
 };
+
+// What the settings and the status say while a station has no shared secret.
+inline QString noSecretWarning()
+{
+    return QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern.");
+}
 
 // "mqtt://host:1883" or "mqtts://host:8883" (the port may be left out); false with a reason
 // for anything else.
@@ -73,7 +82,8 @@ signals:
     void received(const QVector<StationNet::Incoming> &batch);
     // The retained messages of this connection have all come with received() (or they did
     // not end within a while; then the link goes on without knowing).
-    void synced(int connection);
+    // `checked`: the presence echo came; false when the link went on after the time-out.
+    void synced(int connection, bool checked);
     // What the broker acknowledged since the last time, in one batch.
     void acknowledged(const QVector<StationNet::Incoming> &batch);
 
@@ -85,8 +95,11 @@ private:
     void flushReceived();
     void flushAcknowledged();
     void send(const QString &topic, const QByteArray &payload);
+    QByteArray wire(const QString &topic, const QByteArray &payload) const;
     void setState(State state, const QString &text);
     void tryConnect();
+    bool createClient();
+    void destroyClient();
 
     static void connectCallback(mosquitto *, void *self, int rc);
     static void disconnectCallback(mosquitto *, void *self, int rc);
@@ -95,6 +108,8 @@ private:
     static void logCallback(mosquitto *, void *self, int level, const char *text);
 
     mosquitto *m_mosq = nullptr;
+    bool m_loopRunning = false;
+    std::atomic<int> m_client{0}; // counts the clients made, so a late callback of an old one is known
     LinkSettings m_settings;
     bool m_connected = false;
     State m_state = Off;
@@ -128,9 +143,9 @@ public:
     Node(QSOStore &store, QObject *parent = nullptr);
     ~Node() override;
 
-    // Reads the state file of `workingFolder`, renames plain-number contacts to this
-    // position's network ids (the caller rewrites its files when that returns > 0) and
-    // starts the link. False with a reason when the settings cannot be used.
+    // Reads the state file of `workingFolder`, puts its queue back into the store where the
+    // log files are behind it, renames plain-number contacts to this position's network ids
+    // (`renamed` counts both; the caller rewrites its files when it is > 0) and starts the link. False with a reason when the settings cannot be used.
     bool start(const QString &brokerUrl, const LinkSettings &credentials, const Scope &scope, const QString &position,
                const QString &workingFolder, int *renamed, QString *error);
     // The same broker, credentials and position for another exercise or working folder: the
@@ -152,7 +167,7 @@ public:
 
     const Ledger &ledger() const { return m_ledger; }
     const QString &workingFolder() const { return m_workingFolder; }
-    QString nextId() const { return m_ledger.nextId(); }
+    QString nextId() const { return m_ledger.nextId(m_store); }
 
     // Changes made at this position, after the store holds them.
     void added(const QSOrecord &record);
@@ -161,6 +176,8 @@ public:
     // Contacts with plain numbers that came into the store at this position (an import)
     // become this position's contacts and are sent; gives their new ids.
     QStringList adoptImported();
+    // The contest's checks every contact from the network must pass.
+    void setContestChecks(const ContestChecks &checks) { m_checks = checks; }
     // What this position tells the others (band, mode, operator).
     void setPresence(const QString &band, const QString &mode, const QString &op);
 
@@ -177,12 +194,23 @@ public:
     Link::State linkState() const { return m_state; }
     QString linkText() const { return m_stateText; }
     int waiting() const { return m_ledger.pending().size(); }
-    int dropped() const { return m_dropReasons.size(); }
+    // Messages dropped since the start; the reasons of the latest of them (at most
+    // keptDropReasons).
+    int dropped() const { return m_dropped; }
+    // The positions whose messages carry a tag of another secret than this one's.
+    const QSet<QString> &otherSecret() const { return m_otherSecret; }
     const QStringList &dropReasons() const { return m_dropReasons; }
+    static constexpr int keptDropReasons = 50;
     const QMap<QString, Presence> &positions() const { return m_positions; } // the other positions
     int positionsOnline() const; // this one included
-    bool syncing() const { return m_syncing; }
-    // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten"
+    // The name this position left the broker for, since another program uses it there; ""
+    // while that is not so. suggestedName() is a free name to take instead.
+    const QString &nameInUse() const { return m_nameInUse; }
+    const QString &suggestedName() const { return m_suggestedName; }
+    // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten";
+    // "alles abgeglichen" only when nothing waits, the broker's retained messages are all in
+    // (or another position holds the same log) and no other position holds more contacts;
+    // else "unvollständig – 980 von 10000 Kontakten" or "unvollständig – nicht geprüft"
     QString statusText() const;
     QString statusToolTip() const;
 
@@ -195,11 +223,16 @@ signals:
 private:
     void onReceived(const QVector<StationNet::Incoming> &batch);
     void onAcknowledged(const QVector<StationNet::Incoming> &batch);
-    void onSynced(int connection);
+    void onSynced(int connection, bool checked);
+    void presenceSoon();
+    bool ownNameElsewhere(const Presence &other);
+    bool authentic(const Incoming &in, QByteArray *payload);
+    QString syncText() const;
     void onState(int state, const QString &text);
     void publishChange(const Change &change);
     void publishPresence();
     void drop(const QString &reason);
+    void reportDrops();
 
     QSOStore &m_store;
     Ledger m_ledger;
@@ -215,7 +248,25 @@ private:
     Presence m_presence;
     QMap<QString, Presence> m_positions;
     QStringList m_dropReasons;
-    bool m_syncing = false;
+    int m_dropped = 0; // stops at the largest int
+    // The log hears of the first dropped message of a kind at once, of the others of that kind
+    // once a minute in one line: kind -> {dropped since that line, the latest reason}.
+    struct DropCount {
+        quint64 count = 0;
+        QString latest;
+    };
+    QMap<QString, DropCount> m_unreported;
+    QTimer *m_dropReport = nullptr;
+    ContestChecks m_checks;
+    // From a connect until the broker's retained messages are in: the contacts it holds.
+    bool m_collecting = false;
+    QSet<QString> m_heldByBroker;
+    QSet<QString> m_otherSecret;
+    QString m_nameInUse;     // set when this position gave way to another under its name
+    QString m_suggestedName; // ... and a name it could take instead
+    bool m_synced = false;  // the broker's retained messages of this connection are in
+    bool m_checked = false; // ... and the broker said so (its echo of this position's presence)
+    QTimer *m_presenceTimer = nullptr;
     mutable quint64 m_stateWritten = 0; // the ledger's durable change count the state file holds
 };
 

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const StationNet::Decoded again = StationNet::decode(scope, scope.presenceTopic(p.position), StationNet::encodePresence(p));
         FUZZ_CHECK(again.kind == StationNet::Decoded::PositionState, QStringLiteral("own presence dropped: ") + again.reason);
         FUZZ_CHECK(again.presence.online == p.online && again.presence.band == p.band && again.presence.mode == p.mode
-                       && again.presence.op == p.op && again.presence.waiting == p.waiting,
+                       && again.presence.op == p.op && again.presence.waiting == p.waiting
+                       && again.presence.count == p.count && again.presence.digest == p.digest,
                    QStringLiteral("presence of %1 changed on the way back").arg(p.position));
         break;
     }

@@ -21,6 +21,9 @@ public:
         QString user;     // non-empty: anonymous clients are refused
         QString password;
         bool tls = false;
+        // Messages queued per client beyond those in flight; 0: no limit (what a station's
+        // broker should have), mosquitto's own default is 1000.
+        int maxQueued = 0;
     };
 
     MosquittoBroker() = default;
@@ -121,7 +124,7 @@ private:
             << "persistence false\n"
             // A position joining late gets the whole log at once: one retained message per
             // contact, more than the default queue of 1000 messages per client holds.
-            << "max_queued_messages 0\n"
+            << "max_queued_messages " << m_options.maxQueued << "\n"
             << "log_dest stderr\n"
             << "log_type error\n"
             << "log_type warning\n";

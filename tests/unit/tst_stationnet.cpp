@@ -49,6 +49,10 @@ private slots:
         QTest::newRow("no number") << "@PC80" << false << qint64(0) << "";
         QTest::newRow("signed number") << "-1@PC80" << false << qint64(0) << "";
         QTest::newRow("text number") << "x1@PC80" << false << qint64(0) << "";
+        QTest::newRow("largest number") << "999999999@PC80" << true << qint64(999999999) << "PC80";
+        QTest::newRow("number past the bound") << "1000000000@PC80" << false << qint64(0) << "";
+        QTest::newRow("largest 64-bit number") << "9223372036854775807@P1" << false << qint64(0) << "";
+        QTest::newRow("past 64 bits") << "9223372036854775808@P1" << false << qint64(0) << "";
     }
     void networkIds()
     {
@@ -126,6 +130,15 @@ private slots:
             << "kein Text";
         QTest::newRow("tombstone of another id")
             << t << QByteArray(R"({"rev":2,"pos":"PC80","deleted":"6@PC80"})") << "passt nicht";
+        QTest::newRow("id past the bound")
+            << kScope.qsoTopic("9223372036854775807@PC80") << encode(change("9223372036854775807@PC80", 1, "PC80"))
+            << "keine Kontaktnummer";
+        QTest::newRow("revision past the bound") << t << encode(change("5@PC80", maxRevision + 1, "PC80"))
+                                                 << "keine gültige Revision";
+        QTest::newRow("largest 32-bit revision") << t << encode(change("5@PC80", 4294967295u, "PC80"))
+                                                 << "keine gültige Revision";
+        QTest::newRow("position with a control character")
+            << t << encode(change("5@PC80", 2, QString("P\aC"))) << "kein gültiger Platzname";
         QTest::newRow("presence of another name")
             << kScope.presenceTopic("PC40") << encodePresence({"PC80", true, "", "", "", 0}) << "Platzmeldung";
     }
@@ -137,6 +150,76 @@ private slots:
         const Decoded d = decode(kScope, topic, payload);
         QCOMPARE(d.kind, Decoded::Invalid);
         QVERIFY2(d.reason.contains(reason), qPrintable(d.reason));
+    }
+
+    // What a typed contact could not be is refused from the network too.
+    void contestChecks_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("reason"); // empty: the contact passes
+        QTest::newRow("as typed") << int(QsoField::Callsign) << "OE3ABC/P" << "";
+        QTest::newRow("frequency") << int(QsoField::Band) << "f3650000.0" << "";
+        QTest::newRow("a day after") << int(QsoField::Time) << "2024-05-02 001500" << "";
+        QTest::newRow("empty exchange") << int(QsoField::Exchange) << "" << "";
+        QTest::newRow("empty call") << int(QsoField::Callsign) << "" << "Rufzeichen";
+        QTest::newRow("lower-case call") << int(QsoField::Callsign) << "oe3abc" << "Rufzeichen";
+        QTest::newRow("call with blank") << int(QsoField::Callsign) << "OE3 ABC" << "Rufzeichen";
+        QTest::newRow("garbage time") << int(QsoField::Time) << "garbage" << "keine gültige Zeit";
+        QTest::newRow("time without seconds") << int(QsoField::Time) << "2024-05-01 0715" << "keine gültige Zeit";
+        QTest::newRow("year 9999") << int(QsoField::Time) << "9999-12-31 235959" << "fern vom Übungsdatum";
+        QTest::newRow("year 1") << int(QsoField::Time) << "0001-01-01 000000" << "fern vom Übungsdatum";
+        QTest::newRow("tiny frequency") << int(QsoField::Band) << "f1e-300" << "keine mögliche Frequenz";
+        QTest::newRow("no band") << int(QsoField::Band) << "" << "kein gültiges Band";
+        QTest::newRow("unknown band") << int(QsoField::Band) << "81" << "kein gültiges Band";
+        QTest::newRow("mode not of the contest") << int(QsoField::Mode) << "ZZZ" << "Betriebsart";
+        QTest::newRow("report of letters") << int(QsoField::RstSent) << "abc" << "Rapport";
+        QTest::newRow("long report") << int(QsoField::RstReceived) << "5999" << "Rapport";
+        QTest::newRow("marked-up exchange") << int(QsoField::Exchange) << QString::fromUtf8("ÄÖÜ<b>x") << "Austausch";
+    }
+    void contestChecks()
+    {
+        QFETCH(int, field);
+        QFETCH(QString, value);
+        QFETCH(QString, reason);
+        QSOrecord r = rec("5@PC80");
+        r[field] = value;
+        const QString problem = contactProblem(r, kScope.date, {"ZEFA 80/40m", {"SSB", "CW"}});
+        if (reason.isEmpty())
+            QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        else
+            QVERIFY2(problem.contains(reason), qPrintable(problem));
+    }
+
+    // A hostile revision or contact number at the bound: the next one never wraps or
+    // overflows, and a new contact never takes the id of one the store holds.
+    void revisionsAndNumbersStayBounded()
+    {
+        Ledger a(kScope, "A");
+        QSOStore s;
+        QCOMPARE(a.apply(s, change("5@B", maxRevision, "B")), Ledger::Outcome::Applied);
+        const Change edit = a.localEdit(s.value("5@B"));
+        QCOMPARE(edit.revision, maxRevision);
+        QCOMPARE(decode(kScope, kScope.qsoTopic(edit.id), encode(edit)).kind, Decoded::Contact);
+
+        QCOMPARE(a.apply(s, change("999999999@A", 1, "A")), Ledger::Outcome::Applied);
+        // Beyond the largest number nothing is counted: the next id stays where it was.
+        QCOMPARE(a.nextId(s), QStringLiteral("1@A"));
+        // A contact the ledger never heard of keeps its id.
+        s.insert("1@A", rec("1@A"));
+        QCOMPARE(a.nextId(s), QStringLiteral("2@A"));
+    }
+
+    // Fresh computers set up alike get different names.
+    void defaultNamesDiffer()
+    {
+        const QString one = uniquePositionName("debian"), two = uniquePositionName("debian");
+        QVERIFY(one.startsWith("debian-"));
+        QCOMPARE(one.size(), 11);
+        QCOMPARE(cleanPositionName(one), one);
+        QVERIFY(uniquePositionName(" \a@ ").startsWith("Platz-"));
+        // Two of 65536: a clash in three tries would say the random part is not random.
+        QVERIFY(one != two || two != uniquePositionName("debian") || one != uniquePositionName("debian"));
     }
 
     void mergeRule_data()
