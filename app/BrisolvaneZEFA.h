@@ -57,6 +57,8 @@ public:
     static QString version() { return QStringLiteral(ZEFA_VERSION); }
     // The data folder: the installed data files, else the current working directory.
     static QString determineAppdir();
+    // The folder the build put the program in: a program started there runs in its build tree.
+    static QString buildProgramFolder();
     // The title for a log file path ("BrisolvaneZEFA (Version: 1.20) | path").
     static QString windowTitleFor(const QString &logFile);
 
@@ -152,7 +154,7 @@ public:
     void UI_Helper_Toggle_next_Band();
     void UI_Helper_Toggle_next_Mode();
     void menu_help_shortcuts();
-    void connectLogKeys(); // Return and keypad Enter log on the key press
+    void connectLogKeys(); // Return, keypad Enter and Alt+W act on the key press
     QList<QObject *> watchedObjects() const;
     bool isEntryField(QObject *o) const;
     bool isInnermostWatched(QObject *watched) const;
@@ -250,6 +252,9 @@ public:
     void UI_update_calllistdock();
     void sizeUnsavedColumns(); // columns without a saved width fit their contents
     bool columnsSized = false;
+    // After a font profile: columns grow to their contents (ViewTexts::columnWidthForProfile).
+    void fitColumnsToProfile();
+    QVector<int> fittedColumnWidths; // per column the width the program last fitted it to, 0 for none
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
@@ -281,6 +286,9 @@ public:
     // `quiet`: no boxes (retries of the outbox); failures are logged and returned.
     ExportResult exportCabrillo(bool submitlognow, bool quiet = false);
     ExportResult exportAdif(bool submitlognow, bool quiet = false);
+    // Names the records an export left out in the daily log, and after a submission in the
+    // status bar (the export's own box names them otherwise).
+    void reportLeftOut(const QString &path, const QStringList &skipped, bool submission);
     // Writes the contest log for the server and starts its upload; false when nothing was
     // started (then the reason has been shown or, when `retry`, logged).
     bool submitContestLog(bool retry);
@@ -461,6 +469,7 @@ public:
 
 private:
     void restoreGeometryAndState();
+    void fitFirstSizeToScreen(); // the first size, shrunk to the screen's available area
     void applyColumnWidths();
     void connectEntryForm();
     void connectActions();

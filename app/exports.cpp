@@ -6,6 +6,7 @@
 #include "logfile/LogExportutils.h"
 
 #include <QDebug>
+#include <QStatusBar>
 
 namespace {
 QString blanks45() { return QString(45, QLatin1Char(' ')); }
@@ -18,7 +19,29 @@ QString problemList(const QStringList &problems)
         quoted << QLatin1Char('\'') + p + QLatin1Char('\'');
     return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
+
+// At most `shown` of the named records, one a line, and how many more there are.
+QString leftOutLines(const QStringList &skipped, int shown = 20)
+{
+    QStringList lines = skipped.mid(0, shown);
+    if (skipped.size() > shown)
+        lines << QStringLiteral("... und %1 weitere").arg(skipped.size() - shown);
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
+
+void BrisolvaneZEFA::reportLeftOut(const QString &path, const QStringList &skipped, bool submission)
+{
+    if (skipped.isEmpty())
+        return;
+    qWarning().noquote() << "Records left out of" << path << ":" << skipped.join(QStringLiteral("; "));
+    // A submission runs without boxes; the status bar says what the submitted log lacks.
+    if (submission)
+        statusBar()->showMessage(QStringLiteral("Im eingereichten Log fehlen %1 QSO ohne gültiges Rufzeichen: ")
+                                         .arg(skipped.size())
+                                     + skipped.first(),
+                                 30000);
+}
 
 void BrisolvaneZEFA::menu_export_cabrillo(bool submitlognow) { exportCabrillo(submitlognow); }
 
@@ -69,9 +92,10 @@ BrisolvaneZEFA::ExportResult BrisolvaneZEFA::exportCabrillo(bool submitlognow, b
         return result;
     }
     result.written = true;
+    reportLeftOut(result.path, log.skipped, submitlognow);
     if (submitlognow)
         return result;
-    if (log.problems.isEmpty())
+    if (log.problems.isEmpty() && log.skipped.isEmpty())
         MessageBox::information(nullptr, QStringLiteral("Logexport"),
                                 QStringLiteral("Exportiert ") + QString::number(log.qsoCount) + QStringLiteral(" QSO in: ")
                                     + result.path + QStringLiteral(" \n \n CALLSIGN: ") + log.ownCall
@@ -79,7 +103,7 @@ BrisolvaneZEFA::ExportResult BrisolvaneZEFA::exportCabrillo(bool submitlognow, b
                                     + configText(ConfigKey::Power));
     else
         MessageBox::information(nullptr, QStringLiteral("Logexport Fehler"),
-                                QStringLiteral("Fehler bei ") + problemList(log.problems));
+                                QStringLiteral("Fehler bei ") + problemList(log.problems + log.skipped));
     return result;
 }
 
@@ -96,7 +120,8 @@ BrisolvaneZEFA::ExportResult BrisolvaneZEFA::exportAdif(bool submitlognow, bool 
                                 QStringLiteral("ADIF kann nicht erstellt werden. ") + result.reason);
         return result;
     }
-    const QStringList lines = Loggenerator::exportadif(configdict, QSOdict);
+    QStringList skipped;
+    const QStringList lines = Loggenerator::exportadif(configdict, QSOdict, &skipped);
     if (submitlognow) {
         result.path = prefs.defaultSavefolder + QStringLiteral("submitlog.tmp");
     } else {
@@ -121,8 +146,15 @@ BrisolvaneZEFA::ExportResult BrisolvaneZEFA::exportAdif(bool submitlognow, bool 
         return result;
     }
     result.written = true;
-    if (!submitlognow)
-        MessageBox::information(nullptr, QStringLiteral("ADIF Export erfolgreich"),
-                                QString::number(QSOdict.size()) + QStringLiteral(" QSO exportiert in: ") + result.path);
+    reportLeftOut(result.path, skipped, submitlognow);
+    if (submitlognow)
+        return result;
+    const QString exported = QString::number(QSOdict.size() - skipped.size()) + QStringLiteral(" QSO exportiert in: ") + result.path;
+    if (skipped.isEmpty())
+        MessageBox::information(nullptr, QStringLiteral("ADIF Export erfolgreich"), exported);
+    else
+        MessageBox::warning(nullptr, QStringLiteral("ADIF Export unvollständig"),
+                            exported + QStringLiteral("\n\n%1 QSO fehlen im Export:\n").arg(skipped.size())
+                                + leftOutLines(skipped));
     return result;
 }

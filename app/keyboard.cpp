@@ -38,6 +38,9 @@ void BrisolvaneZEFA::connectLogKeys()
     // Return: the button's shortcut stays (its text shows in the tool tip and menus), but it
     // logs on the press instead of through an animated click.
     ui->pushButton_logQSO->installEventFilter(new ShortcutOnPress(ui->pushButton_logQSO, [this] { QSO_Add_new_contact(); }));
+    // Alt+W likewise clears the form on the press: the next call typed at once lands in the
+    // cleared field, not in a form that is wiped a moment later.
+    ui->pushButton_clear->installEventFilter(new ShortcutOnPress(ui->pushButton_clear, [this] { QSO_Wipe_QSO_fields(); }));
     // A hidden button's shortcut is never delivered, so the keypad Enter gets a window-wide
     // shortcut of its own.
     auto *keypadEnter = new QShortcut(ui->pushButton_Enter_hidden->shortcut(), this);

@@ -107,9 +107,12 @@ void BrisolvaneZEFA::sizeUnsavedColumns()
         return;
     columnsSized = true;
     QTreeWidget *tree = ui->treeWidget;
+    fittedColumnWidths.resize(tree->columnCount());
     for (int i = 1; i < tree->columnCount(); ++i) {
-        if (!tree->isColumnHidden(i))
+        if (!tree->isColumnHidden(i)) {
             tree->resizeColumnToContents(i);
+            fittedColumnWidths[i] = tree->columnWidth(i);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // Logging a contact from the entry form, clearing the form.
 #include "BrisolvaneZEFA.h"
+#include "core/CallSign.h"
 #include "core/Now.h"
 #include "logfile/ListRules.h"
 #include "rig/CwMessages.h"
@@ -23,8 +24,8 @@ void BrisolvaneZEFA::UI_Helper_Set_OE_Prefix()
 {
     if (!ui->action_View_OE_Prefix->isChecked())
         return;
-    ui->lineEdit_Othercall->setText(QStringLiteral("OE"));
-    ui->lineEdit_Othercall->setCursorPosition(2);
+    ui->lineEdit_Othercall->setText(CallSign::prefill());
+    ui->lineEdit_Othercall->setCursorPosition(CallSign::prefill().size());
 }
 
 void BrisolvaneZEFA::QSO_Add_new_contact()

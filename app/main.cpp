@@ -26,12 +26,14 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(ZefaSettings::organisation());
     QCoreApplication::setApplicationName(ZefaSettings::application());
 
-    // 1.-2. Work in the program's folder, then open the log there; an installed program
-    // keeps its log in the user's data folder.
+    // 1.-2. Work in the program's folder, then open the log there; an installed program and
+    // one in its build tree keep their log in the user's data folder.
     const QString programFolder = executableFolder(argc > 0 ? argv[0] : "");
     QDir::setCurrent(programFolder);
-    const QString logFile = ZefaLog::install(InstallLayout::isInstalled(programFolder) ? InstallLayout::userDataFolder()
-                                                                                       : QDir::currentPath());
+    const bool toUserFolder = InstallLayout::userFolderReason(programFolder, programFolder,
+                                                              BrisolvaneZEFA::buildProgramFolder())
+                              != InstallLayout::UserFolderReason::None;
+    const QString logFile = ZefaLog::install(toUserFolder ? InstallLayout::userDataFolder() : QDir::currentPath());
     qInfo().noquote() << "Starting BrisolvaneZEFA Version: " + BrisolvaneZEFA::version();
     qInfo().noquote() << "Qt: " + QString::fromLatin1(qVersion());
     if (logFile.isEmpty())

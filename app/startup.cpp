@@ -37,20 +37,24 @@ QString executableDir()
     return self.exists() ? QFileInfo(self.symLinkTarget()).absolutePath() : QDir::currentPath();
 }
 
-// The working folder used when none is stored: the data folder beside the program, or the
-// user's data folder for an installed program (even one run by root: it never writes into
-// the system's folders) and when the data folder is not writable.
+// The working folder used when none is stored: the data folder beside the program (a folder of
+// its own), or the user's data folder for an installed program (even one run by root: it never
+// writes into the system's folders), for a program in its build tree and when the data folder
+// is not writable.
 QString defaultWorkingFolder(const QString &appdir)
 {
-    const bool installed = InstallLayout::isInstalled(executableDir());
-    if (!installed && QFileInfo(appdir).isWritable())
+    const InstallLayout::UserFolderReason reason =
+        InstallLayout::userFolderReason(executableDir(), appdir, BrisolvaneZEFA::buildProgramFolder());
+    if (reason == InstallLayout::UserFolderReason::None)
         return appdir;
     const QString user = InstallLayout::userDataFolder();
-    qInfo().noquote() << "Data folder" << appdir << (installed ? "is installed" : "is not writable")
+    qInfo().noquote() << "Data folder" << appdir << InstallLayout::reasonText(reason)
                       << "- working folder defaults to" << user;
     return user;
 }
 } // namespace
+
+QString BrisolvaneZEFA::buildProgramFolder() { return QStringLiteral(ZEFA_BUILD_PROGRAM_DIR); }
 
 QString BrisolvaneZEFA::determineAppdir()
 {
@@ -225,6 +229,7 @@ void BrisolvaneZEFA::restoreGeometryAndState()
     const QByteArray state = ZefaSettings::value(settings, SettingsKey::windowState).toByteArray();
     if (geometry.isEmpty() || !restoreGeometry(geometry) || state.isEmpty() || !restoreState(state)) {
         qWarning() << "Mainwindow: No geometry data was found. Using default arrangement";
+        fitFirstSizeToScreen();
         // The layout's own arrangement leaves the map dock a narrow strip.
         resizeDocks({ui->dockWidget_map, ui->dockWidget_partialcalls, ui->dockWidget_clock, ui->dockWidget_CATCW},
                     {420, 200, 200, 300}, Qt::Horizontal);

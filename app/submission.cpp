@@ -81,6 +81,7 @@ bool BrisolvaneZEFA::resubmitQueuedLog()
         return false;
     }
     QStringList lines;
+    QStringList skipped;
     QString problem;
     if (ContestRules::submitsCabrillo(exercise.contestName)) {
         ContestLog::Input in;
@@ -94,10 +95,11 @@ bool BrisolvaneZEFA::resubmitQueuedLog()
             lines = log.lines;
         else
             problem = log.error;
+        skipped = log.skipped;
     } else {
         const QStringList missing = Loggenerator::missingKeys(content.config);
         if (missing.isEmpty())
-            lines = Loggenerator::exportadif(content.config, content.qsos);
+            lines = Loggenerator::exportadif(content.config, content.qsos, &skipped);
         else
             problem = QStringLiteral("Stationseinstellungen unvollständig, es fehlt: ") + missing.join(QStringLiteral(", "));
     }
@@ -115,6 +117,7 @@ bool BrisolvaneZEFA::resubmitQueuedLog()
         showOutboxState();
         return false;
     }
+    reportLeftOut(path, skipped, true);
     startContestLogUpload(path, exercise, true);
     return true;
 }

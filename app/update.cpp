@@ -156,9 +156,15 @@ void BrisolvaneZEFA::UI_Helper_OfferDownload()
                    + published + QStringLiteral(" \n\nDieses Programm wird nicht von selbst aktualisiert. Die neue "
                                                 "Version gibt es unter:\n")
                    + address;
-    if (InstallLayout::isInstalled(programFolder))
-        text += QStringLiteral("\n\nDas heruntergeladene Paket dann installieren mit:\nsudo apt install "
-                               "./brisolvanezefa_VERSION_ARCH.deb");
+    if (InstallLayout::isInstalled(programFolder)) {
+        // The published version's package for this program's architecture; without a usable
+        // published version, any version of it.
+        const QString arch = VersionSource::ownArchitecture();
+        QString package = VersionSource::packageFileName(publishedVersion, arch);
+        if (package.isEmpty())
+            package = QStringLiteral("brisolvanezefa_*_") + arch + QStringLiteral(".deb");
+        text += QStringLiteral("\n\nDas heruntergeladene Paket dann installieren mit:\nsudo apt install ./") + package;
+    }
     text += QStringLiteral("\n\nDownload-Seite jetzt im Browser öffnen?");
     if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"), text, QMessageBox::Yes | QMessageBox::Cancel)
         != QMessageBox::Yes)

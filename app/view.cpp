@@ -7,6 +7,8 @@
 #include <QDesktopServices>
 #include <QStatusBar>
 #include <QHeaderView>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
 
 void BrisolvaneZEFA::toggleDock(QDockWidget *dock, QAction *action)
@@ -97,7 +99,48 @@ void BrisolvaneZEFA::UI_Updatefontsize()
         t->resizeRowsToContents();
     }
     UI_adjust_height_statstables();
+    fitColumnsToProfile();
     repaint();
+}
+
+void BrisolvaneZEFA::fitColumnsToProfile()
+{
+    QTreeWidget *tree = ui->treeWidget;
+    const QHeaderView *header = tree->header();
+    fittedColumnWidths.resize(tree->columnCount());
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        if (tree->isColumnHidden(i))
+            continue;
+        // What resizing to the contents would give: the widest cell, or the header's text.
+        const int cells = static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(i);
+        const int contents = qMax(cells, header->isHidden() ? 0 : header->sectionSizeHint(i));
+        const int width = ViewTexts::columnWidthForProfile(tree->columnWidth(i), contents, fittedColumnWidths.at(i));
+        if (width == contents)
+            fittedColumnWidths[i] = width;
+        if (width != tree->columnWidth(i))
+            tree->setColumnWidth(i, width);
+    }
+}
+
+void BrisolvaneZEFA::fitFirstSizeToScreen()
+{
+    const QScreen *shownOn = screen();
+    if (!shownOn)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    // The window system's frame is known only once the window is shown; until then the
+    // style's title bar and frame stand for it.
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QMargins frame(border, title + border, border, border);
+    const QSize fitted = ViewTexts::firstWindowSize(size(), minimumSize(), available.size(), frame);
+    if (fitted == size())
+        return;
+    qInfo().noquote() << QStringLiteral("Window %1x%2 does not fit the screen's %3x%4: opened at %5x%6")
+                             .arg(width()).arg(height()).arg(available.width()).arg(available.height())
+                             .arg(fitted.width()).arg(fitted.height());
+    resize(fitted);
+    move(available.topLeft());
 }
 
 void BrisolvaneZEFA::menu_view_dockallwindows()

@@ -1,9 +1,11 @@
 #include "core/GitUpdate.h"
+#include "core/Version.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 
 namespace GitUpdate {
 
@@ -106,4 +108,17 @@ QString quotedValue(const QByteArray &source, QLatin1String key)
 QString publishedVersion(const QByteArray &source) { return quotedValue(source, QLatin1String("versioninfo")); }
 QString downloadURL(const QByteArray &source) { return quotedValue(source, QLatin1String("downloadurl")); }
 Published parse(const QByteArray &source) { return {publishedVersion(source), downloadURL(source)}; }
+QString ownArchitecture()
+{
+    return QStringLiteral(ZEFA_DEB_ARCH);
+}
+
+QString packageFileName(const QString &version, const QString &architecture)
+{
+    static const QRegularExpression debianVersion(QStringLiteral("^[0-9][A-Za-z0-9.+~-]{0,63}$"));
+    static const QRegularExpression debianArchitecture(QStringLiteral("^[a-z0-9][a-z0-9-]{0,31}$"));
+    if (!debianVersion.match(version).hasMatch() || !debianArchitecture.match(architecture).hasMatch())
+        return QString();
+    return QStringLiteral("brisolvanezefa_") + version + QLatin1Char('_') + architecture + QStringLiteral(".deb");
+}
 } // namespace VersionSource

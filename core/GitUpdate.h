@@ -49,4 +49,12 @@ struct Published {
     QString downloadURL;
 };
 Published parse(const QByteArray &source);
+
+// The Debian architecture this program was built for ("amd64"), the one its package names.
+QString ownArchitecture();
+// The file name of this program's Debian package of `version` for `architecture`, as the
+// package build names it: "brisolvanezefa_1.21_amd64.deb". Empty when the version is not
+// made of the characters of a Debian version alone: it comes from outside and is shown
+// inside a command the operator may copy.
+QString packageFileName(const QString &version, const QString &architecture);
 } // namespace VersionSource

@@ -60,6 +60,23 @@ QString multicallsLabelSheet(const QString &profile)
 
 QString shortcutListTitle() { return QStringLiteral("Tastaturkürzel"); }
 
+namespace {
+// Lines of the shortcut list: separated by a line break, each after the first indented by 17
+// blanks; every line but the last ends with one blank.
+QString shortcutLines(const char *const *lines, int count)
+{
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n') + QString(17, QLatin1Char(' '));
+        text += QString::fromUtf8(lines[i]);
+        if (i < count - 1)
+            text += QLatin1Char(' ');
+    }
+    return text;
+}
+} // namespace
+
 QString shortcutListText()
 {
     static const char *const lines[] = {
@@ -79,16 +96,18 @@ QString shortcutListText()
         "Bild-Runter:  WPM langsamer",
         "Einfügen:  Wie Enter jedoch wird eine definiertes CW Makro geschickt",
     };
-    const int count = int(sizeof lines / sizeof lines[0]);
-    QString text;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            text += QLatin1Char('\n') + QString(17, QLatin1Char(' '));
-        text += QString::fromUtf8(lines[i]);
-        if (i < count - 1)
-            text += QLatin1Char(' ');
-    }
-    return text;
+    // The keys the list above leaves out, in a block of their own below it.
+    static const char *const more[] = {
+        "---- Weitere Tasten ----",
+        "Enter am Ziffernblock: QSO Loggen (im ganzen Fenster)",
+        "Strg + F: QSO Suche zeigen/verbergen",
+        "F8 / F9 / F10 / F12: Karte / Uhrzeit / Statistik / Teilrufzeichen zeigen/verbergen",
+        "Esc: CW Aussendung stoppen",
+        "Entf (in der QSO Liste): gewähltes QSO löschen",
+        "Strg + Enter (in der QSO Liste): gewähltes QSO bearbeiten",
+    };
+    return shortcutLines(lines, int(sizeof lines / sizeof lines[0])) + QStringLiteral("\n\n")
+           + QString(17, QLatin1Char(' ')) + shortcutLines(more, int(sizeof more / sizeof more[0]));
 }
 
 QString windowSystemTitle() { return QStringLiteral("Linux Window Manager Hinweis"); }
@@ -106,6 +125,20 @@ int nextIndex(int current, int count)
     if (count < 2)
         return -1;
     return (current + 1) % count;
+}
+
+QSize firstWindowSize(const QSize &wanted, const QSize &minimum, const QSize &available, const QMargins &frame)
+{
+    const int width = qMin(wanted.width(), available.width() - frame.left() - frame.right());
+    const int height = qMin(wanted.height(), available.height() - frame.top() - frame.bottom());
+    return {qMax(width, minimum.width()), qMax(height, minimum.height())};
+}
+
+int columnWidthForProfile(int current, int contents, int lastFitted)
+{
+    if (current < contents || (lastFitted > 0 && current == lastFitted))
+        return contents;
+    return current;
 }
 
 } // namespace ViewTexts

@@ -1,4 +1,5 @@
 #include "Dialog_StationSettings.h"
+#include "core/CallSign.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 
@@ -178,13 +179,14 @@ StationConfig::DialogValues Dialog_StationSettings::values() const
 void Dialog_StationSettings::Validate_Stationcallsign()
 {
     const QString text = LineEdit_stationcallsign->text();
-    const QString typed = StationConfig::callsignTyped(text);
-    if (typed != text) {
-        const int cursor = LineEdit_stationcallsign->cursorPosition();
-        LineEdit_stationcallsign->setText(typed);
-        LineEdit_stationcallsign->setCursorPosition(cursor);
+    // A whole call typed over the "OE" the field starts with is taken as typed.
+    const CallSign::Typed typed =
+        CallSign::withoutDoubledPrefill(StationConfig::callsignTyped(text), LineEdit_stationcallsign->cursorPosition());
+    if (typed.text != text) {
+        LineEdit_stationcallsign->setText(typed.text);
+        LineEdit_stationcallsign->setCursorPosition(typed.cursor);
     }
-    const bool valid = StationConfig::isCallsignValid(typed);
+    const bool valid = StationConfig::isCallsignValid(typed.text);
     LineEdit_stationcallsign->setStyleSheet(valid ? QString() : orangeLineEdit());
     okButton()->setEnabled(valid);
 }

@@ -83,7 +83,7 @@ QString qsoLine(const QSOrecord &record, const QString &ownCall, const QString &
                                 padRight(QsoText::singleLine(ownCall), 14),
                                 padRight(r.value(QsoField::RstSent), 3),
                                 QsoText::singleLine(ownExchange),
-                                padRight(r.value(QsoField::Callsign), 14),
+                                padRight(QsoText::exportCall(r.value(QsoField::Callsign)), 14),
                                 padRight(r.value(QsoField::RstReceived), 3),
                                 r.value(QsoField::Exchange)};
     return QStringLiteral("QSO: ") + fields.join(QLatin1Char(' '));
@@ -110,6 +110,10 @@ Output build(const Input &in, const QSOStore &store)
         const QString op = QsoText::singleLine(r.value(QsoField::Operator));
         if (!op.isEmpty() && !operators.contains(op))
             operators << op;
+        if (QsoText::exportCall(r.value(QsoField::Callsign)).isEmpty()) {
+            out.skipped << QsoText::exportCallProblem(r);
+            continue;
+        }
         sorted.append({r.value(QsoField::Time) + QLatin1Char('_') + QStringLiteral("%1").arg(r.value(QsoField::Id), 5), &r});
         double hz = 0;
         if (QsoText::frequencyOfField(r.value(QsoField::Band), &hz) && Frequency_to_Band(hz) == QLatin1String("OUT OF BAND"))

@@ -23,6 +23,7 @@ struct Output {
     QStringList lines;  // header, QSO lines, end line
     int qsoCount = 0;
     QStringList problems; // "QSO Out of Band " + time stamp + " " + call
+    QStringList skipped;  // records left out, each named (QsoText::exportCallProblem)
     QString ownCall;
 };
 
@@ -30,7 +31,8 @@ struct Output {
 // newcomers).
 QStringList missingKeys(const ordered_json &config);
 
-// Builds the whole log. Records are sorted by time stamp, then by id.
+// Builds the whole log. Records are sorted by time stamp, then by id. A record whose call
+// is not one field (QsoText::exportCall) is left out and named in `skipped`.
 Output build(const Input &input, const QSOStore &store);
 
 // One "QSO: " line (exposed for tests).

@@ -1,6 +1,6 @@
 #include "logfile/EntryRules.h"
+#include "core/CallSign.h"
 #include "logfile/ListRules.h"
-
 
 #include <algorithm>
 #include <functional>
@@ -37,7 +37,9 @@ CallInput cleanCallInput(const QString &fieldText, int cursor)
             continue;
         out.text.append(c == QLatin1Char('-') ? QLatin1Char('/') : c);
     }
-    const int p = std::max(0, cursor);
+    const CallSign::Typed typed = CallSign::withoutDoubledPrefill(out.text, std::max(0, cursor));
+    out.text = typed.text;
+    const int p = typed.cursor;
     if (p < out.text.size() && out.text.at(p) == QLatin1Char('?'))
         out.text.remove(p, 1);
     out.cursor = std::min(p, int(out.text.size()));

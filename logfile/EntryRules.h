@@ -48,6 +48,7 @@ struct CallInput {
 
 // Cleans the call-sign field typed as `fieldText` with the cursor at `cursor`: upper case,
 // only the allowed characters, "-" becomes "/", a blank moves the focus on and is dropped;
+// a whole call typed over the prefill loses the doubled prefix (CallSign::withoutDoubledPrefill);
 // then a "?" just after the cursor is removed (typing in front of a "?" replaces it). The
 // cursor stays where it was, limited to the text length.
 CallInput cleanCallInput(const QString &fieldText, int cursor);

@@ -45,7 +45,7 @@ QString Loggenerator::field(const QString &tag, const QString &given)
     return QLatin1Char('<') + tag + QLatin1Char(':') + QString::number(codePoints(value)) + QLatin1Char('>') + value;
 }
 
-QStringList Loggenerator::exportadif(const ordered_json &configdict, const QSOStore &QSOdict)
+QStringList Loggenerator::exportadif(const ordered_json &configdict, const QSOStore &QSOdict, QStringList *skipped)
 {
     QStringList lines = {QStringLiteral("ADIF Export BrisolvaneZEFA"), QStringLiteral("<PROGRAMID:14>BrisolvaneZEFA"),
                          QStringLiteral("<ADIF_VER:5>3.0.6"), QStringLiteral("<EOH>")};
@@ -55,6 +55,12 @@ QStringList Loggenerator::exportadif(const ordered_json &configdict, const QSOSt
     const bool satellite = textOf(configdict, "Contestdefinitionfile").contains(QLatin1String("QO100"));
 
     for (const QSOrecord &r : QSOdict.records()) {
+        const QString call = QsoText::exportCall(r.value(QsoField::Callsign));
+        if (call.isEmpty()) {
+            if (skipped)
+                skipped->append(QsoText::exportCallProblem(r));
+            continue;
+        }
         const QString stamp = r.value(QsoField::Time);
         const QString bandField = r.value(QsoField::Band);
         double hz = 0;
@@ -66,7 +72,7 @@ QStringList Loggenerator::exportadif(const ordered_json &configdict, const QSOSt
 
         QStringList f;
         f << field(QStringLiteral("STATION_CALLSIGN"), stationCall) << field(QStringLiteral("MY_GRIDSQUARE"), grid)
-          << field(QStringLiteral("CALL"), r.value(QsoField::Callsign))
+          << field(QStringLiteral("CALL"), call)
           << field(QStringLiteral("QSO_DATE"), stamp.left(10).remove(QLatin1Char('-')))
           << field(QStringLiteral("TIME_ON"), stamp.mid(11, 4)) << field(QStringLiteral("BAND"), band);
         if (isFrequency && !satellite)

@@ -179,6 +179,21 @@ QString singleLine(const QString &text)
     return out;
 }
 
+QString exportCall(const QString &call)
+{
+    const QString text = singleLine(validText(call)).trimmed();
+    for (const QChar c : text)
+        if (c.isSpace())
+            return QString();
+    return text;
+}
+
+QString exportCallProblem(const QSOrecord &record)
+{
+    return QStringLiteral("QSO \"%1\" hat kein Rufzeichen aus einem Wort (\"%2\") und fehlt im Export")
+        .arg(singleLine(validText(record.value(QsoField::Id))), singleLine(validText(record.value(QsoField::Callsign))));
+}
+
 QString validText(const QString &text)
 {
     const int n = text.size();

@@ -101,6 +101,15 @@ bool isValidBandField(const QString &bandField);
 // control character is removed.
 QString singleLine(const QString &text);
 
+// The call sign as the exports write it: one line (singleLine) without blanks around it.
+// Empty when what is left is empty or still holds a blank: no reader of an export could
+// take it as one field ("OE1 ABC QSO: 1" would read as a QSO line with extra fields).
+QString exportCall(const QString &call);
+
+// How an export names a record it leaves out for its call, the way the log reader names
+// the records it leaves out: QSO "7" hat kein Rufzeichen aus einem Wort ("OE1 ABC") ...
+QString exportCallProblem(const QSOrecord &record);
+
 // The text with every unpaired UTF-16 surrogate replaced by U+FFFD, so that it can be
 // written as UTF-8 or JSON and read back. Every text that enters a record passes here.
 QString validText(const QString &text);

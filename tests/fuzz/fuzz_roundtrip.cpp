@@ -130,23 +130,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(!line.mid(5).trimmed().startsWith(QLatin1Char('-')), QStringLiteral("negative frequency: ") + line);
         }
     }
-    FUZZ_CHECK(qsoLines == log.qsos.size() && cab.qsoCount == log.qsos.size(),
-               QStringLiteral("%1 contacts, %2 QSO lines").arg(log.qsos.size()).arg(qsoLines));
+    // Every contact is written, or left out for its call and named.
+    QVector<const QSOrecord *> exported;
+    for (const QSOrecord &r : log.qsos.records())
+        if (!QsoText::exportCall(r.value(QsoField::Callsign)).isEmpty())
+            exported.append(&r);
+    FUZZ_CHECK(qsoLines == exported.size() && cab.qsoCount == exported.size()
+                   && cab.skipped.size() == log.qsos.size() - exported.size(),
+               QStringLiteral("%1 contacts, %2 QSO lines, %3 left out").arg(log.qsos.size()).arg(qsoLines).arg(cab.skipped.size()));
     // The file as written reads back line by line.
     const QStringList cabBack = QString::fromUtf8(ExportText::textFile(cab.lines)).split(QLatin1Char('\n'));
     FUZZ_CHECK(cabBack.size() == cab.lines.size(), QStringLiteral("Cabrillo file has more lines than written"));
 
-    const QStringList adif = Loggenerator::exportadif(config, log.qsos);
+    QStringList adifSkipped;
+    const QStringList adif = Loggenerator::exportadif(config, log.qsos, &adifSkipped);
     for (const QString &line : adif)
         checkLine(line, "ADIF");
     const QVector<QHash<QString, QString>> records = adifRecords(adif);
-    FUZZ_CHECK(records.size() == log.qsos.size(),
+    FUZZ_CHECK(records.size() == exported.size() && adifSkipped == cab.skipped,
                QStringLiteral("%1 contacts, %2 ADIF records").arg(log.qsos.size()).arg(records.size()));
-    // Texts written as they are read back as they were.
+    // Texts written as they are read back as they were; the call as one field.
     for (int i = 0; i < records.size(); ++i) {
-        const QSOrecord &r = log.qsos.records().at(i);
-        for (const auto &f : {qMakePair(QStringLiteral("CALL"), int(QsoField::Callsign)),
-                              qMakePair(QStringLiteral("COMMENT"), int(QsoField::Comment)),
+        const QSOrecord &r = *exported.at(i);
+        FUZZ_CHECK(records.at(i).value(QStringLiteral("CALL")) == QsoText::exportCall(r.value(QsoField::Callsign)),
+                   QStringLiteral("ADIF CALL reads back as \"%1\", written from \"%2\"")
+                       .arg(records.at(i).value(QStringLiteral("CALL")), r.value(QsoField::Callsign)));
+        for (const auto &f : {qMakePair(QStringLiteral("COMMENT"), int(QsoField::Comment)),
                               qMakePair(QStringLiteral("OPERATOR"), int(QsoField::Operator))})
             FUZZ_CHECK(records.at(i).value(f.first) == r.value(f.second),
                        QStringLiteral("ADIF %1 reads back as \"%2\", written from \"%3\"")

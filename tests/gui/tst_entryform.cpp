@@ -87,6 +87,13 @@ private slots:
         QCOMPARE(u().label_call_name->text(), QString("Rufzeichen"));
         QCOMPARE(u().label_call_name->styleSheet(), kTransparent);
 
+        // A whole call typed over the prefill is the call typed.
+        u().lineEdit_Othercall->setText("OE");
+        u().lineEdit_Othercall->setCursorPosition(2);
+        QTest::keyClicks(u().lineEdit_Othercall, "oe1abc");
+        QCOMPARE(u().lineEdit_Othercall->text(), QString("OE1ABC"));
+        QCOMPARE(u().lineEdit_Othercall->cursorPosition(), 6);
+
         // A known call shows its holder's name, also with a suffix.
         const QString name = w->calllist.knownoecalls.value("OE0AAA");
         QVERIFY(!name.isEmpty());

@@ -5,6 +5,7 @@
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
 
+#include <QHeaderView>
 #include <QtTest>
 #include <memory>
 
@@ -180,6 +181,41 @@ private slots:
         QCOMPARE(u().pushButton_logQSO->shortcut(), QKeySequence(Qt::Key_Return));
     }
 
+    // Alt+W clears the form on its press: the next call typed at once, from the exchange
+    // field where the form was left, lands whole in the cleared call-sign field.
+    void wipeClearsOnThePress_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("suffix after the prefill") << "7ggg" << "OE7GGG";
+        QTest::newRow("whole call over the prefill") << "oe3abc" << "OE3ABC";
+    }
+    void wipeClearsOnThePress()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, logged);
+        start();
+        u().lineEdit_Othercall->setFocus();
+        QTest::keyClicks(u().lineEdit_Othercall, "1ABC");
+        u().lineEdit_districtdirect->setFocus();
+        QTest::keyClicks(u().lineEdit_districtdirect, "WI");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_W, Qt::AltModifier);
+        QVERIFY(!u().pushButton_clear->isDown()); // no animated click that clears again later
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QCOMPARE(u().lineEdit_Othercall->text(), logged);
+        QCOMPARE(u().lineEdit_districtdirect->text(), QString());
+        u().lineEdit_districtdirect->setFocus();
+        QTest::keyClicks(u().lineEdit_districtdirect, "HA");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(w->QSOdict.size(), 1);
+        QCOMPARE(w->QSOdict.last().at(QsoField::Callsign), logged);
+        QCOMPARE(w->QSOdict.last().at(QsoField::Exchange), QString("HA"));
+        // The button keeps its caption, tool tip and shortcut.
+        QCOMPARE(u().pushButton_clear->text(), QString("Eingaben\nlöschen"));
+        QCOMPARE(u().pushButton_clear->toolTip(), QString("Eingaben löschen Alt + W"));
+        QCOMPARE(u().pushButton_clear->shortcut(), QKeySequence(Qt::ALT | Qt::Key_W));
+    }
+
     void ctrlBCarriesTheBandIntoTheNextContact()
     {
         start();
@@ -283,6 +319,39 @@ private slots:
         QVERIFY(u().actionfontbig->isChecked());
         QVERIFY(!u().actionfontsmall->isChecked() && !u().actionfontnormal->isChecked() &&
                 !u().actionfontgiant->isChecked());
+    }
+
+    // A font profile gives the list's columns the width their contents need: the calls are
+    // read whole. A column the operator widened keeps its width; the fitted ones follow the
+    // normal profile back.
+    void fontProfileFitsListColumns()
+    {
+        start();
+        for (const QString &call : {QString("OE3ABC/P"), QString("OE0WXYZ")}) {
+            u().lineEdit_Othercall->setText(call);
+            u().lineEdit_districtdirect->setText("WI");
+            w->QSO_Add_new_contact();
+        }
+        QTRY_VERIFY(w->columnsSized);
+        QTreeWidget *tree = u().treeWidget;
+        auto needed = [tree](int column) {
+            return qMax(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column),
+                        tree->header()->sectionSizeHint(column));
+        };
+        tree->setColumnWidth(QsoField::Comment, 400); // widened by the operator
+        const int callNormal = tree->columnWidth(QsoField::Callsign);
+        QCOMPARE(callNormal, needed(QsoField::Callsign));
+
+        u().actionfontbig->trigger();
+        QVERIFY(needed(QsoField::Callsign) > callNormal); // the big profile's font is larger
+        for (int i = 1; i < tree->columnCount(); ++i)
+            QVERIFY2(tree->columnWidth(i) >= needed(i), qPrintable(QString("column %1: %2 < %3").arg(i).arg(tree->columnWidth(i)).arg(needed(i))));
+        QCOMPARE(tree->columnWidth(QsoField::Callsign), needed(QsoField::Callsign));
+        QCOMPARE(tree->columnWidth(QsoField::Comment), 400);
+
+        u().actionfontnormal->trigger();
+        QCOMPARE(tree->columnWidth(QsoField::Callsign), callNormal);
+        QCOMPARE(tree->columnWidth(QsoField::Comment), 400);
     }
 
     void windowSystemWarning_data()

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStatusBar>
 #include <QtTest>
 #include <memory>
 
@@ -68,6 +70,16 @@ private slots:
         QCOMPARE(u.comboBox_CW_Run_SNP->itemText(1), QString("SnP"));
         QVERIFY(w->districtlist.contains("AM"));
         QVERIFY(!w->calllist.knownoecalls.isEmpty());
+
+        // The first size is the layout's 1117 x 787, shrunk to the screen's available area
+        // (the offscreen screen here is smaller), so the status bar is on the screen.
+        const QRect available = w->screen()->availableGeometry();
+        QVERIFY2(available.width() < 1117 && available.height() < 787, "the screen is no smaller than the window");
+        QVERIFY2(available.contains(w->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y())
+                                .arg(w->frameGeometry().width()).arg(w->frameGeometry().height())));
+        QVERIFY(available.contains(w->statusBar()->mapToGlobal(w->statusBar()->rect().bottomRight())));
+        QVERIFY(w->width() > available.width() * 9 / 10 && w->height() > available.height() * 9 / 10);
 
         QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
         QCOMPARE(u.lineEdit_Othercall->cursorPosition(), 2);

@@ -192,6 +192,26 @@ private slots:
         QCOMPARE(StationConfig::serialise(w->configdict), expected);
     }
 
+    // The call field starts with the new configuration's "OE"; a whole call typed after it
+    // is the station call.
+    void wholeCallTypedOverThePrefill()
+    {
+        start();
+        w->setConfigText(ConfigKey::Stationcall, "OE");
+        runDialog([](Dialog_StationSettings *d) {
+            QCOMPARE(d->LineEdit_stationcallsign->text(), QString("OE"));
+            d->LineEdit_stationcallsign->setFocus();
+            d->LineEdit_stationcallsign->end(false);
+            type(d->LineEdit_stationcallsign, "OE3TST");
+            QCOMPARE(d->LineEdit_stationcallsign->text(), QString("OE3TST"));
+            QCOMPARE(d->LineEdit_stationcallsign->cursorPosition(), 6);
+            QVERIFY(d->okButton()->isEnabled());
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+        });
+        QCOMPARE(w->configText(ConfigKey::Stationcall), QString("OE3TST"));
+        QCOMPARE(w->ui->groupBox->title(), QString("Stationcall: OE3TST"));
+    }
+
     // The checks colour their fields; three of them decide the OK button, the last one to run wins.
     void checksAndCancel()
     {

@@ -1,6 +1,7 @@
 // Exports, submission, the closing wait, the outbox and the update menu, driven through the
 // main window against local servers.
 #include "BrisolvaneZEFA.h"
+#include "core/GitUpdate.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/Start_new_contest_dialog.h"
@@ -188,6 +189,47 @@ private slots:
         Now::reset();
         MessageBox::setTestGuard(false);
         FileDialog::setTestGuard(false);
+    }
+
+    // A contact whose call is two words (changed in place, as a file may bring it) is left
+    // out of both exports and named: in the export's box, or after a submission in the
+    // status bar; the other contacts are written.
+    void exportsLeaveOutASplitCall_data()
+    {
+        QTest::addColumn<bool>("adif");
+        QTest::addColumn<QString>("shown");
+        // ID: the contact's id, BASE: the file name chosen.
+        const QString named = QStringLiteral("QSO \"ID\" hat kein Rufzeichen aus einem Wort (\"OE1 ABC\") und fehlt im Export");
+        QTest::newRow("contest log") << false << "Logexport Fehler | Fehler bei ['" + named + "']";
+        QTest::newRow("adif") << true << "ADIF Export unvollständig | 1 QSO exportiert in: BASE.adi\n\n1 QSO fehlen im Export:\n" + named;
+    }
+    void exportsLeaveOutASplitCall()
+    {
+        QFETCH(bool, adif);
+        QFETCH(QString, shown);
+        open();
+        logContact("OE1ABC");
+        logContact("OE3XYZ", "WI");
+        const QString id = w->QSOdict.ids().first();
+        (*w->QSOdict.find(id))[QsoField::Callsign] = QStringLiteral("OE1 ABC");
+        const QString base = env->workdir + "zefa";
+        FileDialog::setNextFileName(base);
+        MessageBox::setNextAnswer(QMessageBox::Ok);
+        (adif ? w->ui->actionADIF : w->ui->actionCambrillo)->trigger();
+        QCOMPARE(MessageBox::shown(), QStringList{QString(shown).replace("ID", id).replace("BASE", base)});
+        QStringList written = QString::fromUtf8(readAll(base + (adif ? ".adi" : ".log"))).split('\n');
+        written = adif ? written.mid(4) : written.filter(QRegularExpression("^QSO: "));
+        QCOMPARE(written.size(), 1);
+        QVERIFY2(written.first().contains("OE3XYZ") && !written.first().contains("OE1 ABC"), qPrintable(written.first()));
+
+        // Submitted: no box, the status bar names what the log lacks.
+        const BrisolvaneZEFA::ExportResult submitted = adif ? w->exportAdif(true) : w->exportCabrillo(true);
+        QVERIFY(submitted.written);
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QCOMPARE(w->statusBar()->currentMessage(),
+                 QStringLiteral("Im eingereichten Log fehlen 1 QSO ohne gültiges Rufzeichen: ")
+                     + QStringLiteral("QSO \"%1\" hat kein Rufzeichen aus einem Wort (\"OE1 ABC\") und fehlt im Export").arg(id));
+        QCOMPARE(QString::fromUtf8(readAll(submitted.path)).count(adif ? "<EOR>" : "\nQSO: "), 1);
     }
 
     void exports_data()
@@ -564,23 +606,28 @@ private slots:
     {
         QTest::addColumn<QByteArray>("source");
         QTest::addColumn<bool>("gitFolder"); // the program folder holds ".git"
+        QTest::addColumn<bool>("installed"); // the program folder is <prefix>/bin of an installed package
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("shownAddress"); // "" for the git way
         QTest::addColumn<QString>("opened");       // opened in the browser; "" for none
         const QByteArray withLine = "versioninfo = \"99.1\"\ndownloadurl = \"http://127.0.0.1:1/zefa/99.1/\"\n";
         const QByteArray without = "versioninfo = \"99.1\"\n";
         const QString setting = QStringLiteral("http://127.0.0.1:2/downloads/");
-        QTest::newRow("download line, open") << withLine << false << int(QMessageBox::Yes)
+        QTest::newRow("download line, open") << withLine << false << false << int(QMessageBox::Yes)
                                              << "http://127.0.0.1:1/zefa/99.1/" << "http://127.0.0.1:1/zefa/99.1/";
-        QTest::newRow("no download line: the setting") << without << false << int(QMessageBox::Yes) << setting << setting;
-        QTest::newRow("cancelled") << withLine << false << int(QMessageBox::Cancel) << "http://127.0.0.1:1/zefa/99.1/"
-                                   << "";
-        QTest::newRow("own git working copy") << withLine << true << int(QMessageBox::Ok) << "" << "";
+        QTest::newRow("no download line: the setting") << without << false << false << int(QMessageBox::Yes) << setting
+                                                       << setting;
+        QTest::newRow("cancelled") << withLine << false << false << int(QMessageBox::Cancel)
+                                   << "http://127.0.0.1:1/zefa/99.1/" << "";
+        QTest::newRow("installed package") << withLine << false << true << int(QMessageBox::Cancel)
+                                           << "http://127.0.0.1:1/zefa/99.1/" << "";
+        QTest::newRow("own git working copy") << withLine << true << false << int(QMessageBox::Ok) << "" << "";
     }
     void updateOffersDownload()
     {
         QFETCH(QByteArray, source);
         QFETCH(bool, gitFolder);
+        QFETCH(bool, installed);
         QFETCH(int, answer);
         QFETCH(QString, shownAddress);
         QFETCH(QString, opened);
@@ -615,6 +662,10 @@ private slots:
         if (gitFolder)
             QVERIFY(QDir(program.path()).mkdir(".git"));
         w->programFolder = program.path();
+        if (installed) {
+            QVERIFY(QDir(program.path()).mkpath("bin") && QDir(program.path()).mkpath("share/brisolvanezefa/map"));
+            w->programFolder = program.filePath("bin");
+        }
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
         w->ui->action_MenuAutoupdate->trigger();
 
@@ -631,6 +682,10 @@ private slots:
                      qPrintable(box));
             QVERIFY2(box.contains("\n" + shownAddress + "\n"), qPrintable(box));
             QVERIFY2(!QFile::exists(ran), "git was run");
+            // An installed package is told the command for the new package's own file.
+            const QString command = "\nsudo apt install ./brisolvanezefa_99.1_" + VersionSource::ownArchitecture() + ".deb\n";
+            QCOMPARE(box.contains(command), installed);
+            QCOMPARE(box.contains("VERSION") || box.contains("ARCH"), false);
         }
         QCOMPARE(browser.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
     }

@@ -1,3 +1,4 @@
+#include "core/CallSign.h"
 #include "evaluation/Score.h"
 #include "logfile/EntryRules.h"
 
@@ -59,6 +60,9 @@ private slots:
         QTest::newRow("dot before ? keeps it") << "OE1A.?C" << 5 << "OE1A?C" << 5 << false;
         QTest::newRow("cursor past the end") << "OE1ABC" << 10 << "OE1ABC" << 6 << false;
         QTest::newRow("empty") << "" << 0 << "" << 0 << false;
+        QTest::newRow("whole call over the prefill") << "OEoe1abc" << 8 << "OE1ABC" << 6 << false;
+        QTest::newRow("prefill twice, no digit yet") << "OEOE" << 4 << "OEOE" << 4 << false;
+        QTest::newRow("over the prefill, then before ?") << "OEOE1AB?C" << 7 << "OE1ABC" << 5 << false;
     }
     void callCleaning()
     {
@@ -71,6 +75,37 @@ private slots:
         // A second pass finds nothing more to clean (short of a "?" at the cursor).
         if (!in.text.contains('?'))
             QCOMPARE(cleanCallInput(in.text, in.cursor).text, in.text);
+    }
+
+    // The rule both call-sign fields apply (the entry form's and the station settings').
+    void doubledPrefill_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("newCursor");
+        QTest::newRow("typed over the prefill") << "OEOE1ABC" << 8 << "OE1ABC" << 6;
+        QTest::newRow("station call") << "OEOE3TST" << 8 << "OE3TST" << 6;
+        QTest::newRow("at the digit") << "OEOE1" << 5 << "OE1" << 3;
+        QTest::newRow("cursor inside the prefix") << "OEOE1ABC" << 1 << "OE1ABC" << 0;
+        QTest::newRow("cursor after the first copy") << "OEOE1ABC/P" << 2 << "OE1ABC/P" << 0;
+        QTest::newRow("no digit yet") << "OEOE" << 4 << "OEOE" << 4;
+        QTest::newRow("letter after the prefix twice") << "OEOEX" << 5 << "OEOEX" << 5;
+        QTest::newRow("slash after the prefix twice") << "OEOE/1" << 6 << "OEOE/1" << 6;
+        QTest::newRow("prefix three times") << "OEOEOE1" << 7 << "OEOEOE1" << 7;
+        QTest::newRow("ordinary call") << "OE1ABC" << 6 << "OE1ABC" << 6;
+        QTest::newRow("foreign call") << "DL1OE" << 5 << "DL1OE" << 5;
+        QTest::newRow("not at the start") << "XOEOE1" << 6 << "XOEOE1" << 6;
+        QTest::newRow("prefill alone") << "OE" << 2 << "OE" << 2;
+        QTest::newRow("empty") << "" << 0 << "" << 0;
+    }
+    void doubledPrefill()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cursor);
+        const CallSign::Typed typed = CallSign::withoutDoubledPrefill(text, cursor);
+        QTEST(typed.text, "result");
+        QTEST(typed.cursor, "newCursor");
     }
 
     void baseCallAndKeys()

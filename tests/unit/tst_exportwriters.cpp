@@ -248,7 +248,7 @@ private slots:
     "0": ["0", "2024-09-07 053012", "OE1 ABC\nQSO: 1", "80", "SSB", "59", "59", "W2", "ok \ud83d\ude00", "OE1ABC", "", ""],
     "1": ["1", "2024-09-07 053112", "OE2B", "fnan", "SSB", "59", "59", "W2", "", "OE1ABC", "", ""],
     "2": ["2", "2024-09-07 053212", "OE2C", "f-3500000", "SSB", "59", "59", "W2", "", "OE1ABC", "", ""],
-    "3": ["3", "2024-09-07 053312", "OE3X\rY", "f3560000.0", "CW", "599", "599", "W3", "a\tb\u0007c", "OE1ABC", "", ""]
+    "3": ["3", "2024-09-07 053312", "OE3XY\r", "f3560000.0", "CW", "599", "599", "W3", "a\tb\u0007c \ud83d\ude00", "OE1ABC", "", ""]
   }
 ])";
         NativeLog::LogFileContent content;
@@ -261,31 +261,83 @@ private slots:
         QVERIFY2(content.skipped.at(1).startsWith("QSO \"2\" ") && content.skipped.at(1).contains("f-3500000"),
                  qPrintable(content.skipped.join("; ")));
 
+        // The call read with a line break inside is two words: left out of both and named.
+        const QStringList named = {
+            QStringLiteral("QSO \"0\" hat kein Rufzeichen aus einem Wort (\"OE1 ABC QSO: 1\") und fehlt im Export")};
         const ContestLog::Output log = ContestLog::build(input(content.config), content.qsos);
         QVERIFY(log.ok);
+        QCOMPARE(log.skipped, named);
+        QCOMPARE(log.qsoCount, 1);
         for (const QString &line : log.lines)
             QVERIFY2(!line.contains('\n') && !line.contains('\r') && !line.contains('\a'), qPrintable(line));
         const QString text = QString::fromUtf8(ExportText::textFile(log.lines));
-        QCOMPARE(text.count("\nQSO: "), 2);
+        QCOMPARE(text.count("\nQSO: "), 1);
+        QVERIFY2(!text.contains("OE1 ABC"), qPrintable(text));
         QVERIFY2(text.contains("\nNAME: Max Muster\n"), qPrintable(text));
         QVERIFY2(text.contains("\nSOAPBOX: Zeile eins Zeile zwei Zeile drei Ende\n"), qPrintable(text));
-        QVERIFY2(text.contains("QSO:  3500 PH 2024-09-07 0530 1 OE1ABC         59  W1 OE1 ABC QSO: 1 59  W2\n"),
-                 qPrintable(text));
-        QVERIFY2(text.contains("QSO:  3560 CW 2024-09-07 0533 1 OE1ABC         599 W1 OE3X Y         599 W3\n"),
+        QVERIFY2(text.contains("QSO:  3560 CW 2024-09-07 0533 1 OE1ABC         599 W1 OE3XY          599 W3\n"),
                  qPrintable(text));
 
-        const QStringList adif = Loggenerator::exportadif(content.config, content.qsos);
-        QCOMPARE(adif.size(), 4 + 2);
-        for (const QString &line : adif.mid(4)) {
-            QVERIFY2(!line.contains('\n') && !line.contains('\r') && !line.contains('\t'), qPrintable(line));
-            QCOMPARE(line.count("<EOR>"), 1);
-            QVERIFY2(line.contains("<MY_GRIDSQUARE:7>JN88 DF "), qPrintable(line));
-        }
-        QVERIFY2(adif.at(4).contains("<CALL:14>OE1 ABC QSO: 1 "), qPrintable(adif.at(4)));
-        QVERIFY2(adif.at(4).contains(QString::fromUtf8("<COMMENT:4>ok \xf0\x9f\x98\x80 ")), qPrintable(adif.at(4)));
-        QVERIFY2(adif.at(5).contains("<CALL:6>OE3X Y "), qPrintable(adif.at(5)));
-        QVERIFY2(adif.at(5).contains("<FREQUENCY:4>3.56 "), qPrintable(adif.at(5)));
-        QVERIFY2(adif.at(5).contains("<COMMENT:4>a bc "), qPrintable(adif.at(5)));
+        QStringList skipped;
+        const QStringList adif = Loggenerator::exportadif(content.config, content.qsos, &skipped);
+        QCOMPARE(skipped, named);
+        QCOMPARE(adif.size(), 4 + 1);
+        const QString line = adif.at(4);
+        QVERIFY2(!line.contains('\n') && !line.contains('\r') && !line.contains('\t'), qPrintable(line));
+        QCOMPARE(line.count("<EOR>"), 1);
+        QVERIFY2(line.contains("<MY_GRIDSQUARE:7>JN88 DF "), qPrintable(line));
+        QVERIFY2(line.contains("<CALL:5>OE3XY "), qPrintable(line));
+        QVERIFY2(line.contains("<FREQUENCY:4>3.56 "), qPrintable(line));
+        QVERIFY2(line.contains(QString::fromUtf8("<COMMENT:6>a bc \xf0\x9f\x98\x80 ")), qPrintable(line));
+    }
+
+    // A call is one field in both exports: blanks around it go, a call that is then empty
+    // or still holds a blank of any kind is left out and named; the others are written.
+    void callIsOneField_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("written"); // empty: left out
+        QTest::newRow("plain") << "OE1ABC/P" << "OE1ABC/P";
+        QTest::newRow("line break after it") << "OE1ABC\n" << "OE1ABC";
+        QTest::newRow("tab before it") << "\tOE4Z" << "OE4Z";
+        QTest::newRow("two words") << "OE1 ABC" << "";
+        QTest::newRow("line break inside") << "OE1 ABC\nQSO: 1" << "";
+        QTest::newRow("carriage return inside") << "OE3X\rY" << "";
+        QTest::newRow("no-break space inside") << QString("OE5") + QChar(0x00a0) + "AB" << "";
+        QTest::newRow("ideographic space inside") << QString("OE5") + QChar(0x3000) + "AB" << "";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blanks only") << "  \t" << "";
+    }
+    void callIsOneField()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, written);
+        QCOMPARE(QsoText::exportCall(call), written);
+        QSOStore store;
+        store.insert("1", rec("1", "2024-09-07 053012", "OE3XYZ", "80", "CW", "599", "599", "L3", "", "OE1ABC", ""));
+        store.insert("2", rec("2", "2024-09-07 053112", "OE9X", "80", "CW", "599", "599", "L3", "", "OE1ABC", ""));
+        (*store.find("2"))[QsoField::Callsign] = call; // as a record changed in place holds it
+        const QStringList named =
+            written.isEmpty() ? QStringList{QsoText::exportCallProblem(store.value("2"))} : QStringList();
+        const int count = written.isEmpty() ? 1 : 2;
+
+        const ContestLog::Output log = ContestLog::build(input(fixtureConfig()), store);
+        QCOMPARE(log.skipped, named);
+        QCOMPARE(log.qsoCount, count);
+        const QStringList qsoLines = log.lines.filter(QRegularExpression("^QSO: "));
+        QCOMPARE(qsoLines.size(), count);
+        // "QSO:" and eleven words (the date and the time are two), as a reader splits them.
+        for (const QString &line : qsoLines)
+            QCOMPARE(line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size(), 12);
+        if (!written.isEmpty())
+            QCOMPARE(qsoLines.last().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).at(9), written);
+
+        QStringList skipped;
+        const QStringList adif = Loggenerator::exportadif(fixtureConfig(), store, &skipped);
+        QCOMPARE(skipped, named);
+        QCOMPARE(adif.size(), 4 + count);
+        if (!written.isEmpty())
+            QVERIFY2(adif.last().contains(Loggenerator::field("CALL", written) + ' '), qPrintable(adif.last()));
     }
 
     // A band field changed in place past the reader still gives no broken number.

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(QMargins)
+
 namespace {
 QSOrecord rec(const QString &id, const QString &time, const QString &call, const QString &band,
               const QString &exchange = "AM", const QString &mode = "SSB")
@@ -273,8 +275,9 @@ private slots:
 
     void shortcutList()
     {
-        const QStringList lines = ViewTexts::shortcutListText().split('\n');
-        QCOMPARE(lines.size(), 15);
+        const QStringList all = ViewTexts::shortcutListText().split('\n');
+        QVERIFY(all.size() > 16);
+        const QStringList lines = all.mid(0, 15);
         QCOMPARE(lines.first(), QString("Folgende Kürzel können genutzt werden: "));
         const QString blanks(17, ' ');
         for (int i = 1; i < lines.size(); ++i) {
@@ -284,6 +287,18 @@ private slots:
         QCOMPARE(lines.at(11), blanks + QString::fromUtf8("F1 \u2013 F7:  CW Makro geben "));
         QCOMPARE(lines.at(13), blanks + "Bild-Runter:  WPM langsamer ");
         QCOMPARE(lines.at(14), blanks + "Einfügen:  Wie Enter jedoch wird eine definiertes CW Makro geschickt");
+
+        // Below an empty line, the keys the fifteen lines leave out, in the same form.
+        QCOMPARE(all.at(15), QString());
+        const QStringList more = all.mid(16);
+        for (int i = 0; i < more.size(); ++i) {
+            QVERIFY2(more.at(i).startsWith(blanks) && more.at(i).at(17) != ' ', qPrintable(more.at(i)));
+            QCOMPARE(more.at(i).endsWith(' '), i < more.size() - 1);
+        }
+        const QString block = more.join('\n');
+        for (const char *key : {"Ziffernblock", "Strg + F:", "F8 / F9 / F10 / F12:", "Esc:", "Entf (in der QSO Liste)",
+                                "Strg + Enter (in der QSO Liste)"})
+            QVERIFY2(block.contains(QString::fromUtf8(key)), key);
     }
 
     void windowSystemText()
@@ -301,6 +316,48 @@ private slots:
         QCOMPARE(ViewTexts::nextIndex(1, 2), 0);
         QCOMPARE(ViewTexts::nextIndex(0, 1), -1);
         QCOMPARE(ViewTexts::nextIndex(-1, 0), -1);
+    }
+
+    void firstWindowSize_data()
+    {
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QMargins>("frame");
+        QTest::addColumn<QSize>("size");
+        const QMargins frame(4, 30, 4, 4);
+        QTest::newRow("1920x1080 takes it whole") << QSize(1920, 1040) << frame << QSize(1117, 787);
+        QTest::newRow("1366x768 laptop") << QSize(1366, 768) << frame << QSize(1117, 734);
+        QTest::newRow("1366x768 with a panel") << QSize(1366, 740) << frame << QSize(1117, 706);
+        QTest::newRow("exactly fits") << QSize(1125, 821) << frame << QSize(1117, 787);
+        QTest::newRow("narrow and low") << QSize(800, 600) << frame << QSize(792, 566);
+        QTest::newRow("no frame known") << QSize(1366, 768) << QMargins() << QSize(1117, 768);
+        QTest::newRow("never below the minimum") << QSize(320, 240) << frame << QSize(350, 400);
+    }
+    void firstWindowSize()
+    {
+        QFETCH(QSize, available);
+        QFETCH(QMargins, frame);
+        QTEST(ViewTexts::firstWindowSize(QSize(1117, 787), QSize(350, 400), available, frame), "size");
+    }
+
+    void columnWidthForProfile_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("contents");
+        QTest::addColumn<int>("lastFitted");
+        QTest::addColumn<int>("width");
+        QTest::newRow("bigger font: grows") << 60 << 95 << 60 << 95;
+        QTest::newRow("grows, never fitted") << 60 << 95 << 0 << 95;
+        QTest::newRow("widened by the operator: kept") << 300 << 95 << 60 << 300;
+        QTest::newRow("set by the operator, smaller font: kept") << 120 << 60 << 0 << 120;
+        QTest::newRow("fitted, smaller font: follows down") << 95 << 60 << 95 << 60;
+        QTest::newRow("fits already") << 95 << 95 << 0 << 95;
+    }
+    void columnWidthForProfile()
+    {
+        QFETCH(int, current);
+        QFETCH(int, contents);
+        QFETCH(int, lastFitted);
+        QTEST(ViewTexts::columnWidthForProfile(current, contents, lastFitted), "width");
     }
 };
 

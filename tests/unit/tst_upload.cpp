@@ -4,26 +4,17 @@
 #include "logfile/LogUploader.h"
 #include "logfile/Outbox.h"
 #include "peers/LogServerProcess.h"
+#include "peers/UploadWorker.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-QString runUpload(const QString &file, const QString &call, const QString &url, const QString &testFolder = QString())
-{
-    Uploadhandler worker(file, call, url, testFolder);
-    QSignalSpy spy(&worker, &Uploadhandler::signal);
-    worker.start();
-    if (!spy.wait(30000) && spy.isEmpty())
-        return QStringLiteral("<no status>");
-    worker.wait();
-    return spy.count() == 1 ? spy.at(0).at(0).toString() : QStringLiteral("<%1 statuses>").arg(spy.count());
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -248,6 +239,43 @@ private slots:
         const VersionSource::Published p = VersionSource::parse(source);
         QCOMPARE(p.version, version);
         QCOMPARE(p.downloadURL, download);
+    }
+
+    // The package file the update box names: the package build's name for the published
+    // version, and nothing for a version that could change the command it is shown in.
+    void packageFileName_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("arch");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("release") << "1.21" << "amd64" << "brisolvanezefa_1.21_amd64.deb";
+        QTest::newRow("with revision and tilde") << "1.21~rc1-2" << "arm64" << "brisolvanezefa_1.21~rc1-2_arm64.deb";
+        QTest::newRow("unknown version") << "" << "amd64" << "";
+        QTest::newRow("command inside") << "1.21; rm -rf ~" << "amd64" << "";
+        QTest::newRow("command substitution") << "1.21$(id)" << "amd64" << "";
+        QTest::newRow("path") << "../1.21" << "amd64" << "";
+        QTest::newRow("option") << "-1.21" << "amd64" << "";
+        QTest::newRow("blank at the end") << "1.21 " << "amd64" << "";
+        QTest::newRow("no architecture") << "1.21" << "" << "";
+        QTest::newRow("odd architecture") << "1.21" << "amd64 x" << "";
+    }
+    void packageFileName()
+    {
+        QFETCH(QString, version);
+        QFETCH(QString, arch);
+        QTEST(VersionSource::packageFileName(version, arch), "file");
+    }
+
+    // The architecture the program names is the one its package is built for.
+    void ownArchitecture()
+    {
+        const QString dpkg = QStandardPaths::findExecutable(QStringLiteral("dpkg"));
+        if (dpkg.isEmpty())
+            QSKIP("dpkg is not installed: no Debian package is built here");
+        QProcess p;
+        p.start(dpkg, {QStringLiteral("--print-architecture")});
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(VersionSource::ownArchitecture(), QString::fromLatin1(p.readAllStandardOutput().trimmed()));
     }
 
     // A clone of a bare repository as the program folder pulls the newest commit; a folder

@@ -1,0 +1,53 @@
+#pragma once
+// The log server's HTTP side: the upload form the logger posts to, the native-log backups,
+// the list of logs received and the receipt of each upload.
+#include "server/Store.h"
+#include "server/logcheck/ContestCatalog.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <memory>
+
+namespace httplib {
+class Server;
+}
+
+class UploadServer
+{
+public:
+    struct Options {
+        QString host = QStringLiteral("127.0.0.1");
+        int port = 8080;                      // 0: any free port
+        qint64 maxRequestBytes = 4 * 1024 * 1024;
+        int uploadsPerMinute = 30;            // per sender address
+        QString trustedProxy;                 // a reverse proxy whose X-Forwarded-For is believed
+        QString resultsDir;                   // published under /results/ (when it exists)
+    };
+
+    UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options);
+    ~UploadServer();
+
+    // Binds the address; false when it cannot. Then `port()` is the port bound.
+    bool bind();
+    int port() const { return m_port; }
+    // Serves until stop() is called (from any thread).
+    bool serve();
+    void stop();
+
+    // Whether one more upload from `sender` at `now` stays within the limit (and counts it).
+    bool admit(const QString &sender, std::chrono::steady_clock::time_point now);
+
+private:
+    void routes();
+
+    LogStore &m_store;
+    const LogCheck::ContestCatalog &m_catalog;
+    const Options m_options;
+    std::unique_ptr<httplib::Server> m_http;
+    int m_port = 0;
+    QMutex m_rateLock;
+    QHash<QString, std::deque<std::chrono::steady_clock::time_point>> m_recent;
+};
