@@ -62,6 +62,16 @@ public:
     RadioCall setWpm(int) override { return RadioCall::done(); }
     void setCancel(const std::atomic_bool *) override {}
 };
+// The states and notices a link reports, in order.
+struct LinkRecord {
+    QList<RadioLinkState::Kind> states;
+    QStringList notices;
+    explicit LinkRecord(RadioLink &link)
+    {
+        QObject::connect(&link, &RadioLink::stateChanged, &link, [this](const RadioLinkState &st) { states << st.kind; });
+        QObject::connect(&link, &RadioLink::notice, &link, [this](const QString &n) { notices << n; });
+    }
+};
 } // namespace
 
 class TestRadioLink : public QObject
@@ -306,10 +316,9 @@ private slots:
         timing.firstRetryMs = 200;
         timing.maxRetryMs = 400;
         RadioLink link(std::make_unique<RigctldBackend>("127.0.0.1", rigctld.port()), timing);
-        QList<RadioLinkState::Kind> states;
-        QStringList notices;
-        connect(&link, &RadioLink::stateChanged, this, [&](const RadioLinkState &st) { states << st.kind; });
-        connect(&link, &RadioLink::notice, this, [&](const QString &n) { notices << n; });
+        LinkRecord record(link);
+        QList<RadioLinkState::Kind> &states = record.states;
+        const QStringList &notices = record.notices;
         link.start();
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 5000);
         rigctld.pause();
@@ -333,10 +342,9 @@ private slots:
         const quint16 port = startStandIn(peer, "--refuse-morse", &out);
         QVERIFY(port);
         RadioLink link(std::make_unique<RigctldBackend>("127.0.0.1", QString::number(port)));
-        QList<RadioLinkState::Kind> states;
-        QStringList notices;
-        connect(&link, &RadioLink::stateChanged, this, [&](const RadioLinkState &st) { states << st.kind; });
-        connect(&link, &RadioLink::notice, this, [&](const QString &n) { notices << n; });
+        LinkRecord record(link);
+        QList<RadioLinkState::Kind> &states = record.states;
+        const QStringList &notices = record.notices;
         link.start();
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 5000);
         link.sendCw("CQ");
