@@ -45,6 +45,9 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::StationNet_User, "StationNet_User"},
     {SettingsKey::StationNet_CAFile, "StationNet_CAFile"},
     {SettingsKey::StationNet_AutoEnable, "StationNet_AutoEnable"},
+    {SettingsKey::LiveScore_Enabled, "LiveScore_Enabled"},
+    {SettingsKey::LiveScore_Addresses, "LiveScore_Addresses"},
+    {SettingsKey::LiveScore_Position, "LiveScore_Position"},
 };
 } // namespace
 

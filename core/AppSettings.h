@@ -44,6 +44,10 @@ enum class SettingsKey {
     StationNet_User,
     StationNet_CAFile,
     StationNet_AutoEnable,
+    // the live score for the scoreboards
+    LiveScore_Enabled,
+    LiveScore_Addresses,
+    LiveScore_Position,
 };
 
 namespace ZefaSettings {
