@@ -3,12 +3,16 @@
 // answers, while the window goes on taking keys.
 #include "BrisolvaneZEFA.h"
 #include "core/Now.h"
+#include "dialogs/Dialog_LiveScore.h"
 #include "gui/GuiTestSupport.h"
 #include "logfile/ScorePoster.h"
 #include "peers/ZefaLogServer.h"
 
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -105,6 +109,27 @@ private slots:
         QTRY_COMPARE(w->ui->label_clockdock->text(), QStringLiteral("10:35:00"));
         QVERIFY(!w->liveScorePoster->busy());
         QCOMPARE(indicator(), QStringLiteral("Punktestand gesendet 10:32 UTC"));
+    }
+
+    // The settings dialog, reached from the menu, stores what the operator typed.
+    void settingsDialogStoresTheAddresses()
+    {
+        open();
+        GuiTest::onNextModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<Dialog_LiveScore *>(modal);
+            QVERIFY(dialog);
+            QVERIFY(!dialog->enabled->isChecked());
+            dialog->enabled->setChecked(true);
+            dialog->addresses->setPlainText("http://127.0.0.1:9/score\n\n http://127.0.0.1:9/other\n");
+            dialog->position->setText(" Platz 2 ");
+            dialog->accept();
+        });
+        w->ui->actionLiveScoreSettings->trigger();
+        QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
+        QCOMPARE(ZefaSettings::value(s, SettingsKey::LiveScore_Enabled).toInt(), 1);
+        QCOMPARE(ZefaSettings::value(s, SettingsKey::LiveScore_Addresses).toStringList(),
+                 QStringList({"http://127.0.0.1:9/score", "http://127.0.0.1:9/other"}));
+        QCOMPARE(ZefaSettings::value(s, SettingsKey::LiveScore_Position).toString(), QStringLiteral("Platz 2"));
     }
 
     void anAddressThatNeverAnswersLeavesTheWindowResponsive()
