@@ -143,9 +143,11 @@ private slots:
                 held << s;
         });
         const QString address = QStringLiteral("http://127.0.0.1:%1/score").arg(silent.serverPort());
-        configure({address});
+        configure({});
         open();
+        // The address comes once the short time-out is set.
         w->liveScorePoster->setTimeoutMs(1500);
+        ZefaSettings::setValue(w->settings, SettingsKey::LiveScore_Addresses, QStringList{address});
 
         QTRY_VERIFY(w->liveScorePoster->busy());
         QTRY_VERIFY(!held.isEmpty());
