@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <algorithm>
 
 void BrisolvaneZEFA::liveScoreSetup()
 {

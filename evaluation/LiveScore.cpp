@@ -1,6 +1,7 @@
 #include "evaluation/LiveScore.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QSet>
 #include <QXmlStreamWriter>
 

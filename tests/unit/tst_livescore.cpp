@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(QStringList({p.ops, p.mode, p.power, p.bands, p.transmitter, p.assisted}),
                  QStringList({"MULTI-OP", "MIXED", "LOW", "ALL", "ONE", "NON-ASSISTED"}));
         QCOMPARE(counts(p), breakdown);
-        QCOMPARE(p.total("qso"), breakdown.value("qso total ALL"));
+        QCOMPARE(p.total("qso").value_or(-1), breakdown.value("qso total ALL"));
     }
 
     // Text of the sender's own goes out as text: markup in it cannot change the document.
