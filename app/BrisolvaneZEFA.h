@@ -284,6 +284,7 @@ public:
     ScorePoster *liveScorePoster = nullptr;
     std::optional<Score::Result> liveScoreResult; // the latest evaluation's counts
     bool liveScoreChanged = false;                // the log changed since the last post
+    bool liveScoreSegmentEnded = false;           // a segment ended since the last post
     std::optional<QDateTime> liveScoreLastAttempt;
     QLabel *liveScoreIndicator = nullptr;         // when the last post was taken, and what failed
     std::optional<QDateTime> liveScoreTaken;

@@ -64,7 +64,9 @@ void BrisolvaneZEFA::liveScoreTick(bool segmentEnded)
 {
     if (ZefaSettings::value(settings, SettingsKey::LiveScore_Enabled, 0).toInt() != 1)
         return;
-    if (!LiveScore::due(liveScoreChanged, liveScoreLastAttempt, Now::utc(), segmentEnded))
+    // The post at a segment's end waits for a post still under way, but for no more.
+    liveScoreSegmentEnded = liveScoreSegmentEnded || segmentEnded;
+    if (!LiveScore::due(liveScoreChanged, liveScoreLastAttempt, Now::utc(), liveScoreSegmentEnded))
         return;
     liveScorePost();
 }
@@ -103,5 +105,6 @@ bool BrisolvaneZEFA::liveScorePost()
     if (document.isEmpty())
         return false;
     liveScoreChanged = false;
+    liveScoreSegmentEnded = false;
     return liveScorePoster->post(document, addresses) > 0;
 }
