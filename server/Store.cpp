@@ -433,3 +433,5 @@ QVector<UploadRow> LogStore::currentLogs(const QString &contest)
     return select(QStringLiteral("WHERE kind = ? AND status = ? AND contest = ? ORDER BY call_sign"),
                   {Robot::Kind::log, Robot::Status::current, text(contest)});
 }
+
+QVector<UploadRow> LogStore::all() { return select(QStringLiteral("ORDER BY seq"), {}); }

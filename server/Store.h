@@ -67,6 +67,8 @@ public:
     QVector<UploadRow> listed();
     // The contest logs that count for `contest`, by call.
     QVector<UploadRow> currentLogs(const QString &contest);
+    // Every upload of any kind, oldest first.
+    QVector<UploadRow> all();
     QString filePath(const QString &id) const;
 
 private:
