@@ -63,7 +63,7 @@ private slots:
     {
         QTest::addColumn<QString>("contest");
         QTest::addColumn<QStringList>("log");
-        QTest::addColumn<int>("score");
+        QTest::addColumn<int>("points");
         QTest::addColumn<Counts>("breakdown");
 
         // N = 4 (the repeat in segment 1 counts once); D = AM on 80 and 40 = 2, R = OE380,
@@ -86,7 +86,7 @@ private slots:
     {
         QFETCH(QString, contest);
         QFETCH(QStringList, log);
-        QFETCH(int, score);
+        QFETCH(int, points);
         QFETCH(Counts, breakdown);
 
         LiveScore::Station station;
@@ -104,7 +104,7 @@ private slots:
         const Board::ScorePost &p = *parsed.post;
         QCOMPARE(p.contest, contest);
         QCOMPARE(p.call, QString("OE3ABC/P"));
-        QCOMPARE(p.score, score);
+        QCOMPARE(p.score, points);
         QCOMPARE(p.timestamp, now);
         QVERIFY(doc.contains("<timestamp>2026-10-26 15:12:07</timestamp>"));
         QCOMPARE(p.district, QString("AM"));
