@@ -24,6 +24,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
@@ -31,10 +32,12 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class OECalllist_Update;
 class Dialog_StationNet;
 class Uploadhandler;
+class ScorePoster;
 class QLabel;
 class QThread;
 class KeyerLink;
@@ -268,6 +271,25 @@ public:
     void Helper_Submit_ZEFA_Native_File();
     void menu_log_submit_test();
     void UI_Helper_Submit_Log_by_End();
+
+    // --- live score for the scoreboards ---
+    void liveScoreSetup();
+    void menu_livescore_settings();
+    // Called by the tick: posts when due (every two minutes while the log changed; at the
+    // end of a time segment at once). With the station network on, only the position that
+    // posts for the station does.
+    void liveScoreTick(bool segmentEnded);
+    // Builds the document from the latest evaluation and starts the posts; false when nothing
+    // was started (off, no address, no call or score, another position posts, still busy).
+    bool liveScorePost();
+    ScorePoster *liveScorePoster = nullptr;
+    std::optional<Score::Result> liveScoreResult; // the latest evaluation's counts
+    bool liveScoreChanged = false;                // the log changed since the last post
+    bool liveScoreSegmentEnded = false;           // a segment ended since the last post
+    std::optional<QDateTime> liveScoreLastAttempt;
+    QLabel *liveScoreIndicator = nullptr;         // when the last post was taken, and what failed
+    std::optional<QDateTime> liveScoreTaken;
+    QMap<QString, QString> liveScoreFailures;     // address -> why its last post failed
     void menu_open_kelmo_contestinfo();
     void menu_open_submittedlog();
     void UI_Helper_ApplicationUpdateCheck();

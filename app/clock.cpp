@@ -24,6 +24,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
     todaydate = datetimenow.date();
 
     const Clock::Walk walk = contestClock.tick(datetimenow, contest.contesttimes, contest.contestname);
+    liveScoreTick(!walk.endActions.isEmpty());
 
     // The clock has already remembered these segment ends, so a dialog opened from here
     // (its nested event loop keeps the timer running) cannot run them a second time.

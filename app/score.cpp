@@ -17,6 +17,8 @@ void BrisolvaneZEFA::calculate_score_zefa()
         recountEvaluation();
     const Score::Result r = scoreTally->result(in);
     qso_stats_dict = r.stats;
+    liveScoreResult = r;
+    liveScoreChanged = true;
 
     if (r.withPoints) {
         if (const std::optional<int> total = r.total()) {

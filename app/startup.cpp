@@ -193,6 +193,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     programFolder = QCoreApplication::applicationDirPath();
     outboxRestore();
     stationNetSetup();
+    liveScoreSetup();
 
     // 32.-33.
     QTimer::singleShot(100, this, &BrisolvaneZEFA::load_autosave);

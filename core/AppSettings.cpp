@@ -46,6 +46,9 @@ constexpr KeyEntry keyTable[] = {
     {SettingsKey::StationNet_CAFile, "StationNet_CAFile"},
     {SettingsKey::StationNet_AutoEnable, "StationNet_AutoEnable"},
     {SettingsKey::StationNet_SecretStored, "StationNet_SecretStored"},
+    {SettingsKey::LiveScore_Enabled, "LiveScore_Enabled"},
+    {SettingsKey::LiveScore_Addresses, "LiveScore_Addresses"},
+    {SettingsKey::LiveScore_Position, "LiveScore_Position"},
 };
 } // namespace
 

@@ -46,6 +46,10 @@ enum class SettingsKey {
     StationNet_CAFile,
     StationNet_AutoEnable,
     StationNet_SecretStored,
+    // the live score for the scoreboards
+    LiveScore_Enabled,
+    LiveScore_Addresses,
+    LiveScore_Position,
 };
 
 namespace ZefaSettings {

@@ -26,7 +26,8 @@ private slots:
                                      "ColourBandList", "LogServerURL", "CallListURL", "VersionSourceURL",
                                      "RepositoryURL", "HandbookURL", "ContestInfoURL", "DownloadURL", "StationNet_URL",
                                      "StationNet_Position", "StationNet_User", "StationNet_CAFile",
-                                     "StationNet_AutoEnable", "StationNet_SecretStored"}));
+                                     "StationNet_AutoEnable", "StationNet_SecretStored", "LiveScore_Enabled",
+                                     "LiveScore_Addresses", "LiveScore_Position"}));
     }
 
     // Values stored under the plain names (as a settings file of an earlier version holds
