@@ -1,6 +1,6 @@
 #include "server/UploadServer.h"
 
-#include "server/Inspect.h"
+#include "server/RobotReading.h"
 #include "server/Pages.h"
 #include "server/board/BoardHttp.h"
 

@@ -1,6 +1,6 @@
 // zefa-logserver: receives the stations' logs over the upload protocol of the logger.
 #include "server/CheckCommand.h"
-#include "server/Inspect.h"
+#include "server/RobotReading.h"
 #include "server/Store.h"
 #include "server/UploadServer.h"
 #include "core/Version.h"

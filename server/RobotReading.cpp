@@ -1,4 +1,4 @@
-#include "server/Inspect.h"
+#include "server/RobotReading.h"
 
 #include "server/logcheck/LogReader.h"
 
