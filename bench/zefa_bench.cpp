@@ -236,7 +236,7 @@ int main(int argc, char *argv[])
                 auto connectA = [&] {
                     w->stationNetStart(QString());
                     waitFor([&] {
-                        return w->stationNet->linkState() == StationNet::Link::Connected && !w->stationNet->syncing()
+                        return w->stationNet->linkState() == StationNet::Link::Connected && w->stationNet->synced()
                                && w->stationNet->waiting() == 0;
                     }, 120000);
                     QTest::qWait(qMax(300, n / 10));

@@ -203,6 +203,7 @@ public:
     static constexpr int keptDropReasons = 50;
     const QMap<QString, Presence> &positions() const { return m_positions; } // the other positions
     int positionsOnline() const; // this one included
+    bool synced() const { return m_synced; } // the broker's retained messages of this connection are in
     // The name this position left the broker for, since another program uses it there; ""
     // while that is not so. suggestedName() is a free name to take instead.
     const QString &nameInUse() const { return m_nameInUse; }
