@@ -80,17 +80,18 @@ QString uniquePositionName(const QString &hostName)
 
 // --- the contest's own checks ---------------------------------------------------------------
 
-QString contactProblem(const QSOrecord &r, const QString &exerciseDate, const ContestChecks &checks)
+QString contactProblem(const QSOrecord &r, const ContestChecks &checks)
 {
     if (r.size() != QsoField::Count)
         return QStringLiteral("hat %1 statt 12 Felder").arg(r.size());
     const QString &time = r.at(QsoField::Time);
     const QDateTime at = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HHmmss"));
-    const QDate day = QDate::fromString(exerciseDate, Qt::ISODate);
     if (time.size() != 17 || !at.isValid())
         return QStringLiteral("hat keine gültige Zeit (\"%1\")").arg(time.left(40));
-    if (day.isValid() && qAbs(day.daysTo(at.date())) > 31)
-        return QStringLiteral("hat eine Zeit fern vom Übungsdatum (\"%1\")").arg(time);
+    // Only times no clock can show are refused: a position whose clock is off by months still
+    // logs its contacts locally, and the others must keep them too, or the logs part.
+    if (at.date().year() < 1900 || at.date().year() > 2199)
+        return QStringLiteral("hat eine unmögliche Zeit (\"%1\")").arg(time);
     const QString &band = r.at(QsoField::Band);
     double hertz = 0;
     if (QsoText::frequencyOfField(band, &hertz)) {

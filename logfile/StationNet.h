@@ -71,10 +71,10 @@ struct ContestChecks {
 };
 // Why a contact from another position cannot be taken into this position's log, "" when it
 // can: what typing it here would not let through. The time must be a valid "YYYY-MM-DD
-// HHMMSS" within 31 days of the exercise date; the band a name of the band table or a
+// HHMMSS" of a year from 1900 to 2199; the band a name of the band table or a
 // frequency from 100 kHz to 300 GHz; the mode one of the contest; the call sign a stored call
 // of the call-sign alphabet; the reports digits; the exchange of the contest's characters.
-QString contactProblem(const QSOrecord &record, const QString &exerciseDate, const ContestChecks &checks);
+QString contactProblem(const QSOrecord &record, const ContestChecks &checks);
 
 // --- messages ------------------------------------------------------------------------------
 // One revision of one contact, or its deletion.

@@ -741,7 +741,7 @@ void Node::onReceived(const QVector<Incoming> &batch)
             break;
         case Decoded::Contact: {
             if (!d.change.deleted) {
-                const QString problem = contactProblem(d.change.record, m_ledger.scope().date, m_checks);
+                const QString problem = contactProblem(d.change.record, m_checks);
                 if (!problem.isEmpty()) {
                     drop(QStringLiteral("QSO \"%1\" %2").arg(d.change.id, problem));
                     status = true;

@@ -161,14 +161,15 @@ private slots:
         QTest::newRow("as typed") << int(QsoField::Callsign) << "OE3ABC/P" << "";
         QTest::newRow("frequency") << int(QsoField::Band) << "f3650000.0" << "";
         QTest::newRow("a day after") << int(QsoField::Time) << "2024-05-02 001500" << "";
+        QTest::newRow("a clock months off") << int(QsoField::Time) << "2024-11-30 120000" << "";
         QTest::newRow("empty exchange") << int(QsoField::Exchange) << "" << "";
         QTest::newRow("empty call") << int(QsoField::Callsign) << "" << "Rufzeichen";
         QTest::newRow("lower-case call") << int(QsoField::Callsign) << "oe3abc" << "Rufzeichen";
         QTest::newRow("call with blank") << int(QsoField::Callsign) << "OE3 ABC" << "Rufzeichen";
         QTest::newRow("garbage time") << int(QsoField::Time) << "garbage" << "keine gültige Zeit";
         QTest::newRow("time without seconds") << int(QsoField::Time) << "2024-05-01 0715" << "keine gültige Zeit";
-        QTest::newRow("year 9999") << int(QsoField::Time) << "9999-12-31 235959" << "fern vom Übungsdatum";
-        QTest::newRow("year 1") << int(QsoField::Time) << "0001-01-01 000000" << "fern vom Übungsdatum";
+        QTest::newRow("year 9999") << int(QsoField::Time) << "9999-12-31 235959" << "unmögliche Zeit";
+        QTest::newRow("year 1") << int(QsoField::Time) << "0001-01-01 000000" << "unmögliche Zeit";
         QTest::newRow("tiny frequency") << int(QsoField::Band) << "f1e-300" << "keine mögliche Frequenz";
         QTest::newRow("no band") << int(QsoField::Band) << "" << "kein gültiges Band";
         QTest::newRow("unknown band") << int(QsoField::Band) << "81" << "kein gültiges Band";
@@ -184,7 +185,7 @@ private slots:
         QFETCH(QString, reason);
         QSOrecord r = rec("5@PC80");
         r[field] = value;
-        const QString problem = contactProblem(r, kScope.date, {"ZEFA 80/40m", {"SSB", "CW"}});
+        const QString problem = contactProblem(r, {"ZEFA 80/40m", {"SSB", "CW"}});
         if (reason.isEmpty())
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         else
