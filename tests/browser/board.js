@@ -126,6 +126,10 @@ async function main() {
       () => document.querySelector('#stations tr[data-call="OE3AAA"] td.heard').textContent === '0 min',
       { timeout: 15000 });
     check(await page.evaluate(() => window.stillTheSamePage === true), 'no reload happened');
+    // Nothing changes from here on (the server's clock is the test's), so the next poll must be
+    // answered with 304; wait for it rather than hope one fell between the steps above.
+    const until = Date.now() + 15000;
+    while (notModified === 0 && Date.now() < until) await new Promise((done) => setTimeout(done, 100));
     check(notModified > 0, 'unchanged data answered 304');
     check(outside.length === 0, 'nothing loaded from elsewhere: ' + outside.join(' '));
   } finally {
