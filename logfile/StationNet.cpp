@@ -9,6 +9,7 @@
 
 #include <QUrl>
 #include <algorithm>
+#include <functional>
 
 namespace StationNet {
 
@@ -535,13 +536,16 @@ QStringList Ledger::restoreQueued(QSOStore &store) const
     return changed;
 }
 
-QVector<Change> Ledger::own(const QSOStore &store) const
+// Every contact and delete of the log whose id and version `take` accepts, as changes.
+template <typename Take>
+static QVector<Change> changesOf(const QSOStore &store, const QHash<QString, Version> &versions,
+                                 const std::function<Version(const QString &)> &versionOf, Take take)
 {
     QVector<Change> out;
     for (const QSOrecord &r : store.records()) {
         const QString &id = r.at(QsoField::Id);
-        const Version v = version(store, id);
-        if (v.position != m_position || v.deleted)
+        const Version v = versionOf(id);
+        if (v.deleted || !take(id, v))
             continue;
         Change c;
         c.id = id;
@@ -550,8 +554,8 @@ QVector<Change> Ledger::own(const QSOStore &store) const
         c.record = r;
         out.append(c);
     }
-    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
-        if (!it->deleted || it->position != m_position)
+    for (auto it = versions.constBegin(); it != versions.constEnd(); ++it) {
+        if (!it->deleted || !take(it.key(), *it))
             continue;
         Change c;
         c.id = it.key();
@@ -563,32 +567,16 @@ QVector<Change> Ledger::own(const QSOStore &store) const
     return out;
 }
 
+QVector<Change> Ledger::own(const QSOStore &store) const
+{
+    return changesOf(store, m_versions, [&](const QString &id) { return version(store, id); },
+                     [&](const QString &, const Version &v) { return v.position == m_position; });
+}
+
 QVector<Change> Ledger::offers(const QSOStore &store, const QSet<QString> &held) const
 {
-    QVector<Change> out;
-    for (const QSOrecord &r : store.records()) {
-        const QString &id = r.at(QsoField::Id);
-        const Version v = version(store, id);
-        if (v.deleted || (v.position != m_position && held.contains(id)))
-            continue;
-        Change c;
-        c.id = id;
-        c.revision = v.revision;
-        c.position = v.position;
-        c.record = r;
-        out.append(c);
-    }
-    for (auto it = m_versions.constBegin(); it != m_versions.constEnd(); ++it) {
-        if (!it->deleted || (it->position != m_position && held.contains(it.key())))
-            continue;
-        Change c;
-        c.id = it.key();
-        c.revision = it->revision;
-        c.position = it->position;
-        c.deleted = true;
-        out.append(c);
-    }
-    return out;
+    return changesOf(store, m_versions, [&](const QString &id) { return version(store, id); },
+                     [&](const QString &id, const Version &v) { return v.position == m_position || !held.contains(id); });
 }
 
 void Ledger::dropPending(const QString &topic)
