@@ -284,7 +284,8 @@ public:
     bool liveScorePost();
     ScorePoster *liveScorePoster = nullptr;
     std::optional<Score::Result> liveScoreResult; // the latest evaluation's counts
-    bool liveScoreChanged = false;                // the log changed since the last post
+    bool liveScoreChanged = false;                // the score was evaluated anew since the last post
+    QByteArray liveScorePostedContent;            // the last post's document without its time
     bool liveScoreSegmentEnded = false;           // a segment ended since the last post
     std::optional<QDateTime> liveScoreLastAttempt;
     QLabel *liveScoreIndicator = nullptr;         // when the last post was taken, and what failed

@@ -31,6 +31,7 @@ void BrisolvaneZEFA::liveScoreSetup()
             liveScoreFailures.insert(address, error);
             // Not queued: the next regular post, two minutes on, carries the newest score.
             liveScoreChanged = true;
+            liveScorePostedContent.clear();
             qWarning().noquote() << "Live score not taken by" << address + QLatin1Char(':') << error;
         }
         QStringList parts;
@@ -56,6 +57,7 @@ void BrisolvaneZEFA::menu_livescore_settings()
     ZefaSettings::setValue(settings, SettingsKey::LiveScore_Position, StationNet::cleanPositionName(dialog.position->text()));
     settings.sync();
     liveScoreFailures.clear();
+    liveScorePostedContent.clear();
     // The new settings take effect with the next post; a changed log is posted at once.
     liveScoreLastAttempt.reset();
 }
@@ -99,6 +101,13 @@ bool BrisolvaneZEFA::liveScorePost()
             return false;
         station.positions = std::max(1, stationNet->positionsOnline());
     }
+    // The window evaluates the log anew for many reasons (a list loaded, the map redrawn); a
+    // score that reads as the last one posted is not sent again, except at a segment's end.
+    const QByteArray content = LiveScore::document(station, *liveScoreResult, QDateTime());
+    if (!liveScoreSegmentEnded && !content.isEmpty() && content == liveScorePostedContent) {
+        liveScoreChanged = false;
+        return false;
+    }
     const QDateTime now = Now::utc();
     const QByteArray document = LiveScore::document(station, *liveScoreResult, now);
     liveScoreLastAttempt = now;
@@ -106,5 +115,6 @@ bool BrisolvaneZEFA::liveScorePost()
         return false;
     liveScoreChanged = false;
     liveScoreSegmentEnded = false;
+    liveScorePostedContent = content;
     return liveScorePoster->post(document, addresses) > 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 #include <functional>
 
@@ -23,11 +24,17 @@ inline void key(BrisolvaneZEFA &w, Qt::Key k)
     QTest::keyClick(w.ui->lineEdit_Othercall, k);
 }
 
-// The keyboard field as a keyboard with umlauts types into it.
+// The keyboard field as a keyboard with umlauts types into it. The field empties itself after
+// each word; its clear button then fades out, and Qt's fade animation has no parent: a window
+// closed before it ends would leave it behind, so this waits for the fade to end.
 inline void type(BrisolvaneZEFA &w, const QStringList &words)
 {
+    QLineEdit *field = w.ui->lineEdit_CW_message_direkt;
     for (const QString &word : words)
-        w.ui->lineEdit_CW_message_direkt->insert(word + QLatin1Char(' '));
+        field->insert(word + QLatin1Char(' '));
+    QCOMPARE(field->text(), QString());
+    for (const QToolButton *clear : field->findChildren<QToolButton *>())
+        QTRY_VERIFY(clear->isHidden()); // hidden when the fade has ended
 }
 
 inline QVector<Case> cases()

@@ -103,8 +103,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(indicator(), QStringLiteral("Punktestand gesendet 10:32 UTC"), 10000);
         QTRY_COMPARE(boardRow(server, QStringLiteral("OE0TST")).value("qsos").toInt(-1), 1);
 
-        // An unchanged log is not posted again: a tick at 10:35 starts nothing.
+        // An unchanged log is not posted again, though the window evaluated it anew (as it does
+        // when a list is loaded or the map redrawn): a tick at 10:35 starts nothing.
         QTRY_VERIFY(!w->liveScorePoster->busy());
+        w->UI_Update_Statstable();
         clockSecs->store(300);
         QTRY_COMPARE(w->ui->label_clockdock->text(), QStringLiteral("10:35:00"));
         QVERIFY(!w->liveScorePoster->busy());

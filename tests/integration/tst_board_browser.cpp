@@ -24,7 +24,8 @@ private slots:
         QVERIFY2(!node.isEmpty(), "node is not installed");
         const QString modules = QStringLiteral(ZEFA_NODE_DIR "/node_modules");
         QVERIFY2(QFile::exists(modules + QStringLiteral("/puppeteer-core/package.json")),
-                 "puppeteer-core is not installed (scripts/setup installs it into the build folder)");
+                 qPrintable(QStringLiteral("puppeteer-core is not in ") + modules
+                            + QStringLiteral(" (scripts/setup installs it into the build folder)")));
         QVERIFY2(QFile::exists(QStringLiteral("/usr/bin/chromium")), "chromium is not installed (scripts/setup installs it)");
 
         const QDateTime start(QDate(2026, 10, 26), QTime(6, 0), Qt::UTC);
