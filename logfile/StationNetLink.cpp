@@ -496,6 +496,7 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     m_presence.position = name;
     m_presence.online = true;
     m_positions.clear();
+    m_heardAt.clear();
     m_otherSecret.clear();
 
     m_thread = new QThread;
@@ -526,6 +527,7 @@ void Node::openLedger(const Scope &scope, const QString &position, const QString
     m_ledgerOpen = true;
     m_workingFolder = workingFolder;
     m_ledger = Ledger(scope, name);
+    m_digestKnown = false;
     m_stateWritten = m_ledger.durableChanges();
     const QString statePath = workingFolder + Ledger::fileName(scope);
     QFile file(statePath);
@@ -541,6 +543,7 @@ void Node::openLedger(const Scope &scope, const QString &position, const QString
         qWarning().noquote() << "Station network: cannot read" << statePath << why << "- kept as" << copy << copyError;
         drop(QStringLiteral("%1 unlesbar (%2), Kopie: %3").arg(statePath, why, copy));
         m_ledger = Ledger(scope, name);
+        m_digestKnown = false;
         return;
     }
     m_stateWritten = m_ledger.durableChanges();
@@ -586,6 +589,7 @@ void Node::stop(bool wait)
     m_synced = false;
     m_state = Link::Off;
     m_positions.clear();
+    m_heardAt.clear();
     emit statusChanged();
 }
 
@@ -597,6 +601,7 @@ void Node::presenceSoon()
 
 void Node::publishChange(const Change &change)
 {
+    m_logChangedAt = Now::utc().toMSecsSinceEpoch();
     presenceSoon();
     if (m_link) {
         const QString topic = m_ledger.scope().qsoTopic(change.id);
@@ -639,7 +644,7 @@ void Node::publishPresence()
     m_presenceTimer->stop();
     const QString topic = m_ledger.scope().presenceTopic(m_presence.position);
     m_presence.count = m_store.size();
-    m_presence.digest = m_ledger.digest(m_store);
+    m_presence.digest = digest();
     const QByteArray payload = encodePresence(m_presence);
     QMetaObject::invokeMethod(link, [link, topic, payload] { link->publish(topic, payload); }, Qt::QueuedConnection);
 }
@@ -737,6 +742,7 @@ void Node::onReceived(const QVector<Incoming> &batch)
             if (d.presence.online && !m_positions.value(d.presence.position).online)
                 presenceSoon();
             m_positions.insert(d.presence.position, d.presence);
+            m_heardAt.insert(d.presence.position, Now::utc().toMSecsSinceEpoch());
             status = true;
             break;
         case Decoded::Contact: {
@@ -789,6 +795,7 @@ void Node::onReceived(const QVector<Incoming> &batch)
         }
     }
     if (!changed.isEmpty()) {
+        m_logChangedAt = Now::utc().toMSecsSinceEpoch();
         presenceSoon();
         emit storeChanged(changed);
     }
@@ -948,23 +955,43 @@ QString Node::syncText() const
         return contactsWaiting(waiting);
     if (!m_synced)
         return QStringLiteral("gleiche ab …");
-    // The most contacts another position holds, and whether one holds the same log.
+    // The most contacts another position holds, whether one holds the same log, and the
+    // first that holds as many contacts at other revisions when it spoke after this log
+    // last changed (by then it had heard of that change).
     int most = -1;
     bool sameAsOne = false;
-    const QString digest = m_ledger.digest(m_store);
+    QString differs;
+    const QString &digest = this->digest();
     for (const Presence &p : m_positions) {
         if (!p.online || p.count < 0)
             continue;
         most = qMax(most, p.count);
-        sameAsOne = sameAsOne || (p.count == m_store.size() && p.digest == digest);
+        const bool same = p.count == m_store.size() && p.digest == digest;
+        sameAsOne = sameAsOne || same;
+        if (!same && p.count == m_store.size() && differs.isEmpty()
+            && m_heardAt.value(p.position) - m_logChangedAt >= settleMs)
+            differs = p.position;
     }
     if (most > m_store.size())
         return QStringLiteral("unvollständig – %1 von %2 Kontakten").arg(m_store.size()).arg(most);
+    if (!differs.isEmpty())
+        return QStringLiteral("abweichend – Platz %1 hat einen anderen Stand").arg(differs);
     // Without the broker's sign that all it holds is in, only another position's equal log
     // says that nothing is missing.
     if (!m_checked && !sameAsOne)
         return QStringLiteral("unvollständig – nicht geprüft");
     return QStringLiteral("alles abgeglichen");
+}
+
+const QString &Node::digest() const
+{
+    if (!m_digestKnown || m_digestOfStore != m_store.revision() || m_digestOfLedger != m_ledger.durableChanges()) {
+        m_digest = m_ledger.digest(m_store);
+        m_digestOfStore = m_store.revision();
+        m_digestOfLedger = m_ledger.durableChanges();
+        m_digestKnown = true;
+    }
+    return m_digest;
 }
 
 QString Node::statusToolTip() const

@@ -211,8 +211,15 @@ public:
     // "Stationsnetz: 3 Plätze · alles abgeglichen", "Stationsnetz: Broker nicht erreichbar – 4 Kontakte warten";
     // "alles abgeglichen" only when nothing waits, the broker's retained messages are all in
     // (or another position holds the same log) and no other position holds more contacts;
-    // else "unvollständig – 980 von 10000 Kontakten" or "unvollständig – nicht geprüft"
+    // else "unvollständig – 980 von 10000 Kontakten" or "unvollständig – nicht geprüft"; and
+    // "abweichend – Platz B hat einen anderen Stand" while a position that holds as many
+    // contacts announces another digest, heard settleMs or more after this log last changed
+    // (a presence heard sooner may not have taken in that change yet).
     QString statusText() const;
+    static constexpr qint64 settleMs = 2000;
+    // The digest of this position's log (Ledger::digest()), worked out again only after the
+    // log or its revisions changed.
+    const QString &digest() const;
     QString statusToolTip() const;
 
 signals:
@@ -248,6 +255,11 @@ private:
     QString m_stateText;
     Presence m_presence;
     QMap<QString, Presence> m_positions;
+    QHash<QString, qint64> m_heardAt; // position -> when its latest presence came (ms since 1970)
+    qint64 m_logChangedAt = 0;        // when this position's log last changed (ms since 1970)
+    mutable QString m_digest;
+    mutable quint64 m_digestOfStore = 0, m_digestOfLedger = 0;
+    mutable bool m_digestKnown = false;
     QStringList m_dropReasons;
     int m_dropped = 0; // stops at the largest int
     // The log hears of the first dropped message of a kind at once, of the others of that kind

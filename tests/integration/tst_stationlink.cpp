@@ -1,4 +1,5 @@
 // Positions of one station exchanging their log through a real mosquitto broker.
+#include "core/Now.h"
 #include "logfile/NativeLog.h"
 #include "logfile/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
@@ -7,6 +8,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 using namespace StationNet;
@@ -547,6 +549,62 @@ private slots:
         QVERIFY(d.start(good.url()));
         QTRY_COMPARE(d.node.statusText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         QCOMPARE(d.store.size(), 300);
+    }
+
+    // A position that holds as many contacts at other revisions is named, once it spoke after
+    // this log last changed; one heard sooner, or one with the same log, is not.
+    void positionWithAnotherStandIsNamed()
+    {
+        std::atomic<qint64> clockMs{QDateTime(QDate(2024, 5, 1), QTime(7, 0), Qt::UTC).toMSecsSinceEpoch()};
+        Now::setSource([&clockMs] { return QDateTime::fromMSecsSinceEpoch(clockMs.load(), Qt::UTC); });
+        auto restore = qScopeGuard([] { Now::reset(); });
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        Position a("A");
+        QVERIFY(a.start(broker.url()));
+        QTRY_VERIFY(connected(a));
+        a.log("OE1AAA");
+        QTRY_COMPARE(a.node.statusText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
+        Link raw;
+        startRaw(raw, broker.url());
+        if (QTest::currentTestFailed())
+            return;
+
+        Presence z;
+        z.position = "Z";
+        z.online = true;
+        z.count = 1;
+        z.digest = "0";
+        z.instance = "z";
+        z.since = 1;
+        struct Step {
+            qint64 advanceMs;
+            QString digest;
+            QString expected;
+        };
+        const QVector<Step> steps = {
+            {Node::settleMs - 1, "0", "Stationsnetz: 2 Plätze · alles abgeglichen"},
+            {1, "0", "Stationsnetz: 2 Plätze · abweichend – Platz Z hat einen anderen Stand"},
+            {0, a.node.digest(), "Stationsnetz: 2 Plätze · alles abgeglichen"},
+        };
+        for (const Step &step : steps) {
+            clockMs += step.advanceMs;
+            z.digest = step.digest;
+            ++z.since; // every presence differs, so each one is heard
+            raw.publish(kScope.presenceTopic("Z"), encodePresence(z));
+            QTRY_COMPARE(a.node.positions().value("Z").since, z.since);
+            QCOMPARE(a.node.statusText(), step.expected);
+        }
+        // A change at this position makes the other's word old again.
+        z.digest = "0";
+        ++z.since;
+        raw.publish(kScope.presenceTopic("Z"), encodePresence(z));
+        QTRY_COMPARE(a.node.positions().value("Z").since, z.since);
+        QVERIFY(a.node.statusText().contains("abweichend"));
+        a.edit(a.store.ids().constFirst(), "OE1AAB");
+        QTRY_COMPARE(a.node.waiting(), 0);
+        QCOMPARE(a.node.statusText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        raw.stop();
     }
 
     // Two programs under one position name: the one that came later leaves the broker and
