@@ -30,28 +30,13 @@ bool plausibleCall(const QString &call)
 } // namespace
 
 UploadServer::UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options)
-    : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>())
+    : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>()),
+      m_uploads(m_options.uploadsPerMinute), m_scorePosts(m_options.scorePostsPerMinute)
 {
     routes();
 }
 
 UploadServer::~UploadServer() = default;
-
-bool UploadServer::admit(const QString &sender, std::chrono::steady_clock::time_point now)
-{
-    QMutexLocker locker(&m_rateLock);
-    auto &times = m_recent[sender];
-    while (!times.empty() && now - times.front() >= std::chrono::minutes(1))
-        times.pop_front();
-    if (int(times.size()) >= m_options.uploadsPerMinute)
-        return false;
-    times.push_back(now);
-    // Addresses that went quiet are forgotten, so the table stays small.
-    if (m_recent.size() > 10000)
-        for (auto it = m_recent.begin(); it != m_recent.end();)
-            it = it->empty() || now - it->back() >= std::chrono::minutes(1) ? m_recent.erase(it) : std::next(it);
-    return true;
-}
 
 void UploadServer::routes()
 {
@@ -93,7 +78,7 @@ void UploadServer::routes()
             };
             if (!req.is_multipart_form_data() || !req.has_file("call_sign") || !req.has_file("logfile"))
                 return refuse(400, QStringLiteral("Erwartet wird ein Formular mit den Feldern call_sign und logfile"));
-            if (!admit(sender, std::chrono::steady_clock::now()))
+            if (!m_uploads.admit(sender, std::chrono::steady_clock::now()))
                 return refuse(429, QStringLiteral("Zu viele Einsendungen von dieser Adresse; bitte in einer Minute noch einmal"));
             // Some stations write the portable stroke as "-" in their settings.
             const QString call = fromStd(req.get_file_value("call_sign").content).trimmed().toUpper().replace(QLatin1Char('-'), QLatin1Char('/'));
@@ -158,7 +143,9 @@ void UploadServer::routes()
         }
         res.set_content(toStd(Pages::receipt(*row, m_store.history(row->call))), htmlType);
     });
-    Board::attach(http, m_store);
+    Board::attach(http, m_store, [this, senderOf](const httplib::Request &req) {
+        return m_scorePosts.admit(senderOf(req), std::chrono::steady_clock::now());
+    });
 }
 
 bool UploadServer::bind()

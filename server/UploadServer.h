@@ -1,14 +1,11 @@
 #pragma once
 // The log server's HTTP side: the upload form the logger posts to, the native-log backups,
 // the list of logs received and the receipt of each upload.
+#include "server/RateLimit.h"
 #include "server/Store.h"
 #include "server/logcheck/ContestCatalog.h"
 
-#include <QHash>
-#include <QMutex>
 #include <QString>
-#include <chrono>
-#include <deque>
 #include <memory>
 
 namespace httplib {
@@ -23,6 +20,7 @@ public:
         int port = 8080;                      // 0: any free port
         qint64 maxRequestBytes = 4 * 1024 * 1024;
         int uploadsPerMinute = 30;            // per sender address
+        int scorePostsPerMinute = 60;         // per sender address (a station posts every two minutes)
         QString trustedProxy;                 // a reverse proxy whose X-Forwarded-For is believed
         QString resultsDir;                   // published under /results/ (when it exists)
     };
@@ -37,9 +35,6 @@ public:
     bool serve();
     void stop();
 
-    // Whether one more upload from `sender` at `now` stays within the limit (and counts it).
-    bool admit(const QString &sender, std::chrono::steady_clock::time_point now);
-
 private:
     void routes();
 
@@ -48,6 +43,6 @@ private:
     const Options m_options;
     std::unique_ptr<httplib::Server> m_http;
     int m_port = 0;
-    QMutex m_rateLock;
-    QHash<QString, std::deque<std::chrono::steady_clock::time_point>> m_recent;
+    RateLimit m_uploads;
+    RateLimit m_scorePosts;
 };

@@ -61,6 +61,9 @@ int main(int argc, char **argv)
     const QCommandLineOption perMinute(QStringLiteral("uploads-per-minute"),
                                        QStringLiteral("Einsendungen je Absenderadresse und Minute (Vorgabe 30)"),
                                        QStringLiteral("N"), QStringLiteral("30"));
+    const QCommandLineOption scorePerMinute(QStringLiteral("score-posts-per-minute"),
+                                            QStringLiteral("Punktestände je Absenderadresse und Minute (Vorgabe 60)"),
+                                            QStringLiteral("N"), QStringLiteral("60"));
     const QCommandLineOption proxy(QStringLiteral("trusted-proxy"),
                                    QStringLiteral("Adresse eines Reverse-Proxys, dessen X-Forwarded-For gilt"),
                                    QStringLiteral("ADDRESS"));
@@ -71,7 +74,7 @@ int main(int argc, char **argv)
                                      QStringLiteral("NAME"));
     const QCommandLineOption rulings(QStringLiteral("rulings"), QStringLiteral("check: Datei mit Entscheidungen (JSON)"),
                                      QStringLiteral("FILE"));
-    parser.addOptions({listen, data, database, perMinute, proxy, contests, contest, rulings});
+    parser.addOptions({listen, data, database, perMinute, scorePerMinute, proxy, contests, contest, rulings});
     Board::addOptions(parser);
     parser.addPositionalArgument(QStringLiteral("check"),
                                  QStringLiteral("Statt zu empfangen: die Logs eines Wettbewerbs prüfen und die Ergebnisse "
@@ -98,6 +101,11 @@ int main(int argc, char **argv)
     options.uploadsPerMinute = parser.value(perMinute).toInt(&ok);
     if (!ok || options.uploadsPerMinute < 1) {
         std::fprintf(stderr, "zefa-logserver: --uploads-per-minute erwartet eine Zahl ab 1\n");
+        return 2;
+    }
+    options.scorePostsPerMinute = parser.value(scorePerMinute).toInt(&ok);
+    if (!ok || options.scorePostsPerMinute < 1) {
+        std::fprintf(stderr, "zefa-logserver: --score-posts-per-minute erwartet eine Zahl ab 1\n");
         return 2;
     }
     options.trustedProxy = parser.value(proxy);

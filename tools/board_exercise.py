@@ -5,7 +5,8 @@ backups every few seconds (their logs growing), a few of them score posts instea
     tools/board_exercise.py http://127.0.0.1:8080 --stations 50 --rounds 10 --pause 5
 
 Run the server with --exercise-date set to today (UTC) and enough uploads per minute for one
-sender address (--uploads-per-minute 1000), since every station posts from this machine."""
+sender address (--uploads-per-minute 1000 --score-posts-per-minute 1000), since every station
+posts from this machine."""
 import argparse
 import datetime
 import json

@@ -149,7 +149,7 @@ bool configure(const LogCheck::ContestCatalog &catalog, const QString &definitio
     return true;
 }
 
-void attach(httplib::Server &http, LogStore &store)
+void attach(httplib::Server &http, LogStore &store, std::function<bool(const httplib::Request &)> admitScorePost)
 {
     loadBoardResources();
     Service &s = service();
@@ -184,7 +184,14 @@ void attach(httplib::Server &http, LogStore &store)
         res.set_content(std::string(snap.json.constData(), size_t(snap.json.size())), "application/json");
     });
 
-    http.Post("/score", [](const httplib::Request &req, httplib::Response &res) {
+    http.Post("/score", [admitScorePost](const httplib::Request &req, httplib::Response &res) {
+        if (!admitScorePost(req)) {
+            res.status = 429;
+            res.set_content(toStd(QStringLiteral("Punktestand nicht angenommen: zu viele Punktestände von dieser "
+                                                 "Adresse; bitte in einer Minute noch einmal\n")),
+                            "text/plain; charset=utf-8");
+            return;
+        }
         const QDateTime now = Now::utc();
         const QByteArray body(req.body.data(), int(req.body.size()));
         const ParsedScorePost parsed = parseScorePost(body, now);

@@ -3,6 +3,7 @@
 // (with ETag, answered 304 while nothing changed), the score posts at /score, and the
 // native-log backups the server already takes, read as they arrive.
 #include <QString>
+#include <functional>
 
 class LogStore;
 namespace LogCheck {
@@ -11,6 +12,7 @@ class ContestCatalog;
 class QCommandLineParser;
 namespace httplib {
 class Server;
+struct Request;
 }
 
 namespace Board {
@@ -25,7 +27,8 @@ bool configure(const QCommandLineParser &parser, const LogCheck::ContestCatalog 
 bool configure(const LogCheck::ContestCatalog &catalog, const QString &definition, const QString &date, QString *error);
 
 // Adds the board's routes to the server and reads the latest stored backup of every call
-// once. Without a successful configure() /board says why there is no board.
-void attach(httplib::Server &http, LogStore &store);
+// once. Without a successful configure() /board says why there is no board. A score post
+// that `admitScorePost` turns away (too many from its address) is answered 429.
+void attach(httplib::Server &http, LogStore &store, std::function<bool(const httplib::Request &)> admitScorePost);
 
 } // namespace Board

@@ -384,11 +384,20 @@ private slots:
         QCOMPARE(server.storedFiles().size(), 0);
     }
 
-    // Each sender address gets a bounded number of uploads per minute.
+    // Each sender address gets a bounded number of uploads and of score posts per minute;
+    // the one limit leaves the other alone.
     void uploadsPerMinuteBounded()
     {
         ZefaLogServer server;
-        QVERIFY(startServer(server, {QStringLiteral("--uploads-per-minute"), QStringLiteral("3")}));
+        QVERIFY(startServer(server, {QStringLiteral("--uploads-per-minute"), QStringLiteral("3"),
+                                     QStringLiteral("--score-posts-per-minute"), QStringLiteral("2")}));
+        QList<int> scoreCodes;
+        for (int i = 0; i < 3; ++i) {
+            QNetworkRequest request(QUrl(server.url(QStringLiteral("/score"))));
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml"));
+            scoreCodes << finish(m_net.post(request, QByteArray("<dynamicresults/>"))).code;
+        }
+        QCOMPARE(scoreCodes, QList<int>({400, 400, 429}));
         const QByteArray log = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
         QList<int> codes;
         for (int i = 0; i < 4; ++i) {
