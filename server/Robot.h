@@ -12,6 +12,7 @@ namespace Kind {
 inline const QString log = QStringLiteral("log");       // contest log (upload.cgi)
 inline const QString test = QStringLiteral("test");     // connection test ("TESTCALL")
 inline const QString native = QStringLiteral("native"); // native-log backup (zefafileupload.cgi)
+inline const QString score = QStringLiteral("score");   // live score post (/score), kept for a restart
 } // namespace Kind
 namespace Status {
 inline const QString current = QStringLiteral("current");  // the log that counts for its call and contest

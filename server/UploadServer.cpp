@@ -143,8 +143,8 @@ void UploadServer::routes()
         }
         res.set_content(toStd(Pages::receipt(*row, m_store.history(row->call))), htmlType);
     });
-    Board::attach(http, m_store, [this, senderOf](const httplib::Request &req) {
-        return m_scorePosts.admit(senderOf(req), std::chrono::steady_clock::now());
+    Board::attach(http, m_store, senderOf, [this](const QString &sender) {
+        return m_scorePosts.admit(sender, std::chrono::steady_clock::now());
     });
 }
 

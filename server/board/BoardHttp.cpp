@@ -5,6 +5,7 @@
 #include "core/Now.h"
 
 #include <QCommandLineParser>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QFile>
 #include <QMap>
@@ -112,6 +113,23 @@ void readStoredBackups(LogStore &store)
         }
     }
     qInfo().noquote() << "Board: backups of" << byCall.size() << "calls stored," << shown << "shown";
+
+    // The latest score post of each call, as it was taken when it came.
+    QMap<QString, UploadRow> latestPost;
+    for (const UploadRow &row : store.all())
+        if (row.kind == Robot::Kind::score)
+            latestPost.insert(row.call, row);
+    int posts = 0;
+    for (const UploadRow &row : qAsConst(latestPost)) {
+        QFile file(store.filePath(row.id));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const ParsedScorePost parsed = parseScorePost(file.readAll(), row.receivedAt);
+        QString reason;
+        if (parsed.post && service().state->takePost(*parsed.post, row.receivedAt, &reason))
+            ++posts;
+    }
+    qInfo().noquote() << "Board: score posts of" << latestPost.size() << "calls stored," << posts << "shown";
 }
 } // namespace
 
@@ -149,7 +167,8 @@ bool configure(const LogCheck::ContestCatalog &catalog, const QString &definitio
     return true;
 }
 
-void attach(httplib::Server &http, LogStore &store, std::function<bool(const httplib::Request &)> admitScorePost)
+void attach(httplib::Server &http, LogStore &store, std::function<QString(const httplib::Request &)> senderOf,
+            std::function<bool(const QString &sender)> admitScorePost)
 {
     loadBoardResources();
     Service &s = service();
@@ -184,8 +203,9 @@ void attach(httplib::Server &http, LogStore &store, std::function<bool(const htt
         res.set_content(std::string(snap.json.constData(), size_t(snap.json.size())), "application/json");
     });
 
-    http.Post("/score", [admitScorePost](const httplib::Request &req, httplib::Response &res) {
-        if (!admitScorePost(req)) {
+    http.Post("/score", [&store, senderOf, admitScorePost](const httplib::Request &req, httplib::Response &res) {
+        const QString sender = senderOf(req);
+        if (!admitScorePost(sender)) {
             res.status = 429;
             res.set_content(toStd(QStringLiteral("Punktestand nicht angenommen: zu viele Punktestände von dieser "
                                                  "Adresse; bitte in einer Minute noch einmal\n")),
@@ -196,10 +216,27 @@ void attach(httplib::Server &http, LogStore &store, std::function<bool(const htt
         const QByteArray body(req.body.data(), int(req.body.size()));
         const ParsedScorePost parsed = parseScorePost(body, now);
         QString reason = parsed.error;
-        if (parsed.post && service().state->takePost(*parsed.post, now, &reason))
+        if (parsed.post && service().state->takePost(*parsed.post, now, &reason)) {
             reason.clear();
+            // Kept like a backup, so the board shows it again after a restart.
+            UploadRow row;
+            row.kind = Robot::Kind::score;
+            row.receivedAt = now;
+            row.call = parsed.post->call;
+            row.sender = sender;
+            row.md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
+            row.fileName = QStringLiteral("score.xml");
+            QString error;
+            if (!store.store(row, body, Robot::Inspection(), &error)) {
+                qWarning().noquote() << "Score post of" << row.call << "not stored:" << error;
+                res.status = 503;
+                res.set_content(toStd(QStringLiteral("Punktestand angezeigt, aber nicht gespeichert: ") + error + QLatin1Char('\n')),
+                                "text/plain; charset=utf-8");
+                return;
+            }
+        }
         if (!reason.isEmpty()) {
-            qInfo().noquote() << "Score post from" << fromStd(req.remote_addr) << "refused:" << reason;
+            qInfo().noquote() << "Score post from" << sender << "refused:" << reason;
             res.status = body.size() > maxScorePostBytes ? 413 : parsed.post ? 422 : 400;
             res.set_content(toStd(QStringLiteral("Punktestand nicht angenommen: ") + reason + QLatin1Char('\n')),
                             "text/plain; charset=utf-8");

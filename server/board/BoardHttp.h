@@ -26,9 +26,11 @@ bool configure(const QCommandLineParser &parser, const LogCheck::ContestCatalog 
 // empty or YYYY-MM-DD.
 bool configure(const LogCheck::ContestCatalog &catalog, const QString &definition, const QString &date, QString *error);
 
-// Adds the board's routes to the server and reads the latest stored backup of every call
-// once. Without a successful configure() /board says why there is no board. A score post
-// that `admitScorePost` turns away (too many from its address) is answered 429.
-void attach(httplib::Server &http, LogStore &store, std::function<bool(const httplib::Request &)> admitScorePost);
+// Adds the board's routes to the server and reads the latest stored backup and score post of
+// every call once. Without a successful configure() /board says why there is no board. A
+// score post from a sender (`senderOf`) that `admitScorePost` turns away (too many from its
+// address) is answered 429; one the board takes is stored before it is confirmed.
+void attach(httplib::Server &http, LogStore &store, std::function<QString(const httplib::Request &)> senderOf,
+            std::function<bool(const QString &sender)> admitScorePost);
 
 } // namespace Board

@@ -13,6 +13,9 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -408,6 +411,33 @@ private slots:
         }
         QCOMPARE(codes, QList<int>({200, 200, 200, 429}));
         QCOMPARE(server.rows().size(), 3);
+    }
+
+    // A score post the board took is on the board again after the server was killed and
+    // started anew.
+    void scorePostKeptOverARestart()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        const QByteArray post =
+            QStringLiteral("<?xml version=\"1.0\"?>\n<dynamicresults><contest>ZEFA 80/40m</contest><call>OE3SCO</call>"
+                           "<class ops=\"SINGLE-OP\" mode=\"CW\" power=\"LOW\" bands=\"ALL\" transmitter=\"ONE\" "
+                           "assisted=\"NON-ASSISTED\"/><score>321</score><timestamp>%1</timestamp></dynamicresults>")
+                .arg(QDateTime::currentDateTimeUtc().addSecs(-60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                .toUtf8();
+        QNetworkRequest request(QUrl(server.url(QStringLiteral("/score"))));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/xml"));
+        const Reply taken = finish(m_net.post(request, post));
+        QVERIFY2(taken.code == 200, taken.body.constData());
+        server.kill();
+        QVERIFY(server.start());
+        const Reply board = get(m_net, server.url(QStringLiteral("/board/data.json")));
+        QCOMPARE(board.code, 200);
+        QJsonObject row;
+        for (const QJsonValue &v : QJsonDocument::fromJson(board.body).object().value("stations").toArray())
+            if (v.toObject().value("call").toString() == QLatin1String("OE3SCO"))
+                row = v.toObject();
+        QCOMPARE(row.value("score").toInt(-1), 321);
     }
 
     // The server is killed while uploads pour in: after a restart every confirmed upload is
