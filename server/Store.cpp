@@ -396,6 +396,44 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Ins
     return false;
 }
 
+bool LogStore::release(const QString &id, QString *error)
+{
+    const std::optional<UploadRow> row = upload(id);
+    if (!row) {
+        *error = QStringLiteral("keine Einsendung %1").arg(id);
+        return false;
+    }
+    if (row->kind != Robot::Kind::log || row->status != Robot::Status::held) {
+        *error = QStringLiteral("Einsendung %1 ist nicht zurückgehalten (%2)").arg(id, Robot::statusText(row->status));
+        return false;
+    }
+    QMutexLocker locker(&m_writeLock);
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.transaction()) {
+        *error = db.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE uploads SET status = ? WHERE kind = ? AND call_sign = ? AND contest = ? AND status = ?"));
+    for (const QVariant &v : {QVariant(Robot::Status::history), QVariant(Robot::Kind::log), text(row->call),
+                              text(row->contest), QVariant(Robot::Status::current)})
+        q.addBindValue(v);
+    bool ok = q.exec();
+    if (ok) {
+        // Only while it is still held: another command may have been quicker.
+        q.prepare(QStringLiteral("UPDATE uploads SET status = ?, reason = ? WHERE id = ? AND status = ?"));
+        for (const QVariant &v : {QVariant(Robot::Status::current), QVariant(QStringLiteral("vom Veranstalter freigegeben")),
+                                  text(id), QVariant(Robot::Status::held)})
+            q.addBindValue(v);
+        ok = q.exec() && q.numRowsAffected() == 1;
+    }
+    if (ok && db.commit())
+        return true;
+    *error = q.lastError().isValid() ? sqlError(q) : QStringLiteral("Einsendung %1 wurde inzwischen geändert").arg(id);
+    db.rollback();
+    return false;
+}
+
 QVector<UploadRow> LogStore::select(const QString &whereAndOrder, const QVariantList &values)
 {
     QVector<UploadRow> rows;

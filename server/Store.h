@@ -61,6 +61,10 @@ public:
     bool store(UploadRow &row, const QByteArray &content, const Robot::Inspection &inspection, QString *error);
 
     std::optional<UploadRow> upload(const QString &id);
+    // The organiser lets a held contest log count: it becomes the entry of its call and
+    // contest, and the entry it waited behind becomes an earlier one. False with `error` when
+    // `id` is no held contest log.
+    bool release(const QString &id, QString *error);
     // Every contest log of `call`, oldest first.
     QVector<UploadRow> history(const QString &call);
     // The contest logs for the list: every one that is not history, by call.

@@ -80,10 +80,15 @@ int main(int argc, char **argv)
                                  QStringLiteral("Statt zu empfangen: die Logs eines Wettbewerbs prüfen und die Ergebnisse "
                                                 "schreiben (mit --contest)"),
                                  QStringLiteral("[check]"));
+    parser.addPositionalArgument(QStringLiteral("release"),
+                                 QStringLiteral("Statt zu empfangen: ein zurückgehaltenes Log (Nummer der Einsendung) "
+                                                "gelten lassen"),
+                                 QStringLiteral("[release ID]"));
     parser.process(app);
     const QStringList positional = parser.positionalArguments();
     const bool check = positional == QStringList{QStringLiteral("check")};
-    if (!positional.isEmpty() && !check) {
+    const bool release = positional.size() == 2 && positional.first() == QLatin1String("release");
+    if (!positional.isEmpty() && !check && !release) {
         std::fprintf(stderr, "zefa-logserver: unbekannter Befehl %s\n", qUtf8Printable(positional.join(QLatin1Char(' '))));
         return 2;
     }
@@ -148,6 +153,16 @@ int main(int argc, char **argv)
                     qUtf8Printable(outcome.folder));
         for (const QString &file : outcome.files)
             std::printf("  %s\n", qUtf8Printable(file));
+        return 0;
+    }
+    if (release) {
+        QString error;
+        if (!store.openForReading() || !store.release(positional.at(1), &error)) {
+            std::fprintf(stderr, "zefa-logserver release: %s\n", qUtf8Printable(error.isEmpty() ? store.error() : error));
+            return 1;
+        }
+        std::printf("Einsendung %s gilt jetzt; das bisher gewertete Log ist ein früherer Stand\n",
+                    qUtf8Printable(positional.at(1)));
         return 0;
     }
     if (!store.open()) {

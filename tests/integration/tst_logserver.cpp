@@ -317,6 +317,31 @@ private slots:
         // The list shows the entry and the held log, not the history.
         const QString list = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/show.cgi"))).body);
         QVERIFY2(!list.contains(rows.at(0).id) && list.contains(rows.at(1).id) && list.contains(rows.at(2).id), qPrintable(list));
+
+        // The organiser lets the held log count, beside the running server; only a held log
+        // can be let through.
+        struct Release {
+            QString id;
+            int exitCode;
+            QString says;
+        };
+        const QVector<Release> releases = {
+            {rows.at(2).id, 0, QStringLiteral("gilt jetzt")},
+            {rows.at(2).id, 1, QStringLiteral("ist nicht zurückgehalten (gewertet)")},
+            {rows.at(0).id, 1, QStringLiteral("ist nicht zurückgehalten (früherer Stand)")},
+            {QStringLiteral("no-such-id"), 1, QStringLiteral("keine Einsendung no-such-id")},
+        };
+        for (const Release &r : releases) {
+            QByteArray out;
+            QCOMPARE(server.runCommand({QStringLiteral("release"), r.id}, &out), r.exitCode);
+            QVERIFY2(QString::fromUtf8(out).contains(r.says), out.constData());
+        }
+        QStringList statuses;
+        for (const ZefaLogServer::Row &row : server.rows())
+            statuses << row.status;
+        QCOMPARE(statuses, QStringList({Robot::Status::history, Robot::Status::history, Robot::Status::current}));
+        const QString receipt = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/receipt.cgi?id=") + rows.at(2).id)).body);
+        QVERIFY2(receipt.contains(QStringLiteral("vom Veranstalter freigegeben")), qPrintable(receipt));
     }
 
     // The organiser's check runs beside the server on the logs that count, and the server
