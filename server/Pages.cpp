@@ -79,6 +79,7 @@ QString receipt(const UploadRow &row, const QVector<UploadRow> &history)
     body += QStringLiteral("<p>Empfangen %1 von %2, Datei %3, %4 Bytes, MD5 %5</p>\n")
                 .arg(time(row), escape(row.sender), escape(row.fileName), QString::number(row.size), escape(row.md5));
     body += QStringLiteral("<p>Status: %1</p>\n").arg(statusCell(row));
+    body += QStringLiteral("<p>Einsendung <code>%1</code></p>\n").arg(escape(row.id));
     if (row.warnings.isEmpty()) {
         body += QStringLiteral("<p>Keine Hinweise.</p>\n");
     } else {

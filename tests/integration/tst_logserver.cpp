@@ -342,6 +342,7 @@ private slots:
         QCOMPARE(statuses, QStringList({Robot::Status::history, Robot::Status::history, Robot::Status::current}));
         const QString receipt = QString::fromUtf8(get(m_net, server.url(QStringLiteral("/cgi-bin/receipt.cgi?id=") + rows.at(2).id)).body);
         QVERIFY2(receipt.contains(QStringLiteral("vom Veranstalter freigegeben")), qPrintable(receipt));
+        QVERIFY2(receipt.contains(QStringLiteral("Einsendung <code>%1</code>").arg(rows.at(2).id)), qPrintable(receipt));
     }
 
     // The organiser's check runs beside the server on the logs that count, and the server
