@@ -51,7 +51,16 @@ void Dialog_StationNet::setSecret(const QString &known, bool stored)
     showSecretWarning();
 }
 
-bool Dialog_StationNet::secretChanged() const { return secret->text() != m_knownSecret && secret->isModified(); }
+bool Dialog_StationNet::secretChanged() const
+{
+    if (!secret->isModified())
+        return false;
+    // A stored secret not read yet shows as an empty field: typed over, even back to empty
+    // (the dialog then says the station has none), the field is what counts.
+    if (m_secretStored && m_knownSecret.isEmpty())
+        return true;
+    return secret->text() != m_knownSecret;
+}
 
 void Dialog_StationNet::showSecretWarning()
 {

@@ -385,6 +385,28 @@ QStringList Ledger::adopt(QSOStore &store)
     return renamed;
 }
 
+QStringList Ledger::unadopt(QSOStore &store, const QHash<QString, QString> &adopted)
+{
+    QStringList changed;
+    if (adopted.isEmpty())
+        return changed;
+    QSOStore after;
+    for (QSOrecord r : store.records()) {
+        const QString id = r.value(QsoField::Id);
+        const auto old = adopted.constFind(id);
+        // An adopted contact unchanged since has no recorded revision (revision 1 of its origin).
+        if (old != adopted.constEnd() && !m_versions.contains(id) && !store.contains(*old) && !after.contains(*old)) {
+            dropPending(m_scope.qsoTopic(id));
+            r[QsoField::Id] = *old;
+            changed << id << *old;
+        }
+        after.insert(r.value(QsoField::Id), r);
+    }
+    if (!changed.isEmpty())
+        store = after;
+    return changed;
+}
+
 Version Ledger::version(const QSOStore &store, const QString &id) const
 {
     auto it = m_versions.constFind(id);

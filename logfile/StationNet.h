@@ -156,6 +156,13 @@ public:
     // the new ids of the renamed ones.
     QStringList adopt(QSOStore &store);
 
+    // Gives contacts that adopt() renamed back their plain numbers (`adopted`: network id ->
+    // the id it had), and drops their queued messages: for a position that finds its name in
+    // use by another program, whose contacts have the same network ids. A contact changed
+    // since, or whose old id is taken meanwhile, keeps its network id. Gives the ids changed,
+    // each network id followed by the old id it got back.
+    QStringList unadopt(QSOStore &store, const QHash<QString, QString> &adopted);
+
     // Puts what the queue holds back into `store`: the state file is written before the log
     // files, so after a crash between the two the queue may be ahead of the log, and this
     // position would show an older text than the one it sends. Gives the ids changed.

@@ -471,9 +471,19 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
     if (!restored.isEmpty())
         qInfo().noquote() << "Station network:" << restored.size()
                           << "changes of this position waiting for the broker were not yet in the log files";
+    QStringList plain;
+    for (const QSOrecord &r : m_store.records()) {
+        if (!splitNetworkId(r.value(QsoField::Id)))
+            plain << r.value(QsoField::Id);
+    }
     const QStringList adopted = m_ledger.adopt(m_store);
-    for (const QString &id : adopted)
-        m_ledger.localAdd(m_store.value(id));
+    m_adopted.clear();
+    for (int i = 0; i < adopted.size(); ++i) {
+        m_ledger.localAdd(m_store.value(adopted.at(i)));
+        // adopt() renames the plain ids in the store's order.
+        if (i < plain.size())
+            m_adopted.insert(adopted.at(i), plain.at(i));
+    }
     if (renamed)
         *renamed = adopted.size() + restored.size();
 
@@ -734,7 +744,7 @@ void Node::onReceived(const QVector<Incoming> &batch)
             break;
         case Decoded::PositionState:
             if (d.presence.position == m_presence.position) {
-                left = ownNameElsewhere(d.presence);
+                left = ownNameElsewhere(d.presence, &changed);
                 break;
             }
             // A position coming online hears this one's count and digest at once, also when
@@ -822,7 +832,7 @@ bool Node::authentic(const Incoming &in, QByteArray *payload)
     return false;
 }
 
-bool Node::ownNameElsewhere(const Presence &other)
+bool Node::ownNameElsewhere(const Presence &other, QStringList *changed)
 {
     if (other.instance.isEmpty() || other.instance == m_presence.instance)
         return false;
@@ -838,6 +848,12 @@ bool Node::ownNameElsewhere(const Presence &other)
     const QString name = m_presence.position;
     qWarning().noquote() << "Station network: the position name" << name
                          << "is in use by another program on the broker; this position leaves";
+    // Until the broker's retained messages are in, nothing but the presence goes out: the
+    // contacts this start made this position's get their plain numbers back and become the
+    // position's under the name it takes next. Under this name they would carry the other
+    // program's ids.
+    *changed += m_ledger.unadopt(m_store, m_adopted);
+    m_adopted.clear();
     stop();
     m_nameInUse = name;
     m_suggestedName = uniquePositionName(name);
@@ -851,6 +867,7 @@ void Node::onSynced(int connection, bool checked)
         return;
     m_synced = true;
     m_checked = checked;
+    m_adopted.clear(); // offered below: the name is this position's
     // All the broker held is in: what this position made last is offered again, and so is
     // every contact the broker did not hold (a broker that lost its retained messages gets
     // them back from any position), and the queue follows, less what a newer revision from

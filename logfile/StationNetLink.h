@@ -233,7 +233,7 @@ private:
     void onAcknowledged(const QVector<StationNet::Incoming> &batch);
     void onSynced(int connection, bool checked);
     void presenceSoon();
-    bool ownNameElsewhere(const Presence &other);
+    bool ownNameElsewhere(const Presence &other, QStringList *changed);
     bool authentic(const Incoming &in, QByteArray *payload);
     QString syncText() const;
     void onState(int state, const QString &text);
@@ -275,6 +275,9 @@ private:
     bool m_collecting = false;
     QSet<QString> m_heldByBroker;
     QSet<QString> m_otherSecret;
+    // The contacts this start renamed from plain numbers (network id -> plain id), until the
+    // broker's retained messages are in and the name is known to be this position's alone.
+    QHash<QString, QString> m_adopted;
     QString m_nameInUse;     // set when this position gave way to another under its name
     QString m_suggestedName; // ... and a name it could take instead
     bool m_synced = false;  // the broker's retained messages of this connection are in

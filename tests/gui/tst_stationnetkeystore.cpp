@@ -5,8 +5,10 @@
 #include "gui/GuiTestSupport.h"
 #include "peers/KeyStore.h"
 #include "peers/MosquittoBroker.h"
+#include "peers/StationPosition.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +85,33 @@ class TestStationNetKeyStore : public QObject
         return !file.open(QIODevice::ReadOnly) || file.readAll().contains(text);
     }
 
+    // The files under `root` that hold `text`.
+    static QStringList filesHolding(const QString &root, const QByteArray &text)
+    {
+        QStringList out;
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text))
+                out << f.fileName();
+        }
+        return out;
+    }
+    // The settings dialog opened from the menu, handed to `act`, which closes it.
+    static void withSettingsDialog(BrisolvaneZEFA *w, std::function<void(Dialog_StationNet *)> act)
+    {
+        GuiTest::onNextModal([act](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_StationNet *>(modal);
+            QVERIFY(d);
+            act(d);
+        });
+        w->actionStationNetSettings->trigger();
+    }
+    static QString noSecretWarning()
+    {
+        return QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern.");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -120,6 +149,97 @@ private slots:
         w->actionStationNetConnect->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
                                   15000);
+        GuiTest::quitWindow(w.get());
+    }
+
+    // The station's secret typed into the settings is kept in the key store and in no file,
+    // shown again when the dialog opens, read and used at the next start, and taken out of the
+    // key store when the operator empties the field.
+    void sharedSecretIsKeptInTheKeyStore()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        GuiTest::Environment env;
+        std::unique_ptr<BrisolvaneZEFA> w = startWindow();
+        QVERIFY(w);
+        const QString secret = QStringLiteral("Funk stille 42");
+        withSettingsDialog(w.get(), [&](Dialog_StationNet *d) {
+            d->url->setText(broker.url());
+            d->position->setText("A");
+            QCOMPARE(d->secretWarning->text(), noSecretWarning());
+            d->secret->setFocus();
+            QTest::keyClicks(d->secret, secret);
+            QCOMPARE(d->secretWarning->text(), QString());
+            d->accept();
+        });
+        const QString key = QStringLiteral("StationNet/secret@%1").arg(broker.url());
+        QKeychain::Error error = QKeychain::OtherError;
+        QTRY_COMPARE(stored(key, &error), secret);
+        QCOMPARE(error, QKeychain::NoError);
+        QCOMPARE(filesHolding(env.root.path(), secret.toUtf8()), QStringList());
+        withSettingsDialog(w.get(), [&](Dialog_StationNet *d) {
+            QCOMPARE(d->secret->text(), secret);
+            QCOMPARE(d->secret->echoMode(), QLineEdit::Password);
+            QCOMPARE(d->secretWarning->text(), QString());
+            d->reject();
+        });
+        GuiTest::quitWindow(w.get());
+        w.reset();
+
+        // A new start: the dialog knows a secret is stored without reading it; the network reads
+        // it and signs with it, so a position with the same secret is heard.
+        w = startWindow();
+        QVERIFY(w);
+        withSettingsDialog(w.get(), [](Dialog_StationNet *d) {
+            QCOMPARE(d->secret->text(), QString());
+            QCOMPARE(d->secret->placeholderText(), QStringLiteral("im Schlüsselspeicher"));
+            QCOMPARE(d->secretWarning->text(), QString());
+            d->reject();
+        });
+        StationNet::LinkSettings same;
+        same.secret = secret.toUtf8();
+        StationPosition b("B");
+        b.time.clear();
+        b.exchange = "LI";
+        const StationNet::Scope scope{w->configText(ConfigKey::Stationcall), w->configText(ConfigKey::Contestdate),
+                                      w->contest.contestfilename.section('.', 0, 0)};
+        QVERIFY(b.start(broker.url(), scope, same));
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"),
+                                  15000);
+        const QString id = b.log("OE5BBB");
+        QTRY_VERIFY(w->QSOdict.contains(id));
+        QCOMPARE(w->stationNet->dropped() + b.node.dropped(), 0);
+        withSettingsDialog(w.get(), [&](Dialog_StationNet *d) {
+            QCOMPARE(d->secret->text(), secret);
+            d->reject();
+        });
+        b.node.stop(true);
+        GuiTest::quitWindow(w.get());
+        w.reset();
+
+        // Emptied by the operator after a start, before it was read: gone from the key store,
+        // and the network runs without one and says what that means.
+        w = startWindow();
+        QVERIFY(w);
+        withSettingsDialog(w.get(), [](Dialog_StationNet *d) {
+            d->secret->setFocus();
+            QTest::keyClick(d->secret, Qt::Key_X);
+            QTest::keyClick(d->secret, Qt::Key_Backspace);
+            QCOMPARE(d->secretWarning->text(), noSecretWarning());
+            d->accept();
+        });
+        auto forgotten = [&] {
+            QKeychain::Error e = QKeychain::NoError;
+            stored(key, &e);
+            return e == QKeychain::EntryNotFound;
+        };
+        QTRY_VERIFY(forgotten());
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
+                                  15000);
+        auto *label = w->findChild<QLabel *>("label_stationnet");
+        QVERIFY(label->toolTip().split('\n').contains(noSecretWarning()));
         GuiTest::quitWindow(w.get());
     }
 

@@ -44,6 +44,24 @@ class TestStationNetWindow : public QObject
         QTest::keyClick(u().lineEdit_districtdirect, Qt::Key_Return);
     }
     QLabel *indicator() { return w->findChild<QLabel *>("label_stationnet"); }
+    QStringList tooltipLines()
+    {
+        QLabel *label = indicator();
+        return label ? label->toolTip().split('\n') : QStringList();
+    }
+    // The station's secret typed into the settings dialog, as the operator does.
+    void typeSecret(const QString &secret)
+    {
+        GuiTest::onNextModal([secret](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_StationNet *>(modal);
+            QVERIFY(d);
+            d->secret->setFocus();
+            QTest::keyClicks(d->secret, secret);
+            d->accept();
+        });
+        w->actionStationNetSettings->trigger();
+        QVERIFY(GuiTest::showActive(w.get())); // the operator is back in the main window
+    }
     // The field is made the first time it has something to show.
     QString indicatorText()
     {
@@ -122,6 +140,12 @@ class TestStationNetWindow : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        // The key store answers from nowhere: nothing a test types reaches the desktop's own.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=/nonexistent/zefa-test-bus"));
+    }
+
     void cleanup()
     {
         if (w)
@@ -143,6 +167,12 @@ private slots:
             d->password->setText("geheim");
             d->position->setText("PC 80");
             d->autoConnect->setChecked(true);
+            // Without a secret the dialog says what that means, and no longer once one is typed.
+            QCOMPARE(d->secretWarning->text(),
+                     QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern."));
+            d->secret->setFocus();
+            QTest::keyClicks(d->secret, "Funkstille 42");
+            QCOMPARE(d->secretWarning->text(), QString());
             d->accept();
         });
         w->actionStationNetSettings->trigger();
@@ -154,7 +184,9 @@ private slots:
         s.sync();
         QFile file(s.fileName());
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(!file.readAll().contains("geheim"));
+        const QByteArray settingsFile = file.readAll();
+        QVERIFY(!settingsFile.contains("geheim"));
+        QVERIFY(!settingsFile.contains("Funkstille"));
         QVERIFY(QDir(env->workdir).entryList({"stationnet*"}).isEmpty());
         QVERIFY(!w->stationNetOn());
     }
@@ -183,6 +215,9 @@ private slots:
         w->actionStationNetConnect->trigger();
         QVERIFY(w->stationNetOn());
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        // Without the station's secret the tooltip says what that means.
+        QVERIFY2(tooltipLines().contains(QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern.")),
+                 qPrintable(indicator()->toolTip()));
         QCOMPARE(w->QSOdict.ids(), QStringList{"0@A"});
         QVERIFY(!u().treeWidget->isColumnHidden(QsoField::Id)); // the list shows the position
         QVERIFY(u().treeWidget->columnWidth(QsoField::Id)
@@ -319,6 +354,116 @@ private slots:
         QCOMPARE(queuedOnDisk(first), 1);
         c.node.stop(true);
         b.node.stop(true);
+    }
+
+    // The secret typed into the settings signs what this position sends and decides what it
+    // takes in: a position with the same secret exchanges contacts with the window; one with
+    // another secret is dropped, counted and named as such in the status tooltip.
+    void sharedSecretDecidesWhoIsHeard()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        start();
+        configure(broker.url());
+        typeSecret("Funkstille 42");
+        StationNet::LinkSettings same, other;
+        same.secret = "Funkstille 42";
+        other.secret = "Funkstille 43";
+        Peer b("B"), c("C");
+        QVERIFY(b.start(broker.url(), scope(), same));
+        QVERIFY(c.start(broker.url(), scope(), other));
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
+        QTRY_VERIFY2(tooltipLines().contains(
+                         QStringLiteral("Platz C: anderes Stationsgeheimnis, seine Nachrichten werden verworfen")),
+                     qPrintable(indicator()->toolTip()));
+        QVERIFY(!tooltipLines().contains(QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern.")));
+
+        typeContact("OE3AAA", "WI");
+        QTRY_COMPARE(calls(b.store), QStringList{"OE3AAA"});
+        const int before = w->stationNet->dropped();
+        c.log("OE5CCC");
+        QTRY_COMPARE(c.node.waiting(), 0); // at the broker, and so ahead of B's next in the window's queue
+        b.log("OE5BBB");
+        QTRY_COMPARE(calls(w->QSOdict), QStringList({"OE3AAA", "OE5BBB"}));
+        QVERIFY(w->stationNet->dropped() > before);
+        // The latest message dropped is one of C's, and the count is the window's.
+        const QRegularExpression droppedLine(
+            QStringLiteral("^(\\d+) Nachrichten verworfen, zuletzt: Nachricht auf \\S+ mit falscher Signatur$"));
+        QTRY_COMPARE(droppedLine.match(tooltipLines().constLast()).captured(1).toInt(), w->stationNet->dropped());
+        QCOMPARE(calls(c.store), QStringList{"OE5CCC"}); // nor did C take the window's
+        b.node.stop(true);
+        c.node.stop(true);
+    }
+
+    // A second program already on the broker under this position's name: the window gives way,
+    // says so in its status field and in the settings with a free name to take, and leaves the
+    // other connected and seen as that position. Under the name offered it joins, and what
+    // both logged before ends at every position.
+    void positionNameInUseGivesWay()
+    {
+        MosquittoBroker broker;
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        start();
+        configure(broker.url()); // position "A"
+        typeContact("OE3OLD", "WI");
+        typeContact("OE3OLE", "WI");
+        QTRY_COMPARE(w->QSOdict.size(), 2);
+        QVector<int> twinStates;
+        Peer twin("A"), c("C");
+        QVERIFY(twin.start(broker.url(), scope()));
+        QTRY_VERIFY(twin.node.linkState() == StationNet::Link::Connected && twin.node.synced());
+        const QString first = twin.log("OE5AAA");
+        QTRY_COMPARE(twin.node.waiting(), 0);
+        connect(&twin.node, &StationNet::Node::statusChanged, &twin.node,
+                [&] { twinStates << twin.node.linkState(); });
+
+        w->actionStationNetConnect->trigger();
+        QTRY_VERIFY(!w->stationNet->nameInUse().isEmpty());
+        const QString suggestion = w->stationNet->suggestedName();
+        QVERIFY2(QRegularExpression("^A-[0-9a-f]{4}$").match(suggestion).hasMatch(), qPrintable(suggestion));
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: der Platzname „A“ ist schon an einem anderen "
+                                                     "Platz in Betrieb – bitte einen anderen wählen, etwa „%1“")
+                                          .arg(suggestion));
+        QCOMPARE(indicator()->styleSheet(), QStringLiteral("QLabel{background : orange;}"));
+        QVERIFY(!w->stationNetOn());
+        QVERIFY(w->actionStationNetConnect->isEnabled());
+        QVERIFY(!w->actionStationNetDisconnect->isEnabled());
+
+        // The other goes on as "A": what it logs reaches a position joining now, which sees it
+        // online; it never lost its connection.
+        const QString id = twin.log("OE5AAB");
+        QTRY_COMPARE(twin.node.waiting(), 0);
+        QVERIFY(c.start(broker.url(), scope()));
+        QTRY_VERIFY(c.store.contains(first) && c.store.contains(id));
+        QTRY_VERIFY(c.node.positions().value("A").online);
+        QVERIFY(twin.node.nameInUse().isEmpty());
+        QVERIFY(!twinStates.isEmpty());
+        for (int state : qAsConst(twinStates))
+            QCOMPARE(state, int(StationNet::Link::Connected));
+
+        // The settings say it as well and offer the free name; taken, the window joins.
+        GuiTest::onNextModal([suggestion](QWidget *modal) {
+            auto *d = qobject_cast<Dialog_StationNet *>(modal);
+            QVERIFY(d);
+            QVERIFY(d->nameInUse->isVisible());
+            QCOMPARE(d->nameInUse->text(), QStringLiteral("Der Platzname „A“ ist schon an einem anderen Platz in "
+                                                          "Betrieb; vorgeschlagen: „%1“.")
+                                               .arg(suggestion));
+            QCOMPARE(d->position->text(), suggestion);
+            d->accept();
+        });
+        w->actionStationNetSettings->trigger();
+        w->actionStationNetConnect->trigger();
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 3 Plätze · alles abgeglichen"));
+        QCOMPARE(w->stationNet->ledger().position(), suggestion);
+        const QStringList all{"OE3OLD", "OE3OLE", "OE5AAA", "OE5AAB"};
+        QTRY_COMPARE(calls(w->QSOdict), all);
+        QTRY_COMPARE(calls(twin.store), all);
+        QTRY_COMPARE(calls(c.store), all);
+        QCOMPARE(twin.node.dropped() + c.node.dropped() + w->stationNet->dropped(), 0);
+        twin.node.stop(true);
+        c.node.stop(true);
     }
 
     // An edit and a delete made while the network is off, before and after a restart of the

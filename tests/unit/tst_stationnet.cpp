@@ -351,6 +351,32 @@ private slots:
                  QStringLiteral("stationnet_OE1XYZ%2FP_2025-05-01_ZEFA.json"));
     }
 
+    // A position that gives its name up hands back the plain numbers it adopted under it,
+    // queue included; a contact edited since, or whose plain id came back meanwhile, stays.
+    void unadoptionGivesPlainNumbersBack()
+    {
+        QSOStore s;
+        for (const char *id : {"0", "1", "2", "3", "5@B"})
+            s.insert(id, rec(id));
+        Ledger a(kScope, "A");
+        const QStringList adopted = a.adopt(s);
+        QCOMPARE(adopted, QStringList({"0@A", "1@A", "2@A", "3@A"}));
+        for (const QString &id : adopted)
+            a.localAdd(s.value(id));
+        a.localEdit(rec("1@A", "OE3EDI"));
+        s.insert("1@A", rec("1@A", "OE3EDI"));
+        s.insert("3", rec("3", "OE3NEW"));
+        const QStringList changed =
+            a.unadopt(s, {{"0@A", "0"}, {"1@A", "1"}, {"2@A", "2"}, {"3@A", "3"}, {"9@A", "9"}});
+        QCOMPARE(changed, QStringList({"0@A", "0", "2@A", "2"}));
+        QCOMPARE(s.ids(), QStringList({"0", "1@A", "2", "3@A", "5@B", "3"}));
+        QCOMPARE(s.value("0").at(QsoField::Id), QStringLiteral("0"));
+        QStringList queued;
+        for (const Ledger::Pending &p : a.pending())
+            queued << p.topic;
+        QCOMPARE(queued, QStringList({kScope.qsoTopic("3@A"), kScope.qsoTopic("1@A")}));
+    }
+
     void queueKeepsTheNewestPerTopicUntilAcknowledged()
     {
         Ledger a(kScope, "A");
