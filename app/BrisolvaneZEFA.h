@@ -486,7 +486,10 @@ public:
     // of the log files when it holds something new they cannot replace.
     void stationNetWriteStateFirst();
     QString stationNetPositionName();
-    void stationNetStoreSecret(const QString &url, const Dialog_StationNet &dialog);
+    // The secret as the dialog left it, kept under the broker address `url` (moved there from
+    // `oldUrl` when only the address changed).
+    void stationNetStoreSecret(const QString &oldUrl, const QString &url, const Dialog_StationNet &dialog);
+    void stationNetWriteSecret(const QString &url, const QString &secret);
     // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
     void stationNetApplyRemote(const QStringList &ids);
     void showStationNetState();

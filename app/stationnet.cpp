@@ -114,6 +114,7 @@ void BrisolvaneZEFA::menu_stationnet_settings()
                      ZefaSettings::value(settings, SettingsKey::StationNet_SecretStored, 0).toInt() == 1);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    const QString oldUrl = ZefaSettings::value(settings, SettingsKey::StationNet_URL).toString();
     const QString url = dialog.url->text().trimmed();
     const QString user = dialog.user->text().trimmed();
     ZefaSettings::setValue(settings, SettingsKey::StationNet_URL, url);
@@ -123,7 +124,7 @@ void BrisolvaneZEFA::menu_stationnet_settings()
                            StationNet::cleanPositionName(dialog.position->text()));
     ZefaSettings::setValue(settings, SettingsKey::StationNet_AutoEnable, dialog.autoConnect->isChecked() ? 1 : 0);
     settings.sync();
-    stationNetStoreSecret(url, dialog);
+    stationNetStoreSecret(oldUrl, url, dialog);
 
     const QString password = dialog.password->text();
     if (user.isEmpty() || password.isEmpty())
@@ -147,11 +148,35 @@ void BrisolvaneZEFA::menu_stationnet_settings()
     job->start();
 }
 
-void BrisolvaneZEFA::stationNetStoreSecret(const QString &url, const Dialog_StationNet &dialog)
+void BrisolvaneZEFA::stationNetStoreSecret(const QString &oldUrl, const QString &url, const Dialog_StationNet &dialog)
 {
-    if (!dialog.secretChanged())
+    const bool stored = ZefaSettings::value(settings, SettingsKey::StationNet_SecretStored, 0).toInt() == 1;
+    if (!dialog.secretChanged() && (!stored || url == oldUrl))
         return;
-    const QString secret = dialog.secret->text();
+    if (!dialog.secretChanged() && !stationNetSecretRead) {
+        // Another broker address, the secret untouched and not read yet: it goes with the
+        // address, so it is read from the old one first.
+        auto *read = new QKeychain::ReadPasswordJob(kKeychainService, keychainJobOwner());
+        read->setAutoDelete(true);
+        read->setKey(secretKey(oldUrl));
+        connect(read, &QKeychain::Job::finished, this, [this, url](QKeychain::Job *done) {
+            if (done->error() != QKeychain::NoError) {
+                qWarning().noquote() << "Station network: the shared secret could not be read for the new broker address:"
+                                     << done->errorString();
+                return;
+            }
+            stationNetSessionSecret = static_cast<QKeychain::ReadPasswordJob *>(done)->textData();
+            stationNetSecretRead = true;
+            stationNetWriteSecret(url, stationNetSessionSecret);
+        });
+        read->start();
+        return;
+    }
+    stationNetWriteSecret(url, dialog.secretChanged() ? dialog.secret->text() : stationNetSessionSecret);
+}
+
+void BrisolvaneZEFA::stationNetWriteSecret(const QString &url, const QString &secret)
+{
     stationNetSessionSecret = secret;
     stationNetSecretRead = true;
     ZefaSettings::setValue(settings, SettingsKey::StationNet_SecretStored, secret.isEmpty() ? 0 : 1);

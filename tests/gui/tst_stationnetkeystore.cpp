@@ -218,6 +218,21 @@ private slots:
         GuiTest::quitWindow(w.get());
         w.reset();
 
+        // Another broker address after a start, the secret untouched and not read yet: the
+        // secret goes with the address.
+        MosquittoBroker second;
+        QVERIFY2(second.start(), qPrintable(second.error()));
+        w = startWindow();
+        QVERIFY(w);
+        withSettingsDialog(w.get(), [&](Dialog_StationNet *d) {
+            d->url->setText(second.url());
+            d->accept();
+        });
+        const QString movedKey = QStringLiteral("StationNet/secret@%1").arg(second.url());
+        QTRY_COMPARE(stored(movedKey, &error), secret);
+        GuiTest::quitWindow(w.get());
+        w.reset();
+
         // Emptied by the operator after a start, before it was read: gone from the key store,
         // and the network runs without one and says what that means.
         w = startWindow();
@@ -231,7 +246,7 @@ private slots:
         });
         auto forgotten = [&] {
             QKeychain::Error e = QKeychain::NoError;
-            stored(key, &e);
+            stored(movedKey, &e);
             return e == QKeychain::EntryNotFound;
         };
         QTRY_VERIFY(forgotten());
