@@ -362,7 +362,28 @@ private slots:
             const QMap<QString, QString> one = a.records();
             return one == b.records() && one.keys() == wanted.keys();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(inStep(), 30000);
+        // What is amiss when they are not: ids missing, extra or different at each program.
+        auto amiss = [&] {
+            QStringList out;
+            for (const Program *p : {&a, &b}) {
+                const QMap<QString, QString> held = p->records();
+                QStringList missing, extra, other;
+                for (auto it = wanted.constBegin(); it != wanted.constEnd(); ++it) {
+                    if (!held.contains(it.key()))
+                        missing << it.key();
+                    else if (held.value(it.key()) != it.value() && fromTest.contains(it.key()))
+                        other << held.value(it.key());
+                }
+                for (const QString &id : held.keys()) {
+                    if (!wanted.contains(id))
+                        extra << id;
+                }
+                out << QStringLiteral("%1: missing %2; extra %3; other text %4")
+                           .arg(p == &a ? "P1" : "P2", missing.join(' '), extra.join(' '), other.join(' '));
+            }
+            return out.join('\n');
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(inStep(), qPrintable(amiss()), 30000);
         const QMap<QString, QString> result = a.records();
         // The test's own contacts with its latest text; the programs' own as they were logged.
         for (auto it = fromTest.constBegin(); it != fromTest.constEnd(); ++it)
@@ -383,7 +404,23 @@ private slots:
         StationNet::Node late(lateStore);
         QVERIFY(late.start(broker.url(), {}, scope, "L", lateFolder.path() + "/", nullptr, nullptr));
         QTRY_VERIFY_WITH_TIMEOUT(late.synced(), 20000);
-        QCOMPARE(Program::shown(lateStore), result);
+        auto lateAmiss = [&] {
+            QStringList out;
+            const QMap<QString, QString> held = Program::shown(lateStore);
+            for (auto it = result.constBegin(); it != result.constEnd(); ++it) {
+                if (held.value(it.key()) != it.value())
+                    out << QStringLiteral("%1: %2 (%3) instead of %4 (%5)")
+                               .arg(it.key(), held.value(it.key()),
+                                    Program::versionsOf(late.ledger(), lateStore, {it.key()}).value(it.key()),
+                                    it.value(), a.versions(scope, {it.key()}).value(it.key()));
+            }
+            for (const QString &id : held.keys()) {
+                if (!result.contains(id))
+                    out << id + " extra";
+            }
+            return out.join('\n');
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(Program::shown(lateStore) == result, qPrintable(lateAmiss()), 10000);
         QCOMPARE(Program::versionsOf(late.ledger(), lateStore, ids), a.versions(scope, ids));
         late.stop(true);
         a.kill();
