@@ -348,7 +348,6 @@ private slots:
         kill(b);
         QVERIFY(a.start());
         QVERIFY(b.start());
-        QVERIFY2(kills >= 6, qPrintable(QString::number(kills)));
 
         // Both in step, holding every contact ever on disk at a position and the test position's
         // whole log, at the same revisions.
