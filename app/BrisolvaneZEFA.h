@@ -223,7 +223,9 @@ public:
     // After a change of the log: serialises it once and writes "autosave.json", the current
     // log file and, after every AutosaveQSOIntervall-th new contact, a copy, side by side and
     // each durably, while `meanwhile` runs; returns when all are on disk (failures reported).
-    enum class LogChange { Appended, Changed };
+    // FromNetwork: changes of other positions, whose revisions the station network's state
+    // file may record only once the log files hold them.
+    enum class LogChange { Appended, Changed, FromNetwork };
     void saveChangedLog(LogChange change, const std::function<void()> &meanwhile);
     NativeLog::SerialisedLog serialisedLog; // the log's file texts, extended by appended contacts
 
@@ -484,7 +486,7 @@ public:
     void stationNetEnsureNode();
     // With the network on, or changes waiting for it: the state file joins the durable writes
     // of the log files when it holds something new they cannot replace.
-    void stationNetWriteStateFirst();
+    void stationNetWriteState();
     QString stationNetPositionName();
     // The secret as the dialog left it, kept under the broker address `url` (moved there from
     // `oldUrl` when only the address changed).

@@ -63,9 +63,13 @@ void BrisolvaneZEFA::saveChangedLog(LogChange change, const std::function<void()
         qInfo().noquote() << "Autosaving to " + path;
         jobs.append({path, logFile});
     }
-    // What the broker has not acknowledged is on disk before the log files.
-    stationNetWriteStateFirst();
+    // What the broker has not acknowledged is on disk before the log files; what came from the
+    // network is recorded after them.
+    if (change != LogChange::FromNetwork)
+        stationNetWriteState();
     const QVector<FileSaver::Result> results = FileSaver::writeAllAtomically(jobs, meanwhile);
+    if (change == LogChange::FromNetwork)
+        stationNetWriteState();
     bool allOk = true;
     for (int i = 0; i < jobs.size(); ++i) {
         if (!results.at(i).ok) {

@@ -450,11 +450,17 @@ void BrisolvaneZEFA::stationNetSaveState()
         stationNet->saveState();
 }
 
-void BrisolvaneZEFA::stationNetWriteStateFirst()
+void BrisolvaneZEFA::stationNetWriteState()
 {
-    // The state file goes to disk before the log files that show its changes: a crash between
-    // the two leaves a queue ahead of the log, which the next connect puts back into the log
-    // (the other way round, the log would hold an edit whose revision no file knows).
+    // For a change made here the state file goes to disk before the log files that show it: a
+    // crash between the two leaves a queue ahead of the log, which the next connect puts back
+    // into the log (the other way round, the log would hold an edit whose revision no file
+    // knows). For a change from another position it goes after them: nothing of it waits in
+    // the queue, and a state file ahead would claim a revision whose contact the log lacks or
+    // holds with an older text; the same revision heard again would then be taken for a
+    // clash and dropped, and that position would keep the old text or no contact for good.
+    // Behind the log, the revision is merely older than the text: the broker's newer one is
+    // taken at the next connect, and a position that knows it answers an older one with it.
     if (!stationNetBookOpen() || !stationNet->stateChanged())
         return;
     const FileSaver::Job job = stationNet->stateFileJob();
@@ -467,7 +473,7 @@ void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &ids)
 {
     // The same path as a change made here: dupe flags, the files, the list, the evaluation.
     QSO_Update_DUPE_state();
-    saveChangedLog(LogChange::Changed, [this, &ids] {
+    saveChangedLog(LogChange::FromNetwork, [this, &ids] {
         if (ids.size() == 1)
             refreshListAfterChange(ids.constFirst());
         else

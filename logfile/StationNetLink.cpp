@@ -778,10 +778,14 @@ void Node::onReceived(const QVector<Incoming> &batch)
                 status = true;
                 break;
             case Ledger::Outcome::Stale: {
-                // The broker holds an older revision than this position knows: what this
-                // position made itself is sent again, so a late joiner gets the newest.
+                // The broker holds an older revision than this position knows: the newest is
+                // sent again, so a late joiner gets it. Not only by the position that made it:
+                // that one may be gone for good (two positions offering a contact to a broker
+                // that lost its store, the one with an older revision last, leave the older
+                // one there). Every position that knows better answers; the same revision from
+                // several is the same to all.
                 const Version known = m_ledger.version(m_store, d.change.id);
-                if (known.position == m_presence.position && m_link) {
+                if (m_link) {
                     Change mine;
                     mine.id = d.change.id;
                     mine.revision = known.revision;

@@ -516,6 +516,33 @@ private slots:
         QCOMPARE(a.node.dropped() + b.node.dropped() + c.node.dropped(), 0);
     }
 
+    // An older revision that reaches the broker after the position that made the newer one has
+    // left for good (a position back from a broker without its store offers what it has) is
+    // answered by any position that knows the newer one: a late joiner gets the newest.
+    void olderRevisionAtTheBrokerIsAnsweredByAnyPositionThatKnowsBetter()
+    {
+        MosquittoBroker broker;
+        Position a("A"), t("T");
+        startBoth(broker, a, t);
+        if (QTest::currentTestFailed())
+            return;
+        const QString id = t.log("OE5AAA");
+        t.edit(id, "OE5AAX"); // revision 2
+        QTRY_VERIFY(a.store.value(id).value(QsoField::Callsign) == "OE5AAX" && t.node.waiting() == 0);
+        t.node.stop(true);
+
+        Link raw;
+        startRaw(raw, broker.url());
+        if (QTest::currentTestFailed())
+            return;
+        raw.publish(kScope.qsoTopic(id), contactMessage(id, 1, "T"));
+        Position c("C");
+        QVERIFY(c.start(broker.url()));
+        QTRY_COMPARE(c.log(), a.log());
+        QCOMPARE(c.store.value(id).value(QsoField::Callsign), QStringLiteral("OE5AAX"));
+        QCOMPARE(a.node.dropped() + c.node.dropped(), 0);
+    }
+
     // A broker that queues few messages per client drops most of the retained contacts a
     // late joiner is owed: it must say so from the count the others announce, never "alles
     // abgeglichen". With the whole log in, it says that.

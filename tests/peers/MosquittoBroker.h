@@ -1,10 +1,12 @@
 #pragma once
 // A throw-away mosquitto broker for tests: its own configuration in a temporary folder, one
-// listener on 127.0.0.1 and a free port, no persistence. Optionally a password file (made with
-// mosquitto_passwd) and TLS with a certificate authority and server certificate made here with
-// openssl. Stopped when the object goes.
+// listener on 127.0.0.1 and a free port, no persistence unless asked for. Optionally a password
+// file (made with mosquitto_passwd) and TLS with a certificate authority and server certificate
+// made here with openssl. Started again on the same port after stop() or kill(). Stopped when
+// the object goes.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include "peers/PeerProcess.h"
 #include <QProcess>
 #include <QTcpServer>
@@ -24,6 +26,9 @@ public:
         // Messages queued per client beyond those in flight; 0: no limit (what a station's
         // broker should have), mosquitto's own default is 1000.
         int maxQueued = 0;
+        // Keeps retained messages in a store file in its folder, written when the broker ends
+        // with stop(); wipeStore() removes it, so the next start is a broker without a past.
+        bool persistence = false;
     };
 
     MosquittoBroker() = default;
@@ -74,6 +79,9 @@ public:
         return false;
     }
 
+    QString storeFile() const { return m_dir.filePath("mosquitto.db"); }
+    bool wipeStore() { return !QFile::exists(storeFile()) || QFile::remove(storeFile()); }
+
     void kill()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -121,7 +129,11 @@ private:
         QString conf;
         QTextStream out(&conf);
         out << "listener " << m_port << " 127.0.0.1\n"
-            << "persistence false\n"
+            << "persistence " << (m_options.persistence ? "true" : "false") << "\n";
+        if (m_options.persistence)
+            out << "persistence_location " << m_dir.path() << "/\n"
+                << "persistence_file mosquitto.db\n";
+        out
             // A position joining late gets the whole log at once: one retained message per
             // contact, more than the default queue of 1000 messages per client holds.
             << "max_queued_messages " << m_options.maxQueued << "\n"
