@@ -10,6 +10,9 @@
 #include <QRegularExpression>
 
 #include <httplib.h>
+#include <cstring>
+#include <cerrno>
+#include <sys/socket.h>
 
 namespace {
 const char *htmlType = "text/html; charset=utf-8";
@@ -58,6 +61,13 @@ void UploadServer::routes()
     });
     http.set_read_timeout(30, 0);
     http.set_write_timeout(30, 0);
+    // Each connection has a worker thread of its own for as long as it is open. An open
+    // connection kept for a next request would hold its worker while the board's viewers wait
+    // five seconds between polls, and a thousand viewers would queue behind a few of them:
+    // every connection ends with its reply, and there are workers for slow uploads beside
+    // the board.
+    http.set_keep_alive_max_count(1);
+    http.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
 
     auto senderOf = [this](const httplib::Request &req) {
         QString sender = fromStd(req.remote_addr);
@@ -151,12 +161,25 @@ void UploadServer::routes()
 bool UploadServer::bind()
 {
     const std::string host = toStd(m_options.host);
+    int listening = -1;
+    m_http->set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = int(sock);
+    });
+    bool ok = false;
     if (m_options.port == 0) {
         m_port = m_http->bind_to_any_port(host);
-        return m_port > 0;
+        ok = m_port > 0;
+    } else {
+        m_port = m_options.port;
+        ok = m_http->bind_to_port(host, m_port);
     }
-    m_port = m_options.port;
-    return m_http->bind_to_port(host, m_port);
+    // The library listens with room for five connections not yet taken: the board's viewers
+    // connecting in a burst would be turned away and wait seconds to try again. Listening once
+    // more on the bound socket gives the queue the system's size.
+    if (ok && listening >= 0 && ::listen(listening, SOMAXCONN) != 0)
+        qWarning().noquote() << "Listening queue left at the library's size:" << std::strerror(errno);
+    return ok;
 }
 
 bool UploadServer::serve() { return m_http->listen_after_bind(); }

@@ -26,6 +26,8 @@ public:
     };
 
     UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options);
+    // Requests served at once (each on its own thread; a slow upload holds one for its time).
+    static constexpr int workerThreads = 32;
     ~UploadServer();
 
     // Binds the address; false when it cannot. Then `port()` is the port bound.

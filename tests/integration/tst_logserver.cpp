@@ -21,6 +21,8 @@
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 namespace {
 QByteArray md5(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex(); }
@@ -437,6 +439,49 @@ private slots:
         }
         QCOMPARE(codes, QList<int>({200, 200, 200, 429}));
         QCOMPARE(server.rows().size(), 3);
+    }
+
+    // Many viewers of the board at once: those that keep their connection open after a reply
+    // hold no worker, and a burst of new ones is not turned away; every one is answered within
+    // a fraction of the five seconds a held connection would make the others wait.
+    void manyViewersAreAnsweredAtOnce()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        const QByteArray request = "GET /board/data.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        std::vector<std::unique_ptr<QTcpSocket>> sockets;
+        auto open = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                sockets.push_back(std::make_unique<QTcpSocket>());
+                sockets.back()->connectToHost(QHostAddress::LocalHost, server.port);
+            }
+        };
+        auto answered = [](QTcpSocket &s) { return s.property("answer").toByteArray().contains("\r\n\r\n"); };
+        auto ask = [&](size_t from, int *count) {
+            *count = 0;
+            for (size_t i = from; i < sockets.size(); ++i) {
+                QTcpSocket &s = *sockets[i];
+                if (s.state() == QAbstractSocket::ConnectedState && !s.property("asked").toBool()) {
+                    s.write(request);
+                    s.setProperty("asked", true);
+                }
+                if (s.bytesAvailable() > 0)
+                    s.setProperty("answer", s.property("answer").toByteArray() + s.readAll());
+                *count += answered(s) ? 1 : 0;
+            }
+        };
+        QElapsedTimer clock;
+        clock.start();
+        // Forty viewers that keep their sockets open after the reply, then two hundred at once.
+        int done = 0;
+        open(40);
+        QTRY_VERIFY_WITH_TIMEOUT((ask(0, &done), done == 40), 10000);
+        open(200);
+        QTRY_VERIFY_WITH_TIMEOUT((ask(40, &done), done == 200), 10000);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        for (const auto &s : sockets)
+            QVERIFY2(s->property("answer").toByteArray().startsWith("HTTP/1.1 200"),
+                     s->property("answer").toByteArray().left(200).constData());
     }
 
     // A score post the board took is on the board again after the server was killed and
