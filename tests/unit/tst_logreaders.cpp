@@ -109,7 +109,7 @@ private slots:
             "2026-10-26 141500|OE6DEF/P|80|SSB|59|59|WI|GU", "2026-10-26 143000|OE8K|40|CW|599|599|WI|KL"};
         for (int i = 0; i < 4; ++i) {
             const ReadQso &q = r.qsos.at(i);
-            QCOMPARE(QStringList({q.time, q.call, q.band, q.mode, q.rstSent, q.rstReceived, q.exchangeSent, q.exchangeReceived})
+            QCOMPARE(QStringList({q.time(), q.call, q.band, q.mode, q.rstSent, q.rstReceived, q.exchangeSent, q.exchangeReceived})
                          .join(QLatin1Char('|')),
                      expected.at(i));
             QCOMPARE(q.ownCall, QStringLiteral("OE1ABC/P"));
@@ -142,7 +142,7 @@ private slots:
             QCOMPARE(r.header.call, QStringLiteral("OE1ABCP"));
             QCOMPARE(r.header.createdBy, QStringLiteral("BrisolvaneZEFA"));
             QCOMPARE(r.qsos.size(), 3);
-            QCOMPARE(r.qsos.at(0).time, QStringLiteral("2027-03-20 060500"));
+            QCOMPARE(r.qsos.at(0).time(), QStringLiteral("2027-03-20 060500"));
             QCOMPARE(r.qsos.at(0).line, 5);
             QCOMPARE(r.qsos.at(1).band, QStringLiteral("80"));
             QCOMPARE(r.qsos.at(1).frequencyHz, 3563400.0);
@@ -218,7 +218,7 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.fatal));
         QCOMPARE(r.qsos.size(), 1);
         const ReadQso &q = r.qsos.first();
-        QCOMPARE(QStringList({q.call, q.time, q.band, q.mode, q.rstReceived, q.exchangeReceived, r.header.call}).join(QLatin1Char('|')),
+        QCOMPARE(QStringList({q.call, q.time(), q.band, q.mode, q.rstReceived, q.exchangeReceived, r.header.call}).join(QLatin1Char('|')),
                  expected);
         QCOMPARE(warningTexts(r), warning.isEmpty() ? QStringList() : QStringList{warning});
     }
@@ -346,7 +346,7 @@ private slots:
                     // one the cut went through (a Cabrillo line cut in its report or exchange).
                     const ReadQso &a = r.qsos.at(i), &b = full.qsos.at(i);
                     QCOMPARE(a.call, b.call);
-                    QCOMPARE(a.time, b.time);
+                    QCOMPARE(a.time(), b.time());
                     if (a.exchangeReceived != b.exchangeReceived || a.rstReceived != b.rstReceived)
                         QCOMPARE(i, r.qsos.size() - 1);
                 }
