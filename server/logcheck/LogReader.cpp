@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <cstdio>
 
 namespace LogCheck {
 
@@ -63,14 +64,15 @@ public:
 
     void warn(int line, const QString &text) { m_out.warnings.append(LogIssue{line, text}); }
 
-    // Every text of a contact repeats in other contacts (a call in the other logs, band, mode,
-    // reports and exchanges in this one): each is held once, a big exercise is held in memory
-    // at once.
+    // Every text of a contact repeats in other contacts: each is held once, a big exercise is
+    // held in memory at once. Own call, band, mode, reports and exchanges repeat within the log
+    // (a small pool of its own, quick to search); the call worked repeats in the other logs.
     void pool(ReadQso &q)
     {
-        for (QString *t : {&q.ownCall, &q.call, &q.band, &q.mode, &q.rstSent, &q.rstReceived, &q.exchangeSent,
-                           &q.exchangeReceived, &q.operatorCall})
-            *t = m_pool->shared(*t);
+        for (QString *t : {&q.ownCall, &q.band, &q.mode, &q.rstSent, &q.rstReceived, &q.exchangeSent, &q.exchangeReceived,
+                           &q.operatorCall})
+            *t = m_logTexts.shared(*t);
+        q.call = m_calls->shared(q.call);
     }
 
     void readCabrillo(const QString &text);
@@ -87,8 +89,8 @@ private:
     ReadResult &m_out;
     QString m_adifContest; // CONTEST_ID of the records
     QString m_adifStation; // STATION_CALLSIGN of the records
-    TextPool m_ownPool;
-    TextPool *m_pool = m_options.texts ? m_options.texts : &m_ownPool;
+    TextPool m_logTexts;
+    TextPool *m_calls = m_options.texts ? m_options.texts : &m_logTexts;
 };
 
 void Reader::cabrilloQso(const QString &line, int lineNo)
@@ -512,9 +514,11 @@ QString ReadQso::time() const
 {
     const qint64 day = minute >= 0 ? minute / 1440 : -((-minute + 1439) / 1440);
     const int ofDay = int(minute - day * 1440);
-    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
-    return QDate::fromJulianDay(day + unixEpochJulianDay).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-           + two(ofDay / 60) + two(ofDay % 60) + two(second);
+    int y = 0, m = 0, d = 0;
+    QDate::fromJulianDay(day + unixEpochJulianDay).getDate(&y, &m, &d);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d%02d%02d", y, m, d, ofDay / 60, ofDay % 60, int(second));
+    return QString::fromLatin1(text, n);
 }
 
 QString TextPool::shared(const QString &text)
