@@ -226,6 +226,8 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
         s.call = it.key();
         s.log = &logs.at(it.value());
         s.checkLog = s.log->header.checkLog();
+        // QVector::resize leaves room to grow; reserve first gives the exact size.
+        s.qsos.reserve(s.log->qsos.size());
         s.qsos.resize(s.log->qsos.size());
         byCall.insert(s.call, res.stations.size());
         byBase[QsoKeys::baseCall(s.call)].append(res.stations.size());
@@ -279,6 +281,7 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
     for (int s = 0; s < S; ++s) {
         const QVector<ReadQso> &qsos = res.stations.at(s).log->qsos;
         QVector<Work> &w = work[s];
+        w.reserve(qsos.size());
         w.resize(qsos.size());
         QStringList keys;
         QSet<QString> keySet;

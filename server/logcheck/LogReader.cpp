@@ -66,13 +66,18 @@ public:
 
     // Every text of a contact repeats in other contacts: each is held once, a big exercise is
     // held in memory at once. Own call, band, mode, reports and exchanges repeat within the log
-    // (a small pool of its own, quick to search); the call worked repeats in the other logs.
+    // and are looked up in a small table of the log's own first; the call worked repeats in
+    // the other logs.
     void pool(ReadQso &q)
     {
         for (QString *t : {&q.ownCall, &q.band, &q.mode, &q.rstSent, &q.rstReceived, &q.exchangeSent, &q.exchangeReceived,
-                           &q.operatorCall})
-            *t = m_logTexts.shared(*t);
-        q.call = m_calls->shared(q.call);
+                           &q.operatorCall}) {
+            auto it = m_logTexts.constFind(*t);
+            if (it == m_logTexts.constEnd())
+                it = m_logTexts.insert(*t, m_texts->shared(*t));
+            *t = *it;
+        }
+        q.call = m_texts->shared(q.call);
     }
 
     void readCabrillo(const QString &text);
@@ -89,8 +94,9 @@ private:
     ReadResult &m_out;
     QString m_adifContest; // CONTEST_ID of the records
     QString m_adifStation; // STATION_CALLSIGN of the records
-    TextPool m_logTexts;
-    TextPool *m_calls = m_options.texts ? m_options.texts : &m_logTexts;
+    QHash<QString, QString> m_logTexts;
+    TextPool m_ownTexts;
+    TextPool *m_texts = m_options.texts ? m_options.texts : &m_ownTexts;
 };
 
 void Reader::cabrilloQso(const QString &line, int lineNo)

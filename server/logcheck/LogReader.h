@@ -42,8 +42,7 @@ struct LogHeader {
 
 // One contact as read. A whole exercise is held in memory at once, so a contact keeps no text
 // of its own that another can share: its time as numbers (time() writes the text), its texts
-// shared with the other contacts of the log that hold the same, its call with the other logs
-// (see TextPool).
+// shared with the other contacts that hold the same (see TextPool).
 struct ReadQso {
     qint64 minute = 0;     // minutes since 1970-01-01 00:00 UTC
     double frequencyHz = 0; // 0 when the log names none
@@ -85,8 +84,8 @@ struct ReadOptions {
     QString contest;
     // The call the upload was sent under; used when the log names none.
     QString call;
-    // Where the calls worked are shared with the other logs of the exercise; null: within this
-    // log only.
+    // Where the contacts' texts are shared with the other logs of the exercise; null: within
+    // this log only.
     TextPool *texts = nullptr;
 };
 

@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(warningTexts(r), warning.isEmpty() ? QStringList() : QStringList{warning});
     }
 
-    // The logs of one exercise read with one pool hold each call once: a call worked by two
+    // The logs of one exercise read with one pool hold each text once: a call worked by two
     // stations is one text in memory, not one per contact.
     void exerciseSharesTexts()
     {
@@ -245,6 +245,7 @@ private slots:
         for (int i = 0; i < a.qsos.size(); ++i) {
             QCOMPARE(b.qsos.at(i).call, a.qsos.at(i).call);
             QCOMPARE(b.qsos.at(i).call.constData(), a.qsos.at(i).call.constData());
+            QCOMPARE(b.qsos.at(i).exchangeReceived.constData(), a.qsos.at(i).exchangeReceived.constData());
         }
         QCOMPARE(a.qsos.at(1).ownCall.constData(), a.qsos.at(0).ownCall.constData());
         // Without a pool the texts are shared within the log only.
