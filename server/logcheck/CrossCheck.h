@@ -71,7 +71,7 @@ enum class QsoStatus : quint8 {
 // The German text of a status ("bestätigt", ...).
 QString statusText(QsoStatus status);
 
-// One per contact of the exercise: members ordered so that none needs padding.
+// One per contact of the exercise: members ordered so that little room goes to padding.
 struct CheckedQso {
     QString correctCall;     // BustedCall: the call the other logs show
     QString correctExchange; // BustedExchange: what the other station sent
