@@ -218,6 +218,7 @@ int check(const QString &dir, const QString &reports)
     QVector<ReadResult> logs;
     logs.reserve(files.size());
     qint64 bytes = 0, qsos = 0, warnings = 0;
+    TextPool texts;
     for (const QString &name : files) {
         QFile f(QDir(dir).filePath(name));
         if (!f.open(QIODevice::ReadOnly))
@@ -226,6 +227,7 @@ int check(const QString &dir, const QString &reports)
         bytes += content.size();
         ReadOptions options;
         options.contest = contest->name();
+        options.texts = &texts;
         logs.append(readLog(content, catalog, options));
         qsos += logs.last().qsos.size();
         warnings += logs.last().warnings.size();

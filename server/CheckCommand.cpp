@@ -21,6 +21,7 @@ Outcome run(LogStore &store, const LogCheck::ContestCatalog &catalog, const QStr
         return out;
     }
     QVector<LogCheck::ReadResult> logs;
+    LogCheck::TextPool texts; // calls repeat from log to log
     for (const UploadRow &row : store.currentLogs(info->name())) {
         QFile file(store.filePath(row.id));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -30,6 +31,7 @@ Outcome run(LogStore &store, const LogCheck::ContestCatalog &catalog, const QStr
         LogCheck::ReadOptions options;
         options.contest = info->name();
         options.call = row.call;
+        options.texts = &texts;
         logs << LogCheck::readLog(file.readAll(), catalog, options);
     }
     out.folder = resultsFolder(dataDir, info->name());

@@ -60,14 +60,15 @@ int lowerMedian(std::vector<int> values)
     return *mid;
 }
 
-// Per contact of a station, what the check needs beside the read contact.
+// Per contact of a station, what the check needs beside the read contact (its minute as
+// logged is the read contact's); eight bytes, one for every contact of the exercise.
 struct Work {
-    int target = -1;   // station index, or stations + id of a call without a log; -1 invalid
-    int bandMode = 0;  // interned band + matching mode
-    qint64 raw = 0;    // minute as logged
-    bool invalid = false;
-    bool outOfTime = false;
-    bool dupe = false;
+    int target = -1;       // station index, or stations + id of a call without a log; -1 invalid
+    quint16 bandMode = 0;  // interned band + matching mode (bands and modes of the contest only)
+    bool invalid : 1;
+    bool outOfTime : 1;
+    bool dupe : 1;
+    Work() : invalid(false), outOfTime(false), dupe(false) {}
 };
 
 } // namespace
@@ -225,6 +226,8 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
         s.call = it.key();
         s.log = &logs.at(it.value());
         s.checkLog = s.log->header.checkLog();
+        // QVector::resize leaves room to grow; reserve first gives the exact size.
+        s.qsos.reserve(s.log->qsos.size());
         s.qsos.resize(s.log->qsos.size());
         byCall.insert(s.call, res.stations.size());
         byBase[QsoKeys::baseCall(s.call)].append(res.stations.size());
@@ -278,6 +281,7 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
     for (int s = 0; s < S; ++s) {
         const QVector<ReadQso> &qsos = res.stations.at(s).log->qsos;
         QVector<Work> &w = work[s];
+        w.reserve(qsos.size());
         w.resize(qsos.size());
         QStringList keys;
         QSet<QString> keySet;
@@ -286,7 +290,6 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
         for (int i = 0; i < qsos.size(); ++i) {
             const ReadQso &q = qsos.at(i);
             w[i].dupe = !tally.add(q.record(i + 1), bands);
-            w[i].raw = q.minute;
             w[i].invalid = q.call.isEmpty() || !def.bands.contains(q.band) || !def.modes.contains(q.mode);
             if (w[i].invalid)
                 continue;
@@ -295,7 +298,7 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
             auto b = bandModes.constFind(bm);
             if (b == bandModes.constEnd())
                 b = bandModes.insert(bm, bandModes.size());
-            w[i].bandMode = *b;
+            w[i].bandMode = quint16(*b);
             if (size_t(w[i].target) >= loggerOf.size())
                 loggerOf.resize(size_t(w[i].target) + 1, -1);
             int &logger = loggerOf[size_t(w[i].target)];
@@ -304,13 +307,26 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
     }
     auto key = [](int target, int bandMode) { return (quint64(quint32(target)) << 24) | quint64(bandMode); };
 
-    // The index: contacts by (station logged, band and mode), by time.
+    // The minute a contact was logged at.
+    auto rawOf = [&](int s, int i) { return res.stations.at(s).log->qsos.at(i).minute; };
+
+    // The index: contacts by (station logged, band and mode), by time; every list of the
+    // size it needs.
     std::unordered_map<quint64, std::vector<Entry>> index;
+    {
+        std::unordered_map<quint64, size_t> sizes;
+        for (int s = 0; s < S; ++s)
+            for (const Work &w : work.at(s))
+                if (!w.invalid)
+                    ++sizes[key(w.target, w.bandMode)];
+        for (const auto &size : sizes)
+            index[size.first].reserve(size.second);
+    }
     for (int s = 0; s < S; ++s)
         for (int i = 0; i < work.at(s).size(); ++i) {
             const Work &w = work.at(s).at(i);
             if (!w.invalid)
-                index[key(w.target, w.bandMode)].push_back(Entry{s, i, int(w.raw)});
+                index[key(w.target, w.bandMode)].push_back(Entry{s, i, int(rawOf(s, i))});
         }
     for (auto &list : index)
         std::sort(list.second.begin(), list.second.end(), entryLess);
@@ -324,19 +340,23 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
     // differences, taking the other logs' offsets into account, a few rounds; the typical log
     // keeps offset 0.
     QVector<std::vector<std::pair<int, int>>> pairs(S); // (other station, own minus other minute)
-    for (int s = 0; s < S; ++s)
-        for (const Work &w : work.at(s)) {
+    for (int s = 0; s < S; ++s) {
+        pairs[s].reserve(size_t(work.at(s).size()));
+        for (int i = 0; i < work.at(s).size(); ++i) {
+            const Work &w = work.at(s).at(i);
             if (w.invalid || w.target >= S || w.target == s)
                 continue;
-            const auto range = window(listOf(s, w.bandMode), w.raw - settings.offsetSearchMinutes,
-                                      w.raw + settings.offsetSearchMinutes);
+            const qint64 raw = rawOf(s, i);
+            const auto range = window(listOf(s, w.bandMode), raw - settings.offsetSearchMinutes,
+                                      raw + settings.offsetSearchMinutes);
             const Entry *best = nullptr;
             for (auto e = range.first; e != range.second; ++e)
-                if (e->station == w.target && (!best || qAbs(w.raw - e->t) < qAbs(w.raw - best->t)))
+                if (e->station == w.target && (!best || qAbs(raw - e->t) < qAbs(raw - best->t)))
                     best = &*e;
             if (best)
-                pairs[s].push_back({w.target, int(w.raw - best->t)});
+                pairs[s].push_back({w.target, int(raw - best->t)});
         }
+    }
     QVector<int> offset(S, 0);
     for (int round = 0; round < 6; ++round)
         for (int s = 0; s < S; ++s) {
@@ -368,18 +388,20 @@ CheckResult crossCheck(const QVector<ReadResult> &logs, const ContestInfo &conte
         res.stations[s].clockOffset = offset.at(s);
         res.stations[s].offsetPairs = int(pairs.at(s).size());
     }
+    pairs = {};
 
     // Corrected times; out of contest time by them.
     for (auto &list : index) {
         for (Entry &e : list.second)
-            e.t = int(work.at(e.station).at(e.qso).raw - offset.at(e.station));
+            e.t = int(rawOf(e.station, e.qso) - offset.at(e.station));
         std::sort(list.second.begin(), list.second.end(), entryLess);
     }
     for (int s = 0; s < S; ++s)
         for (int i = 0; i < work.at(s).size(); ++i) {
             Work &w = work[s][i];
-            res.stations[s].qsos[i].correctedMinute = w.raw - offset.at(s);
-            w.outOfTime = !inContestTime(w.raw - offset.at(s));
+            const qint64 corrected = rawOf(s, i) - offset.at(s);
+            res.stations[s].qsos[i].correctedMinute = corrected;
+            w.outOfTime = !inContestTime(corrected);
         }
 
     auto link = [&](int s, int i, int m, int j) {

@@ -54,7 +54,7 @@ struct RulingsReadResult {
 };
 RulingsReadResult readRulings(const QByteArray &json);
 
-enum class QsoStatus {
+enum class QsoStatus : quint8 {
     Confirmed,      // in the other log on band, mode and time, exchange right
     Unverified,     // the other station sent no log; others worked it too
     Unique,         // the call is in no other log
@@ -71,16 +71,17 @@ enum class QsoStatus {
 // The German text of a status ("bestätigt", ...).
 QString statusText(QsoStatus status);
 
+// One per contact of the exercise: members ordered so that little room goes to padding.
 struct CheckedQso {
-    QsoStatus status = QsoStatus::Confirmed;
-    bool counts = true;      // the contact takes part in the checked score
-    int penaltyQsos = 0;     // contacts more it costs
     QString correctCall;     // BustedCall: the call the other logs show
     QString correctExchange; // BustedExchange: what the other station sent
+    QString ruling;          // the ruling that decided it, described
+    qint64 correctedMinute = 0;
     int otherStation = -1;   // the matched contact's station (index in CheckResult::stations)
     int otherQso = -1;       // and its index there
-    qint64 correctedMinute = 0;
-    QString ruling;          // the ruling that decided it, described
+    int penaltyQsos = 0;     // contacts more it costs
+    QsoStatus status = QsoStatus::Confirmed;
+    bool counts = true;      // the contact takes part in the checked score
 };
 
 struct StationResult {

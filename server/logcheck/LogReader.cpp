@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <cstdio>
 
 namespace LogCheck {
 
@@ -28,8 +29,8 @@ bool digitsOnly(const QStringRef &s)
 }
 
 // Minutes since the epoch of a date "YYYYMMDD" or "YYYY-MM-DD" and a time "HHMM" or
-// "HHMMSS"; false when either cannot be read. `stamp` gets "YYYY-MM-DD HHMMSS".
-bool readTime(QString date, const QString &time, qint64 *minute, QString *stamp)
+// "HHMMSS", and the seconds (0 for "HHMM"); false when either cannot be read.
+bool readTime(QString date, const QString &time, qint64 *minute, quint8 *second)
 {
     date.remove(QLatin1Char('-'));
     if (date.size() != 8 || !digitsOnly(QStringRef(&date)))
@@ -42,8 +43,7 @@ bool readTime(QString date, const QString &time, qint64 *minute, QString *stamp)
     if (!d.isValid() || h > 23 || m > 59 || s > 59)
         return false;
     *minute = (d.toJulianDay() - unixEpochJulianDay) * 1440 + h * 60 + m;
-    *stamp = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + time.left(4)
-             + (time.size() == 6 ? time.mid(4, 2) : QStringLiteral("00"));
+    *second = quint8(s);
     return true;
 }
 
@@ -64,22 +64,20 @@ public:
 
     void warn(int line, const QString &text) { m_out.warnings.append(LogIssue{line, text}); }
 
-    // The texts that repeat from contact to contact (own call, band, mode, reports,
-    // exchanges) are kept once per log: a big exercise is held in memory at once.
-    QString pooled(const QString &text)
-    {
-        auto it = m_pool.constFind(text);
-        if (it == m_pool.constEnd())
-            it = m_pool.insert(text, text);
-        return *it;
-    }
+    // Every text of a contact repeats in other contacts: each is held once, a big exercise is
+    // held in memory at once. Own call, band, mode, reports and exchanges repeat within the log
+    // and are looked up in a small table of the log's own first; the call worked repeats in
+    // the other logs.
     void pool(ReadQso &q)
     {
         for (QString *t : {&q.ownCall, &q.band, &q.mode, &q.rstSent, &q.rstReceived, &q.exchangeSent, &q.exchangeReceived,
-                           &q.operatorCall})
-            *t = pooled(*t);
-        q.time.squeeze();
-        q.call.squeeze();
+                           &q.operatorCall}) {
+            auto it = m_logTexts.constFind(*t);
+            if (it == m_logTexts.constEnd())
+                it = m_logTexts.insert(*t, m_texts->shared(*t));
+            *t = *it;
+        }
+        q.call = m_texts->shared(q.call);
     }
 
     void readCabrillo(const QString &text);
@@ -96,7 +94,9 @@ private:
     ReadResult &m_out;
     QString m_adifContest; // CONTEST_ID of the records
     QString m_adifStation; // STATION_CALLSIGN of the records
-    QHash<QString, QString> m_pool;
+    QHash<QString, QString> m_logTexts;
+    TextPool m_ownTexts;
+    TextPool *m_texts = m_options.texts ? m_options.texts : &m_ownTexts;
 };
 
 void Reader::cabrilloQso(const QString &line, int lineNo)
@@ -113,7 +113,7 @@ void Reader::cabrilloQso(const QString &line, int lineNo)
     q.mode = t.at(1).toUpper();
     if (q.mode == QLatin1String("PH"))
         q.mode = QStringLiteral("SSB");
-    if (!readTime(t.at(2), t.at(3), &q.minute, &q.time)) {
+    if (!readTime(t.at(2), t.at(3), &q.minute, &q.second)) {
         warn(lineNo, QStringLiteral("Datum oder Uhrzeit nicht lesbar: ") + t.at(2) + QLatin1Char(' ') + t.at(3));
         return;
     }
@@ -230,7 +230,7 @@ void Reader::adifRecord(const QHash<QString, QString> &f, int lineNo)
     q.line = lineNo;
     q.call = f.value(QStringLiteral("CALL")).trimmed().toUpper();
     if (!readTime(f.value(QStringLiteral("QSO_DATE")).trimmed(), f.value(QStringLiteral("TIME_ON")).trimmed(), &q.minute,
-                  &q.time)) {
+                  &q.second)) {
         warn(lineNo, QStringLiteral("Datum oder Uhrzeit nicht lesbar: ") + f.value(QStringLiteral("QSO_DATE")) + QLatin1Char(' ')
                          + f.value(QStringLiteral("TIME_ON")));
         return;
@@ -408,11 +408,16 @@ bool Reader::chooseContest()
         return true;
     // No name: the one contest whose day and bands fit the contacts.
     QVector<const ContestInfo *> fitting;
+    QStringList days;
+    days.reserve(m_out.qsos.size());
+    for (const ReadQso &q : qAsConst(m_out.qsos))
+        days << q.time().left(10);
     for (const ContestInfo &c : m_catalog.contests()) {
         int onDay = 0;
         bool bandsFit = true;
-        for (const ReadQso &q : qAsConst(m_out.qsos)) {
-            onDay += c.isContestDate(q.time.left(10)) ? 1 : 0;
+        for (int i = 0; i < m_out.qsos.size(); ++i) {
+            const ReadQso &q = m_out.qsos.at(i);
+            onDay += c.isContestDate(days.at(i)) ? 1 : 0;
             bandsFit = bandsFit && c.def.bands.contains(q.band);
         }
         if (bandsFit && !m_out.qsos.isEmpty() && onDay * 2 > m_out.qsos.size())
@@ -446,8 +451,9 @@ void Reader::checkContacts()
             warn(q.line, QStringLiteral("Ungültiger Rapport erhalten „") + q.rstReceived + QStringLiteral("“ in ") + q.mode);
         if (!isValidReport(q.rstSent, q.mode, d.minrst, d.maxrst))
             warn(q.line, QStringLiteral("Ungültiger Rapport gegeben „") + q.rstSent + QStringLiteral("“ in ") + q.mode);
-        if (checkQsoInTimesegment(q.time, d.contesttimes) == QLatin1String("0") || !c.isContestDate(q.time.left(10)))
-            warn(q.line, QStringLiteral("QSO außerhalb der Wettbewerbszeit (") + q.time.left(15) + QStringLiteral(" UTC)"));
+        const QString time = q.time();
+        if (checkQsoInTimesegment(time, d.contesttimes) == QLatin1String("0") || !c.isContestDate(time.left(10)))
+            warn(q.line, QStringLiteral("QSO außerhalb der Wettbewerbszeit (") + time.left(15) + QStringLiteral(" UTC)"));
         if (!q.operatorCall.isEmpty())
             operators.insert(q.operatorCall);
         if (q.mode == QLatin1String("CW"))
@@ -510,9 +516,28 @@ QString LogHeader::categoryMode() const
     return (blank < 0 ? category : category.mid(blank + 1)).toUpper();
 }
 
+QString ReadQso::time() const
+{
+    const qint64 day = minute >= 0 ? minute / 1440 : -((-minute + 1439) / 1440);
+    const int ofDay = int(minute - day * 1440);
+    int y = 0, m = 0, d = 0;
+    QDate::fromJulianDay(day + unixEpochJulianDay).getDate(&y, &m, &d);
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d%02d%02d", y, m, d, ofDay / 60, ofDay % 60, int(second));
+    return QString::fromLatin1(text, n);
+}
+
+QString TextPool::shared(const QString &text)
+{
+    auto it = m_texts.constFind(text);
+    if (it == m_texts.constEnd())
+        it = m_texts.insert(text);
+    return *it;
+}
+
 QSOrecord ReadQso::record(int id) const
 {
-    return {QString::number(id), time, call, band, mode, rstSent, rstReceived, exchangeReceived, QString(), operatorCall,
+    return {QString::number(id), time(), call, band, mode, rstSent, rstReceived, exchangeReceived, QString(), operatorCall,
             QStringLiteral("False"), QString()};
 }
 
@@ -613,6 +638,7 @@ ReadResult readLog(const QByteArray &bytes, const ContestCatalog &catalog, const
         out.fatal = QStringLiteral("Kein Log: weder ein Cabrillo-Log (START-OF-LOG:) noch ADIF");
         return out;
     }
+    out.qsos.squeeze();
     if (out.header.call.isEmpty())
         out.header.call = normalCall(options.call);
     if (out.header.call.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "server/logcheck/ContestCatalog.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -39,21 +40,38 @@ struct LogHeader {
     QString categoryMode() const;
 };
 
+// One contact as read. A whole exercise is held in memory at once, so a contact keeps no text
+// of its own that another can share: its time as numbers (time() writes the text), its texts
+// shared with the other contacts that hold the same (see TextPool).
 struct ReadQso {
-    int line = 0;          // line of the file (1-based) where the contact starts
-    QString time;          // "YYYY-MM-DD HHMMSS" (seconds 00 where the log has none)
     qint64 minute = 0;     // minutes since 1970-01-01 00:00 UTC
+    double frequencyHz = 0; // 0 when the log names none
+    int line = 0;          // line of the file (1-based) where the contact starts
+    quint8 second = 0;     // seconds of the minute (0 where the log has none)
     QString ownCall;
     QString call;          // upper case
     QString band;          // a band name of the band table ("80", "2m", ...), else as read
-    double frequencyHz = 0; // 0 when the log names none
     QString mode;          // "SSB" for the Cabrillo "PH"; upper case
     QString rstSent, rstReceived;
     QString exchangeSent, exchangeReceived; // upper case
     QString operatorCall;
 
+    // "YYYY-MM-DD HHMMSS" (seconds 00 where the log has none).
+    QString time() const;
     // The logger's record of this contact (what the score rules count).
     QSOrecord record(int id) const;
+};
+
+// Equal texts held once: every text handed out shares the one copy kept here. One pool serves
+// the logs of one exercise read one after another (calls repeat from log to log); it is not
+// for several threads at once.
+class TextPool
+{
+public:
+    QString shared(const QString &text);
+
+private:
+    QSet<QString> m_texts;
 };
 
 struct LogIssue {
@@ -66,6 +84,9 @@ struct ReadOptions {
     QString contest;
     // The call the upload was sent under; used when the log names none.
     QString call;
+    // Where the contacts' texts are shared with the other logs of the exercise; null: within
+    // this log only.
+    TextPool *texts = nullptr;
 };
 
 struct ReadResult {

@@ -247,7 +247,7 @@ QString stationReport(const CheckResult &r, int index)
         const ReadQso &q = s.log->qsos.at(i);
         changes << QStringLiteral("Zeile %1  %2  %3  %4 %5  %6 – %7")
                        .arg(q.line)
-                       .arg(q.time.left(15), q.call, q.band, q.mode, q.exchangeReceived, changeText(c));
+                       .arg(q.time().left(15), q.call, q.band, q.mode, q.exchangeReceived, changeText(c));
     }
     if (changes.isEmpty()) {
         L << QStringLiteral("Kein QSO wurde gestrichen oder geändert.");

@@ -109,7 +109,7 @@ private slots:
             "2026-10-26 141500|OE6DEF/P|80|SSB|59|59|WI|GU", "2026-10-26 143000|OE8K|40|CW|599|599|WI|KL"};
         for (int i = 0; i < 4; ++i) {
             const ReadQso &q = r.qsos.at(i);
-            QCOMPARE(QStringList({q.time, q.call, q.band, q.mode, q.rstSent, q.rstReceived, q.exchangeSent, q.exchangeReceived})
+            QCOMPARE(QStringList({q.time(), q.call, q.band, q.mode, q.rstSent, q.rstReceived, q.exchangeSent, q.exchangeReceived})
                          .join(QLatin1Char('|')),
                      expected.at(i));
             QCOMPARE(q.ownCall, QStringLiteral("OE1ABC/P"));
@@ -142,7 +142,7 @@ private slots:
             QCOMPARE(r.header.call, QStringLiteral("OE1ABCP"));
             QCOMPARE(r.header.createdBy, QStringLiteral("BrisolvaneZEFA"));
             QCOMPARE(r.qsos.size(), 3);
-            QCOMPARE(r.qsos.at(0).time, QStringLiteral("2027-03-20 060500"));
+            QCOMPARE(r.qsos.at(0).time(), QStringLiteral("2027-03-20 060500"));
             QCOMPARE(r.qsos.at(0).line, 5);
             QCOMPARE(r.qsos.at(1).band, QStringLiteral("80"));
             QCOMPARE(r.qsos.at(1).frequencyHz, 3563400.0);
@@ -199,6 +199,10 @@ private slots:
                                                                      "<BAND:3>80m <MODE:2>CW ")
                                                               + tail
                                                        << "OE3XYZ|2026-10-26 050500|80|CW|579|AM|OE7UPL" << "";
+        QTest::newRow("a time before 1970, seconds kept")
+            << QByteArray("<CALL:6>OE3XYZ <QSO_DATE:8>19691231 <TIME_ON:6>235959 <BAND:3>80m <MODE:2>CW ") + tail
+            << "OE3XYZ|1969-12-31 235959|80|CW|579|AM|OE7UPL"
+            << QStringLiteral("1: QSO außerhalb der Wettbewerbszeit (1969-12-31 2359 UTC)");
         QTest::newRow("last record without end tag")
             << QByteArray("<CALL:6>OE3XYZ <QSO_DATE:8>20261026 <TIME_ON:4>0505 <BAND:3>80m <MODE:2>CW <RST_SENT:3>599 "
                           "<RST_RCVD:3>579 <SRX_STRING:2>AM\n")
@@ -218,9 +222,37 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.fatal));
         QCOMPARE(r.qsos.size(), 1);
         const ReadQso &q = r.qsos.first();
-        QCOMPARE(QStringList({q.call, q.time, q.band, q.mode, q.rstReceived, q.exchangeReceived, r.header.call}).join(QLatin1Char('|')),
+        QCOMPARE(QStringList({q.call, q.time(), q.band, q.mode, q.rstReceived, q.exchangeReceived, r.header.call}).join(QLatin1Char('|')),
                  expected);
         QCOMPARE(warningTexts(r), warning.isEmpty() ? QStringList() : QStringList{warning});
+    }
+
+    // The logs of one exercise read with one pool hold each text once: a call worked by two
+    // stations is one text in memory, not one per contact.
+    void exerciseSharesTexts()
+    {
+        TextPool texts;
+        ReadOptions options;
+        options.contest = QStringLiteral("ZEFA 80/40m");
+        options.texts = &texts;
+        const ReadResult a = readLog(cabrilloOf(cleanStore(), station()), catalog, options);
+        ordered_json other = station();
+        other["Stationcall"] = "OE2XYZ";
+        const QByteArray adif = ExportText::textFile(Loggenerator::exportadif(other, cleanStore()));
+        const ReadResult b = readLog(adif, catalog, options);
+        QVERIFY2(a.ok && b.ok, qPrintable(a.fatal + b.fatal));
+        QCOMPARE(a.qsos.size(), b.qsos.size());
+        for (int i = 0; i < a.qsos.size(); ++i) {
+            QCOMPARE(b.qsos.at(i).call, a.qsos.at(i).call);
+            QCOMPARE(b.qsos.at(i).call.constData(), a.qsos.at(i).call.constData());
+            QCOMPARE(b.qsos.at(i).exchangeReceived.constData(), a.qsos.at(i).exchangeReceived.constData());
+        }
+        QCOMPARE(a.qsos.at(1).ownCall.constData(), a.qsos.at(0).ownCall.constData());
+        // Without a pool the texts are shared within the log only.
+        const ReadResult alone = readLog(adif, catalog, {QStringLiteral("ZEFA 80/40m"), QString(), nullptr});
+        QVERIFY(alone.ok);
+        QCOMPARE(alone.qsos.first().call, a.qsos.first().call);
+        QVERIFY(alone.qsos.first().call.constData() != a.qsos.first().call.constData());
     }
 
     // One fault put into the clean contest log: the warning it gives, with its line.
@@ -346,7 +378,7 @@ private slots:
                     // one the cut went through (a Cabrillo line cut in its report or exchange).
                     const ReadQso &a = r.qsos.at(i), &b = full.qsos.at(i);
                     QCOMPARE(a.call, b.call);
-                    QCOMPARE(a.time, b.time);
+                    QCOMPARE(a.time(), b.time());
                     if (a.exchangeReceived != b.exchangeReceived || a.rstReceived != b.rstReceived)
                         QCOMPARE(i, r.qsos.size() - 1);
                 }
