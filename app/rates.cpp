@@ -23,6 +23,8 @@ void BrisolvaneZEFA::UI_Helper_Create_Rate_Chart()
     if (!evaluationCurrent())
         recountEvaluation();
     const QImage image = Rates::drawChart(Rates::layoutChart(hourCounts, colourlist, size));
-    ui->label_QSO_charts->setMinimumSize(size);
+    // The label takes the room its page leaves it (its size policy ignores the image). A
+    // minimum of the chart's size would hold the page at more than the tab had: the next
+    // chart would be larger still, until the dock covered the status bar on a laptop screen.
     ui->label_QSO_charts->setPixmap(QPixmap::fromImage(image));
 }

@@ -183,10 +183,25 @@ private slots:
         const QSize size(int(0.9 * w->ui->tabWidget_statisticsdock->width()),
                          int(0.8 * w->ui->tabWidget_statisticsdock->height()));
         QVERIFY(size.width() > 0 && size.height() > 0);
-        QCOMPARE(w->ui->label_QSO_charts->minimumSize(), size);
         const QPixmap pixmap = w->ui->label_QSO_charts->pixmap(Qt::ReturnByValue);
         QVERIFY(!pixmap.isNull());
         QCOMPARE(pixmap.size(), size);
+    }
+
+    // However often the chart is drawn, the statistics dock of a window as high as a field
+    // laptop's screen leaves (1366 x 768, less the title and a panel) stays within the window
+    // and ends above the status bar, where the station network and the uploads report.
+    void rateChartLeavesTheStatusBarFree()
+    {
+        start();
+        w->resize(1366, 700);
+        QTRY_COMPARE(w->height(), 700);
+        for (int i = 0; i < 4; ++i) {
+            w->UI_Helper_Create_Rate_Chart();
+            QTRY_VERIFY(!w->ui->dockWidget_stats->geometry().intersects(w->statusBar()->geometry()));
+        }
+        QVERIFY(w->statusBar()->isVisible());
+        QVERIFY(w->rect().contains(w->statusBar()->geometry()));
     }
 };
 
