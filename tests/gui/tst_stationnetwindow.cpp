@@ -8,6 +8,8 @@
 #include "gui/GuiTestSupport.h"
 #include "logfile/NativeLog.h"
 #include "logfile/StationNetLink.h"
+#include "logfile/ScorePoster.h"
+#include "peers/LocalHttpServer.h"
 #include "peers/MosquittoBroker.h"
 #include "peers/StationPosition.h"
 
@@ -614,6 +616,40 @@ private slots:
         QTRY_VERIFY(indicatorText().startsWith("Stationsnetz: Broker nicht erreichbar"));
         QVERIFY(indicator()->width() >= indicator()->fontMetrics().horizontalAdvance(indicator()->text()));
         b.node.stop(true);
+    }
+    // One position posts the live score for the station: the one chosen when it is online,
+    // else the first by name of those online.
+    void onePositionPostsTheLiveScore()
+    {
+        MosquittoBroker broker;
+        Peer b("B");
+        connectWithPeer(broker, b);
+        LocalHttpServer board;
+        auto liveScore = [&board](const QString &position) {
+            QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
+            ZefaSettings::setValue(s, SettingsKey::LiveScore_Enabled, 1);
+            ZefaSettings::setValue(s, SettingsKey::LiveScore_Addresses, QStringList{board.url("/score")});
+            ZefaSettings::setValue(s, SettingsKey::LiveScore_Position, position);
+            s.sync();
+        };
+
+        // None chosen: "A" comes before "B".
+        liveScore(QString());
+        QTRY_VERIFY(board.requests > 0);
+        QTRY_VERIFY(!w->liveScorePoster->busy());
+
+        // "B" chosen and online: a changed score is not posted here.
+        liveScore("B");
+        const int posted = board.requests;
+        typeContact("OE1ABC", "WI");
+        QVERIFY(!w->liveScorePost());
+        QCOMPARE(board.requests, posted);
+
+        // "B" gone: this position posts for the station.
+        b.node.stop(true);
+        QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
+        QVERIFY(w->liveScorePost());
+        QTRY_VERIFY(board.requests > posted);
     }
 };
 
