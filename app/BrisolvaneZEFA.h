@@ -16,7 +16,7 @@
 #include "logfile/EntryRules.h"
 #include "logfile/ListRules.h"
 #include "logfile/NativeLog.h"
-#include "logfile/Outbox.h"
+#include "net/Outbox.h"
 #include "logfile/QSOrecord.h"
 #include "rig/RadioLink.h"
 #include "ui/MainWindowForm.h"

@@ -4,7 +4,7 @@
 #include "core/Logging.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/UserShowExchangelist.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 
 #include <QDebug>
 #include <QStatusBar>

@@ -3,8 +3,8 @@
 #include "core/Now.h"
 #include "dialogs/Dialog_LiveScore.h"
 #include "evaluation/LiveScore.h"
-#include "logfile/ScorePoster.h"
-#include "logfile/StationNetLink.h"
+#include "net/ScorePoster.h"
+#include "net/StationNetLink.h"
 
 #include <QCheckBox>
 #include <QDebug>

@@ -5,7 +5,7 @@
 
 #include "core/InstallLayout.h"
 #include "core/Logging.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 #include "rig/KeyerLink.h"
 #include "rig/RadioLink.h"
 

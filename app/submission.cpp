@@ -5,7 +5,7 @@
 #include "dialogs/MessageBox.h"
 #include "logfile/ContestLog.h"
 #include "logfile/LogExportutils.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 
 #include <QAction>
 #include <QDebug>

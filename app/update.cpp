@@ -1,10 +1,10 @@
 // Program updates: the version check at start and the update itself.
 #include "BrisolvaneZEFA.h"
-#include "core/GitUpdate.h"
+#include "net/GitUpdate.h"
 #include "core/InstallLayout.h"
 #include "dialogs/MessageBox.h"
 #include "logfile/ContestLog.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 
 #include <QCoreApplication>
 #include <QDebug>

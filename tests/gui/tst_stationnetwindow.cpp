@@ -7,7 +7,7 @@
 #include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
 #include "logfile/NativeLog.h"
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
 #include "peers/StationPosition.h"
 

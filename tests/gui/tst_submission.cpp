@@ -1,12 +1,12 @@
 // Exports, submission, the closing wait, the outbox and the update menu, driven through the
 // main window against local servers.
 #include "BrisolvaneZEFA.h"
-#include "core/GitUpdate.h"
+#include "net/GitUpdate.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/Start_new_contest_dialog.h"
 #include "gui/GuiTestSupport.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 #include "peers/LocalHttpServer.h"
 #include "peers/LogServerProcess.h"
 

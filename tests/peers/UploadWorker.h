@@ -1,6 +1,6 @@
 #pragma once
 // Runs the logger's upload worker once and returns the one status it reports.
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 
 #include <QSignalSpy>
 

@@ -1,4 +1,4 @@
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 #include "peers/LocalHttpServer.h"
 
 #include <QtTest>

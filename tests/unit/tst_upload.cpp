@@ -1,8 +1,8 @@
 // The upload worker against a scripted local log server, the outbox's rules, the version
 // source and the git update of a program folder.
-#include "core/GitUpdate.h"
-#include "logfile/LogUploader.h"
-#include "logfile/Outbox.h"
+#include "net/GitUpdate.h"
+#include "net/LogUploader.h"
+#include "net/Outbox.h"
 #include "peers/LogServerProcess.h"
 #include "peers/UploadWorker.h"
 

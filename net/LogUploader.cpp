@@ -1,4 +1,4 @@
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 
 #include "contest/ReferenceLists.h"
 #include "core/FileSaver.h"
@@ -188,7 +188,7 @@ void Uploadhandler::run()
 
 // --- version check ---
 
-#include "core/GitUpdate.h"
+#include "net/GitUpdate.h"
 
 VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent), m_url(url)
 {

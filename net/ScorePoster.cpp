@@ -1,4 +1,4 @@
-#include "logfile/ScorePoster.h"
+#include "net/ScorePoster.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

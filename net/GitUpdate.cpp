@@ -1,4 +1,4 @@
-#include "core/GitUpdate.h"
+#include "net/GitUpdate.h"
 #include "core/Version.h"
 
 #include <QDir>

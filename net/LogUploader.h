@@ -1,6 +1,6 @@
 #pragma once
 // Network workers: the log upload and the call list download.
-#include "core/GitUpdate.h"
+#include "net/GitUpdate.h"
 
 #include <QMetaType>
 #include <QString>
