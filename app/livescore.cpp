@@ -5,6 +5,7 @@
 #include "evaluation/LiveScore.h"
 #include "net/ScorePoster.h"
 #include "net/StationNetLink.h"
+#include "net/Transfers.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -16,7 +17,7 @@
 
 void BrisolvaneZEFA::liveScoreSetup()
 {
-    liveScorePoster = new ScorePoster(this);
+    liveScorePoster = new ScorePoster(transfers->manager(), this);
     liveScoreIndicator = new QLabel(this);
     liveScoreIndicator->setObjectName(QStringLiteral("liveScoreIndicator"));
     liveScoreIndicator->hide();

@@ -6,85 +6,151 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace GitUpdate {
 
-Step git(const QString &folder, const QStringList &args, int timeoutMs)
+Runner::Runner(const QString &folder, int timeoutMs, QObject *parent)
+    : QObject(parent), m_folder(folder), m_timeoutMs(timeoutMs), m_deadline(new QTimer(this))
 {
-    Step s;
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("git"), args);
-    if (!p.waitForStarted(timeoutMs)) {
-        s.error = p.errorString();
-        return s;
-    }
-    s.started = true;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        s.error = QStringLiteral("git %1: keine Antwort innerhalb von %2 s").arg(args.join(QLatin1Char(' '))).arg(timeoutMs / 1000);
-    } else {
-        s.finished = true;
-        s.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    }
-    s.out = QString::fromUtf8(p.readAllStandardOutput());
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
+    m_deadline->setSingleShot(true);
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        m_process->setProperty("zefaError", QStringLiteral("git %1: keine Antwort innerhalb von %2 s")
+                                                .arg(m_process->arguments().join(QLatin1Char(' ')))
+                                                .arg(m_timeoutMs / 1000));
+        m_process->kill(); // finished follows
+    });
 }
 
-bool isOwnWorkingCopy(const QString &folder, QString *why, int timeoutMs)
+Runner::~Runner()
 {
-    const Step top = git(folder, {QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, timeoutMs);
-    if (!top.started || !top.finished) {
-        *why = top.error;
-        return false;
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->kill();
+        m_process->waitForFinished(2000);
     }
-    if (top.exitCode != 0) {
-        *why = QStringLiteral("kein git Arbeitsverzeichnis: ") + top.err.trimmed();
+}
+
+void Runner::git(const QStringList &args, std::function<void(const Step &)> next)
+{
+    m_next = std::move(next);
+    m_process = new QProcess(this);
+    m_process->setWorkingDirectory(m_folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
+    m_process->setProcessEnvironment(env);
+    QProcess *p = m_process;
+    connect(p, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, [this, p](int exitCode, QProcess::ExitStatus status) {
+        Step s;
+        s.started = true;
+        s.error = p->property("zefaError").toString();
+        s.finished = s.error.isEmpty();
+        if (s.finished)
+            s.exitCode = status == QProcess::NormalExit ? exitCode : -1;
+        s.out = QString::fromUtf8(p->readAllStandardOutput());
+        s.err = QString::fromUtf8(p->readAllStandardError());
+        stepEnded(s);
+    });
+    connect(p, &QProcess::errorOccurred, this, [this, p](QProcess::ProcessError error) {
+        // A git that ran reports through finished; one that never started only here.
+        if (error != QProcess::FailedToStart)
+            return;
+        Step s;
+        s.error = p->errorString();
+        stepEnded(s);
+    });
+    m_deadline->start(m_timeoutMs);
+    p->start(QStringLiteral("git"), args);
+}
+
+void Runner::stepEnded(const Step &step)
+{
+    m_deadline->stop();
+    m_process->deleteLater();
+    m_process = nullptr;
+    // The next step may start another git.
+    const std::function<void(const Step &)> next = std::move(m_next);
+    m_next = nullptr;
+    next(step);
+}
+
+void Runner::checkThen(std::function<void(bool, const QString &)> next)
+{
+    git({QStringLiteral("rev-parse"), QStringLiteral("--show-toplevel")}, [this, next](const Step &top) {
+        if (!top.started || !top.finished)
+            return next(false, top.error);
+        if (top.exitCode != 0)
+            return next(false, QStringLiteral("kein git Arbeitsverzeichnis: ") + top.err.trimmed());
+        const QString topLevel = QFileInfo(top.out.trimmed()).canonicalFilePath();
+        if (topLevel != QFileInfo(m_folder).canonicalFilePath())
+            return next(false, QStringLiteral("Programmordner ist nicht die oberste Ebene seines git Arbeitsverzeichnisses (")
+                                   + topLevel + QStringLiteral(")"));
+        next(true, QString());
+    });
+}
+
+bool Runner::checkWorkingCopy()
+{
+    if (busy())
         return false;
-    }
-    const QString topLevel = QFileInfo(top.out.trimmed()).canonicalFilePath();
-    const QString self = QFileInfo(folder).canonicalFilePath();
-    if (topLevel != self) {
-        *why = QStringLiteral("Programmordner ist nicht die oberste Ebene seines git Arbeitsverzeichnisses (") + topLevel
-               + QStringLiteral(")");
-        return false;
-    }
+    checkThen([this](bool own, const QString &why) { emit checked(own, why); });
     return true;
 }
 
-Result run(const QString &folder, int timeoutMs)
+namespace {
+QString stepError(const Step &s) { return s.error.isEmpty() ? s.err.trimmed() : s.error; }
+} // namespace
+
+bool Runner::update()
 {
-    Result r;
-    if (!isOwnWorkingCopy(folder, &r.error, timeoutMs))
-        return r;
-    const Step status = git(folder, {QStringLiteral("status")}, timeoutMs);
-    if (!status.finished || status.exitCode != 0) {
-        r.error = status.error.isEmpty() ? status.err.trimmed() : status.error;
-        return r;
-    }
-    for (int i = 0; i < 2; ++i) {
-        const Step reset = git(folder, {QStringLiteral("reset"), QStringLiteral("--hard")}, timeoutMs);
-        if (!reset.finished || reset.exitCode != 0) {
-            r.error = reset.error.isEmpty() ? reset.err.trimmed() : reset.error;
-            return r;
+    if (busy())
+        return false;
+    checkThen([this](bool own, const QString &why) {
+        if (!own) {
+            Result r;
+            r.error = why;
+            emit done(r);
+            return;
         }
+        git({QStringLiteral("status")}, [this](const Step &status) {
+            if (!status.finished || status.exitCode != 0) {
+                Result r;
+                r.error = stepError(status);
+                emit done(r);
+                return;
+            }
+            resetThenPull(2);
+        });
+    });
+    return true;
+}
+
+void Runner::resetThenPull(int resetsLeft)
+{
+    if (resetsLeft > 0) {
+        git({QStringLiteral("reset"), QStringLiteral("--hard")}, [this, resetsLeft](const Step &reset) {
+            if (!reset.finished || reset.exitCode != 0) {
+                Result r;
+                r.error = stepError(reset);
+                emit done(r);
+                return;
+            }
+            resetThenPull(resetsLeft - 1);
+        });
+        return;
     }
-    const Step pull = git(folder, {QStringLiteral("pull"), QStringLiteral("origin"), QStringLiteral("master")}, timeoutMs);
-    if (!pull.finished) {
-        r.error = pull.error;
+    git({QStringLiteral("pull"), QStringLiteral("origin"), QStringLiteral("master")}, [this](const Step &pull) {
+        Result r;
         r.pullErr = pull.err;
-        return r;
-    }
-    r.pulled = true;
-    r.pullOut = pull.out;
-    r.pullErr = pull.err;
-    r.ok = pull.exitCode == 0;
-    return r;
+        if (!pull.finished) {
+            r.error = pull.error;
+        } else {
+            r.pulled = true;
+            r.pullOut = pull.out;
+            r.ok = pull.exitCode == 0;
+        }
+        emit done(r);
+    });
 }
 
 } // namespace GitUpdate

@@ -3,32 +3,85 @@
 #include "contest/ReferenceLists.h"
 #include "core/FileSaver.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
-#include <QEventLoop>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
-namespace {
-// A GET that follows redirects, with `timeoutMs` for connecting and for each read; returns
-// the finished reply (the caller deletes it). Runs a local event loop of the calling worker.
-QNetworkReply *getAndWait(QNetworkAccessManager &manager, const QString &url, int timeoutMs)
+// --- what the transfers share ---
+
+NetTransfer::NetTransfer(QNetworkAccessManager *manager, QObject *parent) : QObject(parent), m_manager(manager) {}
+
+NetTransfer::~NetTransfer() { dropReply(); }
+
+void NetTransfer::get(const QString &url, int timeoutMs, std::function<void(QNetworkReply *)> onDone)
 {
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
-    QNetworkReply *reply = manager.get(request);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    return reply;
+    watch(m_manager->get(request), std::move(onDone));
+}
+
+void NetTransfer::watch(QNetworkReply *reply, std::function<void(QNetworkReply *)> onDone)
+{
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, onDone = std::move(onDone)] {
+        if (m_reply == reply)
+            m_reply.clear();
+        reply->deleteLater();
+        onDone(reply);
+    });
+}
+
+void NetTransfer::dropReply()
+{
+    if (!m_reply)
+        return;
+    QNetworkReply *reply = m_reply;
+    m_reply.clear();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void NetTransfer::end()
+{
+    if (m_finished)
+        return;
+    m_finished = true;
+    emit finished();
+}
+
+void NetTransfer::reportLater(std::function<void()> report)
+{
+    QTimer::singleShot(0, this, std::move(report));
+}
+
+namespace {
+QString timeoutText(const QString &errorText)
+{
+    return QStringLiteral("Zeitüberschreitung der Verbindung - Timeout to server - %1 ").arg(errorText);
+}
+QString connectionErrorText(const QString &what) { return QStringLiteral("Unbekannter Verbindungsfehler -%1").arg(what); }
+// The transfer time-out aborts a reply; nothing else cancels one whose result is wanted.
+bool timedOut(QNetworkReply::NetworkError error)
+{
+    return error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError;
 }
 } // namespace
 
-OECalllist_Update::OECalllist_Update(const QString &workingFolder, const QString &url, QObject *parent)
-    : QThread(parent), m_workingFolder(workingFolder), m_url(url)
+// --- call list download ---
+
+OECalllist_Update::OECalllist_Update(const QString &workingFolder, const QString &url, QNetworkAccessManager *manager,
+                                     QObject *parent)
+    : NetTransfer(manager, parent), m_workingFolder(workingFolder), m_url(url)
 {
 }
 
@@ -37,60 +90,49 @@ QString OECalllist_Update::successText()
     return QStringLiteral("Aktuelle Namensliste als .tmp ins Benutzerverzeichnis geladen");
 }
 
-void OECalllist_Update::run()
+void OECalllist_Update::start()
 {
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = getAndWait(manager, m_url, timeoutMs);
+    get(m_url, timeoutMs, [this](QNetworkReply *reply) { onReply(reply); });
+}
 
+void OECalllist_Update::onReply(QNetworkReply *reply)
+{
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QByteArray body = error == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const QString errorText = reply->errorString();
-    reply->deleteLater();
+    auto report = [this](const QString &text) {
+        emit signal(text);
+        end();
+    };
 
-    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-        // The transfer time-out aborts the reply; nothing else here cancels it.
-        emit signal(QStringLiteral("Zeitüberschreitung der Verbindung - Timeout to server - %1 ").arg(errorText));
-        return;
-    }
-    if (error != QNetworkReply::NoError) {
-        emit signal(QStringLiteral("Unbekannter Verbindungsfehler -%1").arg(errorText));
-        return;
-    }
+    if (timedOut(error))
+        return report(timeoutText(errorText));
+    if (error != QNetworkReply::NoError)
+        return report(connectionErrorText(errorText));
     const int code = status.isValid() ? status.toInt() : 200;
-    if (code < 200 || code > 299) {
-        // An error page is never taken for the call list.
-        emit signal(QStringLiteral("Unbekannter Verbindungsfehler -HTTP %1").arg(code));
-        return;
-    }
+    // An error page is never taken for the call list.
+    if (code < 200 || code > 299)
+        return report(connectionErrorText(QStringLiteral("HTTP %1").arg(code)));
     if (body.size() <= minimumBodySize)
-        return;
+        return end();
     const QString problem = callListBodyProblem(body);
     if (!problem.isEmpty()) {
         // A portal or proxy page may answer 200; the stored list stays.
         qWarning().noquote() << "Downloaded call list from" << m_url << "not used:" << problem;
-        emit signal(QStringLiteral("Namensliste nicht übernommen - %1").arg(problem));
-        return;
+        return report(QStringLiteral("Namensliste nicht übernommen - %1").arg(problem));
     }
     const FileSaver::Result saved = FileSaver::writeAtomically(m_workingFolder + QStringLiteral("OeCallList.tmp"), body);
-    if (!saved.ok) {
-        emit signal(QStringLiteral("Namensliste konnte nicht gespeichert werden - %1").arg(saved.error));
-        return;
-    }
-    emit signal(successText());
+    if (!saved.ok)
+        return report(QStringLiteral("Namensliste konnte nicht gespeichert werden - %1").arg(saved.error));
+    report(successText());
 }
 
 // --- log upload ---
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QHttpMultiPart>
-
 Uploadhandler::Uploadhandler(const QString &filename, const QString &callsign, const QString &log_post_url,
-                             const QString &testFolder, QObject *parent)
-    : QThread(parent), m_filename(filename), m_callsign(callsign), m_url(log_post_url)
+                             QNetworkAccessManager *manager, const QString &testFolder, QObject *parent)
+    : NetTransfer(manager, parent), m_filename(filename), m_callsign(callsign), m_url(log_post_url)
 {
     if (m_callsign == QLatin1String("TESTCALL")) {
         const QString folder = testFolder.isEmpty() ? QDir::currentPath() + QLatin1Char('/') : testFolder;
@@ -102,6 +144,11 @@ Uploadhandler::Uploadhandler(const QString &filename, const QString &callsign, c
 }
 
 QString Uploadhandler::successText() { return QStringLiteral("Übertragung zu Server erfolgreich"); }
+
+QString Uploadhandler::abortedText()
+{
+    return QStringLiteral("Nicht übermittelt - Programm beendet, bevor der Server geantwortet hat");
+}
 
 namespace {
 QString unconfirmedPrefix() { return QStringLiteral("Übertragung nicht bestätigt - "); }
@@ -120,88 +167,105 @@ bool Uploadhandler::digestConfirmed(const QByteArray &replyBody, const QByteArra
     return got == QString::fromLatin1(md5Hex);
 }
 
-void Uploadhandler::run()
+void Uploadhandler::start()
 {
-    if (!m_prepareError.isEmpty()) {
-        emit signal(m_prepareError);
-        return;
-    }
+    QString problem = m_prepareError;
     QFile file(m_filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        emit signal(QStringLiteral("Datei ") + m_filename + QStringLiteral(" nicht gefunden"));
+    if (problem.isEmpty() && !file.open(QIODevice::ReadOnly))
+        problem = QStringLiteral("Datei ") + m_filename + QStringLiteral(" nicht gefunden");
+    if (!problem.isEmpty()) {
+        reportLater([this, problem] { report(problem); });
         return;
     }
-    const QByteArray content = file.readAll();
+    m_content = file.readAll();
     file.close();
-    const QByteArray digest = QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex();
-    const QString baseName = QFileInfo(m_filename).fileName();
+    m_digest = QCryptographicHash::hash(m_content, QCryptographicHash::Md5).toHex();
+    sendAttempt();
+}
 
-    QNetworkAccessManager manager;
-    QString status;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart call;
-        call.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"call_sign\""));
-        call.setBody(m_callsign.toUtf8());
-        QHttpPart log;
-        log.setHeader(QNetworkRequest::ContentDispositionHeader,
-                      QStringLiteral("form-data; name=\"logfile\"; filename=\"%1\"").arg(baseName));
-        log.setBody(content);
-        multi->append(call);
-        multi->append(log);
+void Uploadhandler::sendAttempt()
+{
+    ++m_attempt;
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart call;
+    call.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"call_sign\""));
+    call.setBody(m_callsign.toUtf8());
+    QHttpPart log;
+    log.setHeader(QNetworkRequest::ContentDispositionHeader,
+                  QStringLiteral("form-data; name=\"logfile\"; filename=\"%1\"").arg(QFileInfo(m_filename).fileName()));
+    log.setBody(m_content);
+    multi->append(call);
+    multi->append(log);
 
-        QNetworkRequest request{QUrl(m_url)};
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setTransferTimeout(timeoutMs);
-        QNetworkReply *reply = manager.post(request, multi);
-        multi->setParent(reply);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
+    QNetworkRequest request{QUrl(m_url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(timeoutMs);
+    QNetworkReply *reply = manager()->post(request, multi);
+    multi->setParent(reply);
+    watch(reply, [this](QNetworkReply *r) { onReply(r); });
+}
 
-        const QNetworkReply::NetworkError error = reply->error();
-        const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const QString errorText = reply->errorString();
-        const QByteArray body = code.isValid() ? reply->readAll() : QByteArray();
-        reply->deleteLater();
+void Uploadhandler::onReply(QNetworkReply *reply)
+{
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QString errorText = reply->errorString();
+    const QByteArray body = code.isValid() ? reply->readAll() : QByteArray();
 
-        if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError) {
-            status = QStringLiteral("Zeitüberschreitung der Verbindung - Timeout to server - %1 ").arg(errorText);
-            continue;
-        }
-        if (!code.isValid()) {
-            status = QStringLiteral("Unbekannter Verbindungsfehler -%1").arg(errorText);
-            continue;
-        }
+    bool again = true;
+    if (timedOut(error)) {
+        m_status = timeoutText(errorText);
+    } else if (!code.isValid()) {
+        m_status = connectionErrorText(errorText);
+    } else {
         // Any HTTP reply ends the attempts; its body is checked whatever its status.
-        if (digestConfirmed(body, digest))
-            status = successText();
+        again = false;
+        if (digestConfirmed(body, m_digest))
+            m_status = successText();
         else
-            status = unconfirmedPrefix() + QStringLiteral("der Server hat die Prüfsumme der Datei nicht bestätigt "
-                                                          "(HTTP %1)")
-                         .arg(code.toInt());
-        break;
+            m_status = unconfirmedPrefix()
+                       + QStringLiteral("der Server hat die Prüfsumme der Datei nicht bestätigt (HTTP %1)").arg(code.toInt());
     }
+    if (again && m_attempt < attempts) {
+        sendAttempt();
+        return;
+    }
+    report(m_status);
+}
+
+void Uploadhandler::abort()
+{
+    if (isFinished())
+        return;
+    dropReply();
+    report(abortedText());
+}
+
+void Uploadhandler::report(const QString &status)
+{
+    if (isFinished())
+        return;
     emit signal(status);
+    end();
 }
 
 // --- version check ---
 
-#include "net/GitUpdate.h"
-
-VersionCheck::VersionCheck(const QString &url, QObject *parent) : QThread(parent), m_url(url)
+VersionCheck::VersionCheck(const QString &url, QNetworkAccessManager *manager, QObject *parent)
+    : NetTransfer(manager, parent), m_url(url)
 {
     qRegisterMetaType<VersionSource::Published>();
 }
 
-void VersionCheck::run()
+void VersionCheck::start()
 {
-    QNetworkAccessManager manager;
-    QNetworkReply *reply = getAndWait(manager, m_url, timeoutMs);
+    get(m_url, timeoutMs, [this](QNetworkReply *reply) { onReply(reply); });
+}
+
+void VersionCheck::onReply(QNetworkReply *reply)
+{
     const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const bool ok = reply->error() == QNetworkReply::NoError && code.isValid() && code.toInt() / 100 == 2;
-    const VersionSource::Published published = ok ? VersionSource::parse(reply->readAll()) : VersionSource::Published();
-    reply->deleteLater();
-    emit signal(published);
+    emit signal(ok ? VersionSource::parse(reply->readAll()) : VersionSource::Published());
+    end();
 }
