@@ -16,8 +16,8 @@
 #include "logfile/EntryRules.h"
 #include "logfile/ListRules.h"
 #include "logfile/NativeLog.h"
-#include "logfile/Outbox.h"
 #include "logfile/QSOrecord.h"
+#include "net/Outbox.h"
 #include "rig/RadioLink.h"
 #include "ui/MainWindowForm.h"
 
@@ -35,6 +35,7 @@
 #include <optional>
 
 class OECalllist_Update;
+class Transfers;
 class Dialog_StationNet;
 class Uploadhandler;
 class ScorePoster;
@@ -46,6 +47,9 @@ class QKeyEvent;
 class QDockWidget;
 class QAction;
 class QTreeWidgetItem;
+namespace GitUpdate {
+class Runner;
+}
 namespace StationNet {
 class Node;
 struct Scope;
@@ -117,7 +121,8 @@ public:
     QColor defaultbackgroundcolour = Qt::white;
 
     QPointer<OECalllist_Update> updateOECalllist;
-    QList<QPointer<QThread>> uploadThreads; // started by the submission, waited for at closing
+    // The network room's transfers (uploads, call list, version check) on one manager.
+    Transfers *transfers = nullptr;
 
     // --- start-up and shutdown ---
     void closeEvent(QCloseEvent *event) override;
@@ -338,8 +343,10 @@ public:
     Outbox::Exercise openExercise() const;
     QAction *outboxSendAgainAction = nullptr;
     void showOutboxState();
-    static constexpr int uploadWaitDeadlineMs = 15000;
+    // How long closing waits for uploads under way; what is unsent then stays in the outbox.
+    static constexpr int uploadWaitDeadlineMs = 1000;
     QString programFolder; // the folder the program runs from; a git update works there
+    QPointer<GitUpdate::Runner> gitUpdate; // the git update under way
     QString publishedVersion; // from the latest version check
     QString publishedDownloadURL; // from the latest version check; empty when the source names none
 
@@ -509,6 +516,11 @@ private:
     void installEventFilters();
     bool callsignCheckRunning = false;
     bool exchangeCheckRunning = false;
-    // Starts the submission when `submit`, then waits (bounded) for every upload worker.
-    void uploadWait(bool submit = true);
+    // Starts the submission when `submit`; true when no upload is under way, else closing
+    // goes on when they have reported or their time is up (uploadWaitOver).
+    bool uploadWait(bool submit);
+    void uploadWaitOver();
+    enum class Closing { No, Waiting, Done };
+    Closing closing = Closing::No;
+    bool closingSubmits = false;
 };

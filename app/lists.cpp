@@ -4,7 +4,8 @@
 #include "core/Logging.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/UserShowExchangelist.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
+#include "net/Transfers.h"
 
 #include <QDebug>
 #include <QStatusBar>
@@ -45,13 +46,11 @@ void BrisolvaneZEFA::startup_load_oecalls()
 
 void BrisolvaneZEFA::Ui_HelperUpdateCalllist()
 {
-    // A new download object per trigger; an older one finishes on its own and then goes.
-    auto *worker = new OECalllist_Update(prefs.defaultSavefolder, servers.callListURL, this);
-    connect(worker, &OECalllist_Update::signal, this, &BrisolvaneZEFA::UI_Signal_OECalllistUpdate_done,
-            Qt::QueuedConnection);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    updateOECalllist = worker;
-    worker->start();
+    // A new download per trigger; an older one finishes on its own and then goes.
+    OECalllist_Update *download = transfers->downloadCallList(prefs.defaultSavefolder, servers.callListURL);
+    connect(download, &OECalllist_Update::signal, this, &BrisolvaneZEFA::UI_Signal_OECalllistUpdate_done);
+    updateOECalllist = download;
+    download->start();
 }
 
 void BrisolvaneZEFA::UI_Signal_OECalllistUpdate_done(const QString &statusmessage)

@@ -3,8 +3,9 @@
 #include "core/Now.h"
 #include "dialogs/Dialog_LiveScore.h"
 #include "evaluation/LiveScore.h"
-#include "logfile/ScorePoster.h"
-#include "logfile/StationNetLink.h"
+#include "net/ScorePoster.h"
+#include "net/StationNetLink.h"
+#include "net/Transfers.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -16,7 +17,7 @@
 
 void BrisolvaneZEFA::liveScoreSetup()
 {
-    liveScorePoster = new ScorePoster(this);
+    liveScorePoster = new ScorePoster(transfers->manager(), this);
     liveScoreIndicator = new QLabel(this);
     liveScoreIndicator->setObjectName(QStringLiteral("liveScoreIndicator"));
     liveScoreIndicator->hide();

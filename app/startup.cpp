@@ -5,11 +5,12 @@
 
 #include "core/InstallLayout.h"
 #include "core/Logging.h"
-#include "logfile/LogUploader.h"
+#include "net/GitUpdate.h"
+#include "net/ScorePoster.h"
+#include "net/Transfers.h"
 #include "rig/KeyerLink.h"
 #include "rig/RadioLink.h"
 
-#include <QEventLoop>
 #include <QPointer>
 
 #include <QDebug>
@@ -17,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -24,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyle>
 #include <QThread>
 #include <stdexcept>
@@ -94,7 +97,8 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     if (QFileInfo::exists(appdir + QStringLiteral("icon.ico")))
         setWindowIcon(QIcon(appdir + QStringLiteral("icon.ico")));
 
-    // 3. timers
+    // 3. timers and the network
+    transfers = new Transfers(this);
     singleshottimer = new QTimer(this);
     singleshottimer->setSingleShot(true);
     timer_clock = new QTimer(this);
@@ -210,17 +214,15 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     delete WinkeyerCommunicationObj;
     WinkeyerCommunicationObj = nullptr;
     RadioLink::waitForRetiredLinks();
-    // A download still running must finish before its object goes.
-    for (OECalllist_Update *t : findChildren<OECalllist_Update *>())
-        t->wait();
+    // Transfers still under way end here without a word: nothing they say reaches the window
+    // being taken apart. What closing did not wait for is in the outbox.
+    delete liveScorePoster;
+    liveScorePoster = nullptr;
+    delete transfers;
+    transfers = nullptr;
+    delete gitUpdate;
     if (mapthread)
         mapthread->wait();
-    for (VersionCheck *t : findChildren<VersionCheck *>())
-        t->wait();
-    // Upload workers have no parent; each is bounded by its time-outs.
-    for (const QPointer<QThread> &t : qAsConst(uploadThreads))
-        if (t)
-            t->wait(2 * 15000);
     delete ui;
 }
 
@@ -393,6 +395,14 @@ void BrisolvaneZEFA::setConfigText(ConfigKey key, const QString &value)
 
 void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
 {
+    // The operator has answered already: the window closes once the uploads are over.
+    if (closing != Closing::No) {
+        if (closing == Closing::Done)
+            event->accept();
+        else
+            event->ignore();
+        return;
+    }
     QMessageBox box(this);
     box.setWindowTitle(QStringLiteral("BrisolvaneZEFA wirklich beenden?"));
     box.setIcon(QMessageBox::Question);
@@ -423,48 +433,48 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
     }
     settings.sync();
     // A backup started by the clock is waited for too, also without the upload box.
-    uploadWait(upload->isChecked());
-    event->accept();
+    if (uploadWait(upload->isChecked()))
+        event->accept();
+    else
+        event->ignore();
 }
 
-void BrisolvaneZEFA::uploadWait(bool submit)
+bool BrisolvaneZEFA::uploadWait(bool submit)
 {
+    closingSubmits = submit;
     if (submit)
         menu_log_submit();
-    auto running = [this] {
-        for (const QPointer<QThread> &t : qAsConst(uploadThreads))
-            if (t && t->isRunning())
-                return true;
-        return false;
-    };
-    if (running()) {
-        repaint();
-        // The workers' results arrive through this loop before their threads report finished.
-        QEventLoop loop;
-        QTimer deadline;
-        deadline.setSingleShot(true);
-        connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer poll; // a worker may finish between the check and the loop's start
-        connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (!running())
-                loop.quit();
-        });
-        for (const QPointer<QThread> &t : qAsConst(uploadThreads))
-            if (t)
-                connect(t, &QThread::finished, &loop, [&] {
-                    if (!running())
-                        loop.quit();
-                });
-        deadline.start(uploadWaitDeadlineMs);
-        poll.start(100);
-        loop.exec();
-        if (running())
-            qWarning() << "BrisolvaneZEFA close event - upload still running after" << uploadWaitDeadlineMs / 1000
-                       << "s, not waited for any longer";
+    if (!transfers->uploading()) {
+        if (submit)
+            qInfo() << "BrisolvaneZEFA close event - Logupload completed";
+        return true;
     }
-    // A worker that has just ended may have posted its result after the loop's last pass:
-    // deliver what is queued, so every finished upload is reported before "completed".
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-    if (submit)
+    // No waiting here: the window stays until the uploads have reported, at most a second.
+    closing = Closing::Waiting;
+    statusBar()->showMessage(QStringLiteral("Log wird übermittelt ..."));
+    connect(transfers, &Transfers::uploadsDone, this, &BrisolvaneZEFA::uploadWaitOver, Qt::UniqueConnection);
+    QTimer::singleShot(uploadWaitDeadlineMs, this, [this] {
+        if (closing != Closing::Waiting || !transfers->uploading())
+            return;
+        qWarning() << "BrisolvaneZEFA close event - upload still running after" << uploadWaitDeadlineMs
+                   << "ms, ended; an unsent log stays in the outbox";
+        transfers->abortUploads(); // each reports now; the last one ends the wait
+    });
+    return false;
+}
+
+void BrisolvaneZEFA::uploadWaitOver()
+{
+    if (closing != Closing::Waiting)
+        return;
+    // A box that shows a result is answered first; the window goes after it.
+    if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        connect(box, &QDialog::finished, this, &BrisolvaneZEFA::uploadWaitOver,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        return;
+    }
+    closing = Closing::Done;
+    if (closingSubmits)
         qInfo() << "BrisolvaneZEFA close event - Logupload completed";
+    close();
 }

@@ -1,9 +1,9 @@
 // The station network: several positions of one station share one live log through an MQTT
-// broker. The rules and the link are in logfile/StationNet*; this file reads the settings,
+// broker. The rules and the link are in net/StationNet*; this file reads the settings,
 // starts and stops the network and brings what other positions logged into the window.
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Dialog_StationNet.h"
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 
 #include <QDebug>
 #include <QCheckBox>

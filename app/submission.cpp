@@ -5,7 +5,8 @@
 #include "dialogs/MessageBox.h"
 #include "logfile/ContestLog.h"
 #include "logfile/LogExportutils.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
+#include "net/Transfers.h"
 
 #include <QAction>
 #include <QDebug>
@@ -18,12 +19,8 @@
 
 Uploadhandler *BrisolvaneZEFA::startUpload(const QString &file, const QString &callsign, const QString &url)
 {
-    // No parent: a worker is never destroyed while it runs; it deletes itself when done.
-    auto *worker = new Uploadhandler(file, callsign, url, prefs.defaultSavefolder);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    uploadThreads.removeAll(QPointer<QThread>());
-    uploadThreads << QPointer<QThread>(worker);
-    return worker;
+    // The caller connects to its result, then starts it; it goes once it has reported.
+    return transfers->upload(file, callsign, url, prefs.defaultSavefolder);
 }
 
 bool BrisolvaneZEFA::submitContestLog(bool retry)
@@ -181,6 +178,9 @@ void BrisolvaneZEFA::menu_log_submit_test()
 void BrisolvaneZEFA::UI_Signal_Log_submit_return(const QString &status)
 {
     qInfo().noquote() << "Log submission to server status: " + status;
+    // Ended by closing: the operator has gone; the outbox holds the log.
+    if (status == Uploadhandler::abortedText())
+        return;
     MessageBox::information(this, QStringLiteral("Log Einsendung zu KELMO"), status);
 }
 
@@ -255,8 +255,7 @@ void BrisolvaneZEFA::showOutboxState()
 
 void BrisolvaneZEFA::outboxCheck()
 {
-    // An upload counts until its result has been taken in: its thread may have ended with the
-    // result still on its way to this thread (the worker deletes itself only after that).
+    // An upload counts until it is gone, which is after its result has been taken in.
     if (!Outbox::due(outbox, Now::utc()) || logsubmitter)
         return;
     qInfo() << "Outbox: submitting the queued log again";

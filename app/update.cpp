@@ -1,10 +1,11 @@
 // Program updates: the version check at start and the update itself.
 #include "BrisolvaneZEFA.h"
-#include "core/GitUpdate.h"
 #include "core/InstallLayout.h"
 #include "dialogs/MessageBox.h"
 #include "logfile/ContestLog.h"
-#include "logfile/LogUploader.h"
+#include "net/GitUpdate.h"
+#include "net/LogUploader.h"
+#include "net/Transfers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
 #include <QUrl>
 
 namespace {
@@ -36,9 +38,8 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdateCheck()
     };
     hide(); // until the published version is known
 
-    // On a worker of its own: the GUI thread neither waits nor sets up the network here.
-    auto *check = new VersionCheck(servers.versionSourceURL, this);
-    connect(check, &QThread::finished, check, &QObject::deleteLater);
+    // The answer comes by signal: the GUI thread does not wait for it.
+    VersionCheck *check = transfers->checkVersion(servers.versionSourceURL);
     connect(check, &VersionCheck::signal, this, [this, hide](const VersionSource::Published &found) {
         const QString &published = found.version;
         if (published.isEmpty()) {
@@ -111,31 +112,49 @@ void BrisolvaneZEFA::UI_Helper_ApplicationUpdate()
         return;
     }
     // A reset is run only in a folder that is a working copy of its own: inside a larger
-    // one (a build folder in a source checkout) it would wipe the developer's work.
-    QString why;
-    if (!GitUpdate::isOwnWorkingCopy(programFolder, &why, gitTimeoutMs)) {
-        failed(why);
+    // one (a build folder in a source checkout) it would wipe the developer's work. Git runs
+    // as a child process followed by its signals: the window goes on while it works.
+    if (gitUpdate) {
+        qInfo() << "Autoupdate already running";
+        statusBar()->showMessage(QStringLiteral("Update läuft bereits"), 5000);
         return;
     }
-    if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"),
-                             QStringLiteral("Programmordner ") + programFolder
-                                 + QStringLiteral(" mit git auf den neuesten Stand bringen? \nÄnderungen in diesem Ordner "
-                                                  "gehen dabei verloren."),
-                             QMessageBox::Yes | QMessageBox::Cancel)
-        != QMessageBox::Yes)
-        return;
-    const GitUpdate::Result r = GitUpdate::run(programFolder, gitTimeoutMs);
-    if (!r.pulled) {
-        failed(r.error);
-        return;
-    }
-    if (r.ok)
-        MessageBox::information(this, QStringLiteral("GIT Update"),
-                                QStringLiteral("Meldungen: \n ") + r.pullOut
-                                    + QStringLiteral("- \n ACHTUNG: Bei neuen Versionen ist ein Neustart von BrisolvaneZEFA nötig!"));
-    else
-        MessageBox::information(this, QStringLiteral("GIT Update"),
-                                QStringLiteral("Fehler: \n ") + r.pullOut + QStringLiteral(" ") + r.pullErr);
+    gitUpdate = new GitUpdate::Runner(programFolder, gitTimeoutMs, this);
+    connect(gitUpdate, &GitUpdate::Runner::checked, this, [this, failed](bool own, const QString &why) {
+        if (!own) {
+            gitUpdate->deleteLater();
+            failed(why);
+            return;
+        }
+        if (MessageBox::question(this, QStringLiteral("Update BrisolvaneZEFA"),
+                                 QStringLiteral("Programmordner ") + programFolder
+                                     + QStringLiteral(" mit git auf den neuesten Stand bringen? \nÄnderungen in diesem "
+                                                      "Ordner gehen dabei verloren."),
+                                 QMessageBox::Yes | QMessageBox::Cancel)
+            != QMessageBox::Yes) {
+            gitUpdate->deleteLater();
+            return;
+        }
+        statusBar()->showMessage(QStringLiteral("Update mit git läuft ..."));
+        gitUpdate->update();
+    });
+    connect(gitUpdate, &GitUpdate::Runner::done, this, [this, failed](const GitUpdate::Result &r) {
+        gitUpdate->deleteLater();
+        statusBar()->clearMessage();
+        if (!r.pulled) {
+            failed(r.error);
+            return;
+        }
+        if (r.ok)
+            MessageBox::information(this, QStringLiteral("GIT Update"),
+                                    QStringLiteral("Meldungen: \n ") + r.pullOut
+                                        + QStringLiteral("- \n ACHTUNG: Bei neuen Versionen ist ein Neustart von "
+                                                         "BrisolvaneZEFA nötig!"));
+        else
+            MessageBox::information(this, QStringLiteral("GIT Update"),
+                                    QStringLiteral("Fehler: \n ") + r.pullOut + QStringLiteral(" ") + r.pullErr);
+    });
+    gitUpdate->checkWorkingCopy();
 #endif
 }
 

@@ -1,7 +1,7 @@
 // Measures what the operator feels: a keystroke in the call-sign field, logging a contact
 // end to end, start-up with a full autosave file, and the map render and export.
 // Usage: zefa_bench [sizes...]   (default 1000 10000 50000; runs offscreen)
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Edit_QSO.h"

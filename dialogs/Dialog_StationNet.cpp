@@ -1,5 +1,5 @@
 #include "dialogs/Dialog_StationNet.h"
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 #include "ui_Dialog_StationNet.h"
 
 #include <QHostInfo>

@@ -5,7 +5,10 @@
 #   FOLDERS              core folders below SOURCE_DIR from the bottom up, separated by "|";
 #                        folders on one level are joined by "+" (e.g. "core|contest|evaluation+rig")
 #   WIDGETS_INCLUDE_DIR  the installed QtWidgets include folder (its file names are the headers)
+#   ABOVE                optional: folders above every core folder, separated by "|" (not
+#                        scanned; no core folder may include from them)
 #   LINKS                the core's link closure, separated by "|"
+#   TARGETS              optional: the targets whose link closure LINKS is (default zefa_core)
 #   PROGRAM              optional: a program linking only the core, checked with ldd
 cmake_minimum_required(VERSION 3.16)
 
@@ -30,6 +33,13 @@ foreach(entry ${levels})
   endforeach()
   math(EXPR level "${level} + 1")
 endforeach()
+string(REPLACE "|" ";" above "${ABOVE}")
+foreach(folder ${above})
+  set(level_of_${folder} ${level})
+endforeach()
+if(NOT TARGETS)
+  set(TARGETS zefa_core)
+endif()
 
 set(scanned 0)
 foreach(folder ${folders})
@@ -66,7 +76,7 @@ endif()
 string(REPLACE "|" ";" links "${LINKS}")
 foreach(lib ${links})
   if(lib MATCHES "Widgets")
-    list(APPEND faults "zefa_core links ${lib} (link closure: ${LINKS})")
+    list(APPEND faults "${TARGETS} links ${lib} (link closure: ${LINKS})")
   endif()
 endforeach()
 

@@ -1,7 +1,7 @@
 // The log server's reply check: a reply confirms an upload only when it carries the
 // upload's MD5 digest.
 #include "FuzzSupport.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

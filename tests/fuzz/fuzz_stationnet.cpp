@@ -2,7 +2,7 @@
 // any bytes are either dropped with a reason or read; what is read is a whole record of the
 // topic's contact, and encoding it again (on the contact's own topic) reads back to the same change.
 #include "FuzzSupport.h"
-#include "logfile/StationNet.h"
+#include "net/StationNet.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

@@ -325,6 +325,8 @@ inline void quitWindow(QWidget *window)
         return buttonWithText(&box, QStringLiteral("Beenden"));
     });
     window->close();
+    // An upload under way is given its second before the window goes.
+    QTest::qWaitFor([window] { return !window->isVisible(); }, 10000);
 }
 
 // Ends one test's window and world: checks that every queued answer was used, quits a

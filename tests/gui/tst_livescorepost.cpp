@@ -5,7 +5,7 @@
 #include "core/Now.h"
 #include "dialogs/Dialog_LiveScore.h"
 #include "gui/GuiTestSupport.h"
-#include "logfile/ScorePoster.h"
+#include "net/ScorePoster.h"
 #include "peers/ZefaLogServer.h"
 
 #include <QElapsedTimer>

@@ -1,20 +1,22 @@
 // Exports, submission, the closing wait, the outbox and the update menu, driven through the
 // main window against local servers.
 #include "BrisolvaneZEFA.h"
-#include "core/GitUpdate.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/Start_new_contest_dialog.h"
 #include "gui/GuiTestSupport.h"
-#include "logfile/LogUploader.h"
+#include "net/GitUpdate.h"
+#include "net/LogUploader.h"
+#include "net/Outbox.h"
 #include "peers/LocalHttpServer.h"
 #include "peers/LogServerProcess.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -48,6 +50,20 @@ public:
 public slots:
     void open(const QUrl &url) { urls << url; }
 };
+
+// A stand-in git (a shell script) in `folder`, first on the search path until the returned
+// guard goes.
+auto fakeGitOnPath(const QString &folder, const QByteArray &script)
+{
+    QFile git(folder + QStringLiteral("/git"));
+    if (git.open(QIODevice::WriteOnly))
+        git.write(script);
+    git.close();
+    git.setPermissions(git.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", folder.toUtf8() + ':' + path);
+    return qScopeGuard([path] { qputenv("PATH", path); });
+}
 
 bool shownStartsWith(const QString &prefix)
 {
@@ -103,7 +119,7 @@ class TestSubmission : public QObject
             return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
         });
         w->close();
-        QVERIFY(!w->isVisible());
+        QTRY_VERIFY(!w->isVisible()); // after an upload under way, if any
         w.reset();
     }
 
@@ -184,6 +200,7 @@ private slots:
                 return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
             });
             w->close();
+            QTRY_VERIFY(!w->isVisible()); // after an upload under way, if any
         }
         GuiTest::finish(w, env);
         Now::reset();
@@ -381,7 +398,7 @@ private slots:
                 return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
             });
             w->close();
-            QVERIFY(!w->isVisible());
+            QTRY_VERIFY(!w->isVisible()); // after the backup under way, if any
             w.reset();
             open();
             QVERIFY(w->outboxIndicator->isVisible());
@@ -400,8 +417,8 @@ private slots:
         QCOMPARE(MessageBox::shown().filter("Log Einsendung").size(), 1); // retries ask nobody
     }
 
-    // An upload whose thread has ended while its result is still on the way to the window
-    // is not started a second time by the next look at the outbox.
+    // An upload under way, whose result has not been taken in yet, is not started a second
+    // time by the next look at the outbox.
     void outboxRetryWaitsForTheResult()
     {
         const quint16 port = LogServerProcess::closedPort();
@@ -412,7 +429,7 @@ private slots:
         Now::setFixed(Now::utc().addSecs(3600));
         w->outboxCheck();
         QVERIFY(w->logsubmitter);
-        QVERIFY(w->logsubmitter->wait(20000)); // ended; its result waits in the event queue
+        QVERIFY(!w->logsubmitter->isFinished());
         w->outboxCheck();
         QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
         QTRY_VERIFY(!w->logsubmitter);
@@ -482,7 +499,7 @@ private slots:
         }
         QTRY_VERIFY2(w->outboxIndicator->text().contains("Server hat 3-mal nicht bestätigt – angehalten"),
                      qPrintable(w->outboxIndicator->text()));
-        QTRY_VERIFY(!w->logsubmitter || !w->logsubmitter->isRunning());
+        QTRY_VERIFY(!w->logsubmitter || w->logsubmitter->isFinished());
         QTRY_VERIFY(w->outboxSendAgainAction->isEnabled());
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
 
@@ -540,12 +557,23 @@ private slots:
         QVERIFY(requestsTo(server, "/cgi-bin/upload.cgi").isEmpty());
     }
 
-    // Closing with the upload box ticked waits for a slow server within the deadline: the
-    // result is logged and shown, and "completed" comes last.
+    // Closing with the upload box ticked waits about a second for the uploads, without
+    // holding up the window: a server that answers in time has its result logged and shown;
+    // one that hangs does not keep the program, and the log it did not confirm waits in the
+    // outbox. "completed" comes last either way.
+    void closingWaitsForTheUpload_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("server answers") << "right" << true;
+        QTest::newRow("server hangs") << "slow" << false;
+    }
     void closingWaitsForTheUpload()
     {
+        QFETCH(QString, script);
+        QFETCH(bool, answered);
         LogServerProcess server;
-        QVERIFY(server.start(QStringLiteral("drip")));
+        QVERIFY(server.start(script));
         setSetting("LogServerURL", server.base());
         open();
         logContact("OE1ABC");
@@ -553,21 +581,34 @@ private slots:
             box.checkBox()->setChecked(true);
             return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
         });
-        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
+        if (answered)
+            MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         QElapsedTimer clock;
         clock.start();
         w->close();
-        QVERIFY(!w->isVisible());
-        QVERIFY(clock.elapsed() < BrisolvaneZEFA::uploadWaitDeadlineMs + 3000);
-        const QString result = QStringLiteral("Log submission to server status: Übertragung zu Server erfolgreich");
-        const int resultAt = g_log.indexOf(result);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed < BrisolvaneZEFA::uploadWaitDeadlineMs + 600, qPrintable(QString::number(elapsed)));
+        const QString status = answered ? Uploadhandler::successText() : Uploadhandler::abortedText();
+        const int resultAt = g_log.indexOf("Log submission to server status: " + status);
         const int completedAt = g_log.indexOf("BrisolvaneZEFA close event - Logupload completed");
         QVERIFY2(resultAt >= 0, qPrintable(g_log.join('\n')));
-        QVERIFY(g_log.contains(QStringLiteral("Native Log submission to server status: Übertragung zu Server erfolgreich")));
+        QVERIFY(g_log.contains("Native Log submission to server status: " + status));
         QCOMPARE(g_log.lastIndexOf("BrisolvaneZEFA close event - Logupload completed"), completedAt);
         QVERIFY(completedAt > resultAt);
         QVERIFY(completedAt > g_log.lastIndexOf(QRegularExpression("^Native Log submission to server status")));
-        QVERIFY(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"));
+        QCOMPARE(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"), answered);
+
+        const Outbox::State left = Outbox::load(env->workdir);
+        QCOMPARE(left.pending, !answered);
+        if (!answered) {
+            QCOMPARE(left.lastStatus, Uploadhandler::abortedText());
+            QVERIFY(left.exercise.complete());
+            NativeLog::LogFileContent content;
+            QString error;
+            QVERIFY2(NativeLog::readLogFile(left.exercise.logFile, content, &error), qPrintable(error));
+            QCOMPARE(content.qsos.size(), 1);
+        }
         w.reset();
     }
 
@@ -635,16 +676,8 @@ private slots:
         // A git that only notes that it ran, first on the search path.
         QTemporaryDir tools;
         const QString ran = tools.filePath("git-ran");
-        {
-            QFile git(tools.filePath("git"));
-            QVERIFY(git.open(QIODevice::WriteOnly));
-            git.write("#!/bin/sh\necho \"$@\" >> '" + ran.toUtf8() + "'\nexit 1\n");
-            git.close();
-            QVERIFY(git.setPermissions(git.permissions() | QFileDevice::ExeOwner));
-        }
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", tools.path().toUtf8() + ':' + path);
-        auto restorePath = qScopeGuard([path] { qputenv("PATH", path); });
+        auto restorePath = fakeGitOnPath(tools.path(), "#!/bin/sh\necho \"$@\" >> '" + ran.toUtf8() + "'\nexit 1\n");
+        QVERIFY(QFileInfo(tools.filePath("git")).isExecutable());
 
         UrlCatcher browser;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
@@ -669,7 +702,7 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
         w->ui->action_MenuAutoupdate->trigger();
 
-        QCOMPARE(MessageBox::shown().size(), 1);
+        QTRY_COMPARE(MessageBox::shown().size(), 1); // git answers after the trigger
         const QString box = MessageBox::shown().first();
         if (gitFolder) {
             QVERIFY2(box.startsWith("AutoUpdate fehlgeschlagen | System linux konnte nicht automatisch aktualisiert "
@@ -688,6 +721,49 @@ private slots:
             QCOMPARE(box.contains("VERSION") || box.contains("ARCH"), false);
         }
         QCOMPARE(browser.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+    }
+
+    // The git update runs beside the window: while git pulls, the window's timers go on,
+    // and the result comes in a box once git is done.
+    void gitUpdateLeavesTheWindowRunning()
+    {
+        // A git whose pull goes on until the test lets it end (or 10 s have passed).
+        QTemporaryDir tools;
+        const QByteArray marks = tools.path().toUtf8();
+        auto restorePath = fakeGitOnPath(tools.path(),
+                                         "#!/bin/sh\ncase \"$1\" in\n"
+                                         "rev-parse) pwd -P ;;\n"
+                                         "pull) touch '" + marks + "/pull-started'; i=0\n"
+                                         "  while [ ! -e '" + marks + "/release' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                         "  echo 'Already up to date.'; touch '" + marks + "/pull-ended' ;;\n"
+                                         "esac\nexit 0\n");
+        QVERIFY(QFileInfo(tools.filePath("git")).isExecutable());
+        open();
+        QTemporaryDir program;
+        QVERIFY(QDir(program.path()).mkdir(".git"));
+        w->programFolder = program.path();
+
+        int ticksWhilePulling = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            if (QFile::exists(tools.filePath("pull-started")) && !QFile::exists(tools.filePath("pull-ended")))
+                ++ticksWhilePulling;
+        });
+        ticker.start(10);
+        MessageBox::setNextAnswer(QMessageBox::Yes); // update the program folder with git?
+        MessageBox::setNextAnswer(QMessageBox::Ok);  // the result
+        w->ui->action_MenuAutoupdate->trigger();
+        QTRY_VERIFY(QFile::exists(tools.filePath("pull-started")));
+        QTRY_VERIFY(ticksWhilePulling >= 3);
+        QVERIFY(!QFile::exists(tools.filePath("pull-ended")));
+        QVERIFY(MessageBox::shown().size() == 1);
+        GuiTest::Environment::writeFile(tools.filePath("release"), "");
+
+        QTRY_COMPARE(MessageBox::shown().size(), 2);
+        QVERIFY2(MessageBox::shown().at(0).startsWith("Update BrisolvaneZEFA | Programmordner " + program.path()),
+                 qPrintable(MessageBox::shown().at(0)));
+        QCOMPARE(MessageBox::shown().at(1), QStringLiteral("GIT Update | Meldungen: \n Already up to date.\n- \n ACHTUNG: Bei "
+                                                            "neuen Versionen ist ein Neustart von BrisolvaneZEFA nötig!"));
     }
 };
 

@@ -3,7 +3,7 @@
 // With ZEFA_TEST_DATABASE=postgresql the same tests run on a PostgreSQL cluster of their own.
 #include "logfile/ContestLog.h"
 #include "logfile/LogExportutils.h"
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 #include "peers/PostgresCluster.h"
 #include "peers/UploadWorker.h"
 #include "peers/ZefaLogServer.h"

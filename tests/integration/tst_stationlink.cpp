@@ -1,7 +1,7 @@
 // Positions of one station exchanging their log through a real mosquitto broker.
 #include "core/Now.h"
 #include "logfile/NativeLog.h"
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
 #include "peers/StationPosition.h"
 #include "peers/TcpRelay.h"

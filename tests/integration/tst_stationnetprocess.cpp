@@ -4,7 +4,7 @@
 // restarted with and without its store.
 #include "core/Now.h"
 #include "logfile/NativeLog.h"
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
 #include "peers/PeerProcess.h"
 

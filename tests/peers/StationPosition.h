@@ -2,7 +2,7 @@
 // One operating position of a station network, made by a test: a working folder, a log store
 // and a network node of its own, and the operator's changes made to its log.
 #include "core/Now.h"
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 
 #include <QDebug>
 #include <QTemporaryDir>

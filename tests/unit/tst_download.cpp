@@ -1,6 +1,7 @@
-#include "logfile/LogUploader.h"
+#include "net/LogUploader.h"
 #include "peers/LocalHttpServer.h"
 
+#include <QNetworkAccessManager>
 #include <QtTest>
 
 class TestDownload : public QObject
@@ -10,16 +11,15 @@ class TestDownload : public QObject
     // Runs one download against the server; returns the reports (none, or one).
     static QStringList run(const QString &folder, const QString &url, int *elapsedMs = nullptr)
     {
-        OECalllist_Update worker(folder, url);
-        QSignalSpy spy(&worker, &OECalllist_Update::signal);
-        QSignalSpy finished(&worker, &QThread::finished);
+        QNetworkAccessManager manager;
+        OECalllist_Update download(folder, url, &manager);
+        QSignalSpy spy(&download, &OECalllist_Update::signal);
+        QSignalSpy finished(&download, &NetTransfer::finished);
         QElapsedTimer clock;
         clock.start();
-        worker.start();
-        if (!finished.wait(15000) && !worker.isFinished())
+        download.start();
+        if (!finished.wait(15000))
             return {QStringLiteral("<download never finished>")};
-        worker.wait();
-        QCoreApplication::processEvents();
         if (elapsedMs)
             *elapsedMs = int(clock.elapsed());
         QStringList out;

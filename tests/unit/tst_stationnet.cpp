@@ -1,5 +1,5 @@
 #include "logfile/NativeLog.h"
-#include "logfile/StationNet.h"
+#include "net/StationNet.h"
 
 #include <QtTest>
 

@@ -1,8 +1,9 @@
-// The upload worker against a scripted local log server, the outbox's rules, the version
-// source and the git update of a program folder.
-#include "core/GitUpdate.h"
-#include "logfile/LogUploader.h"
-#include "logfile/Outbox.h"
+// The upload against a scripted local log server, the outbox's rules, the version source
+// and the git update of a program folder.
+#include "net/GitUpdate.h"
+#include "net/LogUploader.h"
+#include "net/Outbox.h"
+#include "net/Transfers.h"
 #include "peers/LogServerProcess.h"
 #include "peers/UploadWorker.h"
 
@@ -21,9 +22,34 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-GitUpdate::Step git(const QString &folder, const QStringList &args)
+// The test's own git calls, to build the repositories.
+struct GitRun {
+    int exitCode = -1;
+};
+GitRun git(const QString &folder, const QStringList &args)
 {
-    return GitUpdate::git(folder, args, 30000);
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("git"), args);
+    GitRun r;
+    if (p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit)
+        r.exitCode = p.exitCode();
+    return r;
+}
+
+// The program's update of `folder`, run to its end.
+GitUpdate::Result update(const QString &folder)
+{
+    GitUpdate::Runner runner(folder, 30000);
+    GitUpdate::Result result;
+    bool done = false;
+    QObject::connect(&runner, &GitUpdate::Runner::done, [&](const GitUpdate::Result &r) {
+        result = r;
+        done = true;
+    });
+    if (!runner.update() || done || !QTest::qWaitFor([&] { return done; }, 60000))
+        result.error = QStringLiteral("<the update did not report once, after start>");
+    return result;
 }
 } // namespace
 
@@ -85,6 +111,39 @@ private slots:
         const QString got = runUpload(file, QStringLiteral("OE1ABC"),
                                       QStringLiteral("http://127.0.0.1:%1/cgi-bin/upload.cgi").arg(LogServerProcess::closedPort()));
         QCOMPARE(got, QStringLiteral("Unbekannter Verbindungsfehler -Connection refused"));
+    }
+
+    // Uploads ended under way (the window closing) report at once, each exactly once, and
+    // the room says when none is left; a status from an upload that never got an answer
+    // does not count as the server's.
+    void abortedUploadsReportAtOnce()
+    {
+        LogServerProcess server;
+        QVERIFY(server.start(QStringLiteral("slow")));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("submitlog.tmp"));
+        QVERIFY(writeFile(file, "x"));
+        Transfers transfers;
+        QSignalSpy done(&transfers, &Transfers::uploadsDone);
+        Uploadhandler *first = transfers.upload(file, QStringLiteral("OE1ABC"), server.url());
+        Uploadhandler *second = transfers.upload(file, QStringLiteral("OE1ABC"), server.url());
+        QSignalSpy firstStatus(first, &Uploadhandler::signal);
+        QSignalSpy secondStatus(second, &Uploadhandler::signal);
+        first->start();
+        second->start();
+        QTRY_COMPARE(server.requests().size(), 2); // the server holds both
+        QVERIFY(transfers.uploading());
+        QVERIFY(firstStatus.isEmpty() && secondStatus.isEmpty() && done.isEmpty());
+
+        transfers.abortUploads();
+        QCOMPARE(firstStatus.count(), 1);
+        QCOMPARE(secondStatus.count(), 1);
+        QCOMPARE(firstStatus.at(0).at(0).toString(), Uploadhandler::abortedText());
+        QCOMPARE(done.count(), 1);
+        QVERIFY(!transfers.uploading());
+        QVERIFY(!Uploadhandler::answeredUnconfirmed(Uploadhandler::abortedText()));
+        transfers.abortUploads();
+        QCOMPARE(firstStatus.count() + secondStatus.count(), 2);
     }
 
     void missingFile()
@@ -307,19 +366,19 @@ private slots:
         QDir().mkpath(program + "/bin");
         QVERIFY(writeFile(program + "/local.txt", "mine"));
         QCOMPARE(git(program, {"add", "local.txt"}).exitCode, 0);
-        const GitUpdate::Result inside = GitUpdate::run(program + "/bin", 30000);
+        const GitUpdate::Result inside = update(program + "/bin");
         QVERIFY(!inside.ok);
         QVERIFY2(inside.error.contains(QStringLiteral("nicht die oberste Ebene")), qPrintable(inside.error));
         QVERIFY(QFile::exists(program + "/local.txt"));
 
         QDir().mkpath(root.filePath(QStringLiteral("plain")));
-        const GitUpdate::Result plain = GitUpdate::run(root.filePath(QStringLiteral("plain")), 30000);
+        const GitUpdate::Result plain = update(root.filePath(QStringLiteral("plain")));
         QVERIFY(!plain.ok);
         QVERIFY(!plain.pulled);
 
         QCOMPARE(git(program, {"reset", "-q", "local.txt"}).exitCode, 0);
         QFile::remove(program + "/local.txt");
-        const GitUpdate::Result own = GitUpdate::run(program, 30000);
+        const GitUpdate::Result own = update(program);
         QVERIFY2(own.ok, qPrintable(own.error + own.pullErr));
         QFile v(program + "/version.txt");
         QVERIFY(v.open(QIODevice::ReadOnly));

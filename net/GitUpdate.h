@@ -1,8 +1,14 @@
 #pragma once
 // Updating a program folder that is a git working copy of its own: git status, reset --hard
-// (twice) and pull origin master, each bounded by a deadline, with no terminal prompts.
+// (twice) and pull origin master, each bounded by a deadline, with no terminal prompts. Git
+// runs as a child process followed through its signals; the caller's thread never waits for it.
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
+
+class QProcess;
+class QTimer;
 
 namespace GitUpdate {
 
@@ -15,13 +21,6 @@ struct Step {
     QString error; // why it did not start or finish
 };
 
-// Runs git with `args` in `folder`; kills it at the deadline.
-Step git(const QString &folder, const QStringList &args, int timeoutMs);
-
-// Whether `folder` is the top level of its own git working copy (not a folder inside a
-// larger one, whose uncommitted work a reset would wipe). `why` tells otherwise.
-bool isOwnWorkingCopy(const QString &folder, QString *why, int timeoutMs);
-
 struct Result {
     bool ok = false;       // the pull ran and ended with exit code 0
     bool pulled = false;   // the pull ran (ok or not)
@@ -30,8 +29,41 @@ struct Result {
     QString error;         // why it failed before or at the pull
 };
 
-// The whole update; refuses a folder that is not its own working copy.
-Result run(const QString &folder, int timeoutMs);
+// Runs the steps of one folder, one git process at a time. A runner does one job at a time:
+// a call while it is busy is refused (false).
+class Runner : public QObject
+{
+    Q_OBJECT
+public:
+    Runner(const QString &folder, int timeoutMs, QObject *parent = nullptr);
+    // A git still running is killed.
+    ~Runner() override;
+
+    // Whether the folder is the top level of its own git working copy (not a folder inside a
+    // larger one, whose uncommitted work a reset would wipe): reported by `checked`.
+    bool checkWorkingCopy();
+    // The whole update, refusing a folder that is not its own working copy: reported by `done`.
+    bool update();
+    bool busy() const { return m_process != nullptr; }
+
+signals:
+    void checked(bool own, const QString &why);
+    void done(const GitUpdate::Result &result);
+
+private:
+    // Runs git with `args` in the folder, then `next` with what it came to; kills it at the deadline.
+    void git(const QStringList &args, std::function<void(const Step &)> next);
+    void stepEnded(const Step &step);
+    // The working-copy check, then `next` with its outcome.
+    void checkThen(std::function<void(bool own, const QString &why)> next);
+    void resetThenPull(int resetsLeft);
+
+    const QString m_folder;
+    const int m_timeoutMs;
+    QProcess *m_process = nullptr;
+    QTimer *m_deadline = nullptr;
+    std::function<void(const Step &)> m_next;
+};
 
 } // namespace GitUpdate
 

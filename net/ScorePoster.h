@@ -1,6 +1,6 @@
 #pragma once
-// Sends the live score document by HTTP POST to one or more addresses through one
-// QNetworkAccessManager; every reply is handled by its signal, nothing waits. Only the
+// Sends the live score document by HTTP POST to one or more addresses through the
+// QNetworkAccessManager it is given; every reply is handled by its signal, nothing waits. Only the
 // newest score matters: while a post to an address is still under way, a newer one for that
 // address is dropped, and a failed post is not repeated (the next one carries the newer score).
 #include <QByteArray>
@@ -17,7 +17,9 @@ class ScorePoster : public QObject
 {
     Q_OBJECT
 public:
-    explicit ScorePoster(QObject *parent = nullptr);
+    explicit ScorePoster(QNetworkAccessManager *manager, QObject *parent = nullptr);
+    // Posts under way are dropped without a report.
+    ~ScorePoster() override;
 
     // Starts one post per address; gives the number started (addresses still busy and
     // addresses that are no http(s) URL are skipped, the latter reported by `finished`).

@@ -1,4 +1,4 @@
-#include "logfile/StationNet.h"
+#include "net/StationNet.h"
 #include "logfile/EntryRules.h"
 #include "logfile/NativeLog.h"
 

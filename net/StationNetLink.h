@@ -2,7 +2,7 @@
 // The station network on the wire: Link wraps one libmosquitto client on a worker thread of
 // its own, Node joins it to the log store and the ledger on the caller's (GUI) thread. Node
 // only ever sends queued signals to the worker and never waits for the network.
-#include "logfile/StationNet.h"
+#include "net/StationNet.h"
 
 #include <QHash>
 #include <QMap>

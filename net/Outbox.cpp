@@ -1,4 +1,4 @@
-#include "logfile/Outbox.h"
+#include "net/Outbox.h"
 
 #include "core/JsonText.h"
 

@@ -1,4 +1,4 @@
-#include "logfile/StationNetLink.h"
+#include "net/StationNetLink.h"
 #include "core/Now.h"
 #include "logfile/NativeLog.h"
 

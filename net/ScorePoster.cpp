@@ -1,4 +1,4 @@
-#include "logfile/ScorePoster.h"
+#include "net/ScorePoster.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -6,7 +6,17 @@
 #include <QTimer>
 #include <QUrl>
 
-ScorePoster::ScorePoster(QObject *parent) : QObject(parent), m_manager(new QNetworkAccessManager(this)) {}
+ScorePoster::ScorePoster(QNetworkAccessManager *manager, QObject *parent) : QObject(parent), m_manager(manager) {}
+
+ScorePoster::~ScorePoster()
+{
+    for (const QPointer<QNetworkReply> &reply : qAsConst(m_running))
+        if (reply) {
+            reply->disconnect(this);
+            reply->abort();
+            reply->deleteLater();
+        }
+}
 
 bool ScorePoster::busy() const
 {
