@@ -344,7 +344,7 @@ public:
     QAction *outboxSendAgainAction = nullptr;
     void showOutboxState();
     // How long closing waits for uploads under way; what is unsent then stays in the outbox.
-    static constexpr int uploadWaitDeadlineMs = 1000;
+    static constexpr int uploadWaitDeadlineMs = 15000;
     QString programFolder; // the folder the program runs from; a git update works there
     QPointer<GitUpdate::Runner> gitUpdate; // the git update under way
     QString publishedVersion; // from the latest version check
