@@ -566,7 +566,9 @@ private slots:
         QTest::addColumn<QString>("script");
         QTest::addColumn<bool>("answered");
         QTest::newRow("server answers") << "right" << true;
-        QTest::newRow("server hangs") << "slow" << false;
+        // Each attempt gives up after 5 s, before this server answers: the upload's own
+        // time-out ends the wait, well within closing's.
+        QTest::newRow("server too slow") << "slow" << false;
     }
     void closingWaitsForTheUpload()
     {
@@ -581,28 +583,37 @@ private slots:
             box.checkBox()->setChecked(true);
             return GuiTest::buttonWithText(&box, QStringLiteral("Beenden"));
         });
-        if (answered)
-            MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
+        MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
         QElapsedTimer clock;
         clock.start();
         w->close();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), 10000);
+        // The window answers while it waits.
+        QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), QStringLiteral("Log wird übermittelt ..."), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), BrisolvaneZEFA::uploadWaitDeadlineMs + 5000);
         const qint64 elapsed = clock.elapsed();
         QVERIFY2(elapsed < BrisolvaneZEFA::uploadWaitDeadlineMs + 600, qPrintable(QString::number(elapsed)));
-        const QString status = answered ? Uploadhandler::successText() : Uploadhandler::abortedText();
-        const int resultAt = g_log.indexOf("Log submission to server status: " + status);
+        const QString status = answered ? Uploadhandler::successText()
+                                        : QStringLiteral("Zeitüberschreitung der Verbindung - Timeout to server");
+        auto startingWith = [](const QStringList &lines, const QString &text) {
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines.at(i).startsWith(text))
+                    return i;
+            return -1;
+        };
+        const int resultAt = startingWith(g_log, "Log submission to server status: " + status);
         const int completedAt = g_log.indexOf("BrisolvaneZEFA close event - Logupload completed");
         QVERIFY2(resultAt >= 0, qPrintable(g_log.join('\n')));
-        QVERIFY(g_log.contains("Native Log submission to server status: " + status));
+        QVERIFY(startingWith(g_log, "Native Log submission to server status: " + status) >= 0);
         QCOMPARE(g_log.lastIndexOf("BrisolvaneZEFA close event - Logupload completed"), completedAt);
         QVERIFY(completedAt > resultAt);
         QVERIFY(completedAt > g_log.lastIndexOf(QRegularExpression("^Native Log submission to server status")));
-        QCOMPARE(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"), answered);
+        QVERIFY2(startingWith(MessageBox::shown(), "Log Einsendung zu KELMO | " + status) >= 0,
+                 qPrintable(MessageBox::shown().join('\n')));
 
         const Outbox::State left = Outbox::load(env->workdir);
         QCOMPARE(left.pending, !answered);
         if (!answered) {
-            QCOMPARE(left.lastStatus, Uploadhandler::abortedText());
+            QVERIFY2(left.lastStatus.startsWith(status), qPrintable(left.lastStatus));
             QVERIFY(left.exercise.complete());
             NativeLog::LogFileContent content;
             QString error;
