@@ -8,6 +8,8 @@
 #include "logfile/EntryRules.h"
 
 #include <QRandomGenerator>
+#include "unit/EvaluationFixture.h"
+
 #include <QtTest>
 
 namespace {
@@ -15,15 +17,7 @@ const QVector<TimeSegment> kTimes = {{"0500", "0800"}, {"1400", "1700"}};
 const QStringList kBands = {"80", "40", "160"};
 const QStringList kMulticalls = {"OE0XKM", "OE3XYZ"};
 
-ExchangeList exchanges()
-{
-    ExchangeList l;
-    l.insert("AM", {"AMSTETTEN", "OE 3"});
-    l.insert("W1", {"Westbezirk 1", "OE 9"});
-    l.insert("W2", {"Westbezirk 2", "OE 9"});
-    l.insert("WI", {"Wien(Stadt)", "OE 1"});
-    return l;
-}
+using EvaluationFixture::exchanges;
 
 // "HHMM call band mode exchange" with the given id, on the exercise day; "-" for an empty mode.
 QSOrecord rec(int id, const QString &line)
