@@ -10,6 +10,7 @@
 #include "core/StationConfig.h"
 #include "core/Version.h"
 #include "evaluation/ContestClock.h"
+#include "evaluation/LogEvaluation.h"
 #include "evaluation/Rates.h"
 #include "evaluation/Score.h"
 #include "evaluation/Statistics.h"
@@ -357,15 +358,25 @@ public:
     // list row): the counts are extended by that contact and only its row is marked, which
     // shows exactly what UI_Update_Statstable shows.
     void refreshAfterAppend(QTreeWidgetItem *newRow);
-    // What the refresh has counted, kept so that an appended contact extends it.
-    Statistics::WorkedTables workedTables;
-    std::unique_ptr<Score::Tally> scoreTally; // keys into qso_mode_band_timespan(_set)
-    Rates::HourCounts hourCounts;
-    int evaluatedRecords = -1; // records counted into the three above; -1 before the first count
-    QString evaluatedFor;      // the contest and lists they were counted for
+    // The evaluation of the log, kept up to date one change at a time; its scoring keys are
+    // qso_mode_band_timespan(_set). Null before the first count.
+    std::unique_ptr<LogEvaluation> evaluation;
+    QString evaluatedFor;          // the contest and lists it counts for
+    quint64 evaluatedRevision = 0; // the revision of QSOdict it counts
     QString evaluationInputs() const;
-    bool evaluationCurrent() const;
     void recountEvaluation();
+    // One change of the log passed on to the evaluation; each is what a listener to the log's
+    // changes calls. The shown evaluation follows with showEvaluation().
+    void evaluationAppended(const QSOrecord &record);
+    void evaluationChanged(const QSOrecord &old, const QSOrecord &now);
+    void evaluationRemoved(const QSOrecord &record);
+    void evaluationReset();
+    // Brings the evaluation up to the log after changes nobody passed on: the records whose
+    // texts differ are taken back and counted anew, without counting the others again.
+    void followLogChanges();
+    // The statistics refresh for a change of the tables' layout or colours: what is counted
+    // is shown again (and brought up to the log), without counting the log anew.
+    void showEvaluationAgain();
     // Shows the counted evaluation; marks the given rows of the list, or all rows for none.
     void showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark);
     // The whole-log refresh after a delete or an edit, whose changed rows are marked already.

@@ -98,5 +98,5 @@ void BrisolvaneZEFA::UI_Context_Menu_ChangeColour(const QPoint &)
         return;
     colourlist = dialog.colours();
     ZefaSettings::setValue(settings, SettingsKey::ColourBandList, colourlist);
-    UI_Update_Statstable();
+    showEvaluationAgain();
 }

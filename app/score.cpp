@@ -12,10 +12,9 @@ void BrisolvaneZEFA::calculate_score_zefa()
     in.contesttimes = contest.contesttimes;
     in.workeddistrictsdict = workeddistrictsdict;
     in.offgrid = configText(ConfigKey::OffgridTrue);
-    // The counts of the latest refresh; counted anew when the log changed without one.
-    if (!evaluationCurrent())
-        recountEvaluation();
-    const Score::Result r = scoreTally->result(in);
+    // The counts of the latest refresh, brought up to a log that changed without one.
+    followLogChanges();
+    const Score::Result r = evaluation->score(in);
     qso_stats_dict = r.stats;
     liveScoreResult = r;
     liveScoreChanged = true;

@@ -147,24 +147,85 @@ QString BrisolvaneZEFA::evaluationInputs() const
     return key;
 }
 
-bool BrisolvaneZEFA::evaluationCurrent() const
-{
-    return scoreTally && evaluatedRecords == QSOdict.size() && evaluatedFor == evaluationInputs();
-}
-
 void BrisolvaneZEFA::recountEvaluation()
 {
-    workedTables = Statistics::WorkedTables(oedistrictsdict, calllist.multicalls);
-    scoreTally = std::make_unique<Score::Tally>(oedistrictsdict, calllist.multicalls, contest.contesttimes,
-                                                qso_mode_band_timespan, qso_mode_band_timespan_set);
-    hourCounts = Rates::HourCounts();
-    for (const QSOrecord &r : QSOdict.records()) {
-        workedTables.add(r, oedistrictsdict, hamradiobands);
-        scoreTally->add(r, hamradiobands);
-        Rates::addToCounts(hourCounts, r, contest.bands, hamradiobands);
-    }
-    evaluatedRecords = QSOdict.size();
+    evaluation = std::make_unique<LogEvaluation>(oedistrictsdict, calllist.multicalls, contest.contesttimes,
+                                                 contest.bands, hamradiobands, qso_mode_band_timespan,
+                                                 qso_mode_band_timespan_set);
+    evaluation->reset(QSOdict.records());
+    evaluatedRevision = QSOdict.revision();
     evaluatedFor = evaluationInputs();
+}
+
+void BrisolvaneZEFA::evaluationAppended(const QSOrecord &record)
+{
+    if (!evaluation)
+        return recountEvaluation();
+    evaluation->add(record);
+    evaluatedRevision = QSOdict.revision();
+}
+
+void BrisolvaneZEFA::evaluationChanged(const QSOrecord &old, const QSOrecord &now)
+{
+    if (!evaluation)
+        return recountEvaluation();
+    evaluation->replace(old, now);
+    evaluatedRevision = QSOdict.revision();
+}
+
+void BrisolvaneZEFA::evaluationRemoved(const QSOrecord &record)
+{
+    if (!evaluation)
+        return recountEvaluation();
+    evaluation->remove(record);
+    evaluatedRevision = QSOdict.revision();
+}
+
+void BrisolvaneZEFA::evaluationReset()
+{
+    recountEvaluation();
+}
+
+void BrisolvaneZEFA::followLogChanges()
+{
+    if (!evaluation || evaluatedFor != evaluationInputs())
+        return evaluationReset();
+    if (QSOdict.revision() == evaluatedRevision)
+        return;
+    if (QSOdict.appendedTo() == evaluatedRevision && !QSOdict.isEmpty())
+        return evaluationAppended(QSOdict.last());
+
+    // Which records changed: a record that was not touched still shares its texts with the
+    // evaluation's copy, so most comparisons end at once. New records can only follow the
+    // ones held, in the log's order; anything else is counted anew.
+    const QVector<QSOrecord> &log = QSOdict.records();
+    QVector<int> appended;
+    int held = 0;
+    qint64 lastPosition = -1;
+    for (int i = 0; i < log.size(); ++i) {
+        const QSOrecord &r = log.at(i);
+        const qint64 position = evaluation->position(r.value(QsoField::Id));
+        if (position < 0) {
+            appended.append(i);
+            continue;
+        }
+        if (position < lastPosition || !appended.isEmpty())
+            return evaluationReset();
+        lastPosition = position;
+        ++held;
+        const QSOrecord was = *evaluation->record(r.value(QsoField::Id));
+        if (was != r)
+            evaluationChanged(was, r);
+    }
+    if (held < evaluation->size()) {
+        for (const QSOrecord &r : evaluation->records()) {
+            if (!QSOdict.contains(r.value(QsoField::Id)))
+                evaluationRemoved(r);
+        }
+    }
+    for (int i : qAsConst(appended))
+        evaluationAppended(log.at(i));
+    evaluatedRevision = QSOdict.revision();
 }
 
 void BrisolvaneZEFA::UI_Update_Statstable()
@@ -173,38 +234,43 @@ void BrisolvaneZEFA::UI_Update_Statstable()
     showEvaluation(nullptr);
 }
 
+void BrisolvaneZEFA::showEvaluationAgain()
+{
+    followLogChanges();
+    showEvaluation(nullptr);
+}
+
 void BrisolvaneZEFA::refreshEvaluationKeepingMarks()
 {
-    recountEvaluation();
+    followLogChanges();
     const QList<QTreeWidgetItem *> none;
     showEvaluation(&none);
 }
 
 void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
 {
-    if (!scoreTally || evaluatedRecords != QSOdict.size() - 1 || evaluatedFor != evaluationInputs()
-        || QSOdict.isEmpty()) {
+    // Another contest or other lists: the whole log is counted again.
+    if (!evaluation || evaluatedFor != evaluationInputs()) {
         UI_Update_Statstable();
         return;
     }
-    const QSOrecord &r = QSOdict.last();
-    workedTables.add(r, oedistrictsdict, hamradiobands);
-    scoreTally->add(r, hamradiobands);
-    Rates::addToCounts(hourCounts, r, contest.bands, hamradiobands);
-    evaluatedRecords = QSOdict.size();
+    // Other changes since the last count are followed too, and then every row is marked.
+    const bool onlyThis = !QSOdict.isEmpty() && QSOdict.appendedTo() == evaluatedRevision;
+    followLogChanges();
     const QList<QTreeWidgetItem *> appended = {newRow};
-    showEvaluation(&appended);
+    showEvaluation(onlyThis ? &appended : nullptr);
 }
 
 void BrisolvaneZEFA::showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark)
 {
     workeddistrictsdict.clear();
+    followLogChanges();
 
     bool ok = colourlist.size() >= 3; // group 80, group 40, both
     if (ok) {
         try {
             const QColor base = defaultbackgroundcolour;
-            const Statistics::WorkedTables &worked = workedTables;
+            const Statistics::WorkedTables &worked = evaluation->worked();
             paintTable(ui->tableWidget_stats_oe, colourlist, base,
                        [&](int row, const QString &text) { return worked.regionCell(row, text); });
             paintTable(ui->tableWidget_stats, colourlist, base,
@@ -245,7 +311,7 @@ void BrisolvaneZEFA::UI_Helper_Statstable_Resize()
         statstable_exch_columns = exchColumns;
         multiplier_col_max = multiColumns;
         UI_Create_stats_table();
-        UI_Update_Statstable();
+        showEvaluationAgain();
         UI_Helper_Create_Rate_Chart();
     }
     UI_update_lock_statstable = false;
@@ -274,7 +340,7 @@ void BrisolvaneZEFA::UI_Stats_table_setcolumns(const QPoint &)
                                             QStringLiteral("Zwischen 5 und 25"), preset, 5, 25, 1, &ok);
     statstable_exch_columns = ok ? chosen : preset;
     UI_Create_stats_table();
-    UI_Update_Statstable();
+    showEvaluationAgain();
 }
 
 void BrisolvaneZEFA::UI_adjust_height_statstables()

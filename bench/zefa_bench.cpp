@@ -389,6 +389,29 @@ int main(int argc, char *argv[])
                 editing.ms << msSince(t);
         }
 
+        // The evaluation alone after one delete and after one edit of a call (the dupe flags
+        // renewed before, as the window does): score, tables, map codes and rate counts.
+        Stats evalDelete, evalEdit;
+        for (int i = 0; i < 10; ++i) {
+            w->QSOdict.remove(w->QSOdict.ids().at(rng.bounded(w->QSOdict.size())));
+            w->QSO_Update_DUPE_state();
+            QElapsedTimer t;
+            t.start();
+            w->refreshEvaluationKeepingMarks();
+            evalDelete.ms << msSince(t);
+        }
+        for (int i = 0; i < 10; ++i) {
+            const QString id = w->QSOdict.ids().at(rng.bounded(w->QSOdict.size()));
+            QSOrecord edited = w->QSOdict.value(id);
+            edited[QsoField::Callsign] = w->QSOdict.records().at(rng.bounded(w->QSOdict.size())).at(QsoField::Callsign);
+            w->QSOdict.insert(id, edited);
+            w->QSO_Update_DUPE_state();
+            QElapsedTimer t;
+            t.start();
+            w->refreshEvaluationKeepingMarks();
+            evalEdit.ms << msSince(t);
+        }
+
         // Map render at dock size, off the GUI thread, and a PNG export.
         Stats parse, render, png;
         const QSize size = MapUpdater::imageSize(500, 300, w->contest.aspectratio);
@@ -419,6 +442,8 @@ int main(int argc, char *argv[])
         row("search-bar change", n, search, "50 ms");
         row("delete one contact (confirmed)", n, deletion, "100 ms");
         row("edit-save one contact", n, editing, "100 ms");
+        row("  evaluation after a delete", n, evalDelete);
+        row("  evaluation after an edit", n, evalEdit);
         row("floor: write autosave.json durably", n, floor);
         row("  both files side by side, durably", n, bothFiles);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");

@@ -45,14 +45,39 @@ int bandIndex(const QString &bandField, const QStringList &bands, BandTable &tab
     return index < 0 ? 0 : index;
 }
 
+namespace {
+// The hour text and band index a record is counted under.
+QString hourOf(const QSOrecord &r)
+{
+    return r.value(QsoField::Time).mid(11, 2);
+}
+} // namespace
+
 void addToCounts(HourCounts &counts, const QSOrecord &r, const QStringList &bands, BandTable &table)
 {
-    const QString hour = r.value(QsoField::Time).mid(11, 2);
+    const QString hour = hourOf(r);
     ++counts.perHour[hour];
     QVector<int> &perBand = counts.perHourBand[hour];
     if (perBand.isEmpty())
         perBand.fill(0, std::max(1, int(bands.size())));
     ++perBand[bandIndex(r.value(QsoField::Band), bands, table)];
+}
+
+void removeFromCounts(HourCounts &counts, const QSOrecord &r, const QStringList &bands, BandTable &table)
+{
+    const QString hour = hourOf(r);
+    const auto total = counts.perHour.find(hour);
+    if (total == counts.perHour.end())
+        return;
+    if (--*total <= 0) {
+        counts.perHour.erase(total);
+        counts.perHourBand.remove(hour);
+        return;
+    }
+    QVector<int> &perBand = counts.perHourBand[hour];
+    const int index = bandIndex(r.value(QsoField::Band), bands, table);
+    if (index < perBand.size())
+        --perBand[index];
 }
 
 HourCounts countPerHour(const QVector<QSOrecord> &records, const QStringList &bands, BandTable &table)

@@ -35,6 +35,8 @@ int bandIndex(const QString &bandField, const QStringList &bands, BandTable &tab
 
 // Counts one more record by the hour of its time stamp "YYYY-MM-DD HHMMSS" and its band.
 void addToCounts(HourCounts &counts, const QSOrecord &record, const QStringList &bands, BandTable &table);
+// Takes back what addToCounts counted for the record; an hour without records goes.
+void removeFromCounts(HourCounts &counts, const QSOrecord &record, const QStringList &bands, BandTable &table);
 
 // Counts every record (duplicates included) by the hour of its time stamp "YYYY-MM-DD HHMMSS".
 HourCounts countPerHour(const QVector<QSOrecord> &records, const QStringList &bands, BandTable &table);

@@ -9,7 +9,7 @@
 
 namespace Score {
 
-void SegmentCounts::add(const QString &segment, const QString &bandMode)
+void SegmentCounts::add(const QString &segment, const QString &bandMode, int count)
 {
     auto s = m_segmentIndex.constFind(segment);
     if (s == m_segmentIndex.constEnd()) {
@@ -20,9 +20,9 @@ void SegmentCounts::add(const QString &segment, const QString &bandMode)
     auto row = seg.rowIndex.constFind(bandMode);
     if (row == seg.rowIndex.constEnd()) {
         seg.rowIndex.insert(bandMode, seg.rows.size());
-        seg.rows.append({bandMode, 1});
+        seg.rows.append({bandMode, count});
     } else {
-        ++seg.rows[*row].second;
+        seg.rows[*row].second += count;
     }
 }
 
@@ -80,29 +80,118 @@ Tally::Tally(const ExchangeList &exchanges, const QStringList &multicalls, const
     m_keySet.clear();
 }
 
-bool Tally::add(const QSOrecord &rec, BandTable &bands)
+void Tally::mirror(const QString &key, const Statistics::OrderedSet::Move &move)
 {
-    ++m_records;
-    const QsoKeys::RecordKey k = QsoKeys::recordKey(rec, m_contesttimes, bands);
-    const QString mode = rec.value(QsoField::Mode);
-    bool scoring = false;
-    if (!m_keySet.contains(k.key)) {
-        scoring = true;
-        m_keySet.insert(k.key);
-        m_keys.append(k.key);
-        m_stats.add(k.segment, k.band + QStringLiteral(" | ") + mode);
-        if (mode == QLatin1String("CW"))
-            ++m_cw;
-    }
+    if (move.from >= 0 && move.from < m_keys.size())
+        m_keys.removeAt(move.from);
+    if (move.to >= 0)
+        m_keys.insert(std::min(move.to, int(m_keys.size())), key);
+}
 
+void Tally::countFirst(const QSOrecord &rec, const QsoKeys::RecordKey &k, qint64 position, bool add)
+{
+    const QString mode = rec.value(QsoField::Mode);
+    const QString row = k.band + QStringLiteral(" | ") + mode;
+    const int cw = mode == QLatin1String("CW") ? 1 : 0;
+    if (add) {
+        m_segments.add(k.segment, position);
+        m_segmentRows[k.segment].add(row, position);
+        m_cw += cw;
+    } else {
+        m_segments.remove(k.segment, position);
+        const auto rows = m_segmentRows.find(k.segment);
+        if (rows != m_segmentRows.end()) {
+            rows->remove(row, position);
+            if (rows->size() == 0)
+                m_segmentRows.erase(rows);
+        }
+        m_cw -= cw;
+    }
+}
+
+void Tally::countPairs(const QSOrecord &rec, const QString &band, bool add)
+{
+    // Only a valid exchange counts its region and multiplier station.
     const ExchangeEntry *entry = m_exchanges.find(rec.value(QsoField::Exchange));
     if (!entry)
-        return scoring;
-    m_regionPairs.insert(Statistics::regionKey(entry->region) + k.band);
+        return;
+    const QString region = Statistics::regionKey(entry->region) + band;
     const QString base = QsoKeys::baseCall(rec.value(QsoField::Callsign));
-    if (m_multis.contains(base))
-        m_multiPairs.insert(qMakePair(base, k.band));
-    return scoring;
+    const bool multi = m_multis.contains(base);
+    if (add) {
+        m_regionPairs.add(region);
+        if (multi)
+            m_multiPairs.add(qMakePair(base, band));
+    } else {
+        m_regionPairs.remove(region);
+        if (multi)
+            m_multiPairs.remove(qMakePair(base, band));
+    }
+}
+
+bool Tally::add(const QSOrecord &rec, BandTable &bands)
+{
+    return add(rec, m_next, bands, {});
+}
+
+bool Tally::add(const QSOrecord &rec, qint64 position, BandTable &bands, const RecordAt &recordAt)
+{
+    ++m_records;
+    m_next = std::max(m_next, position + 1);
+    const QsoKeys::RecordKey k = QsoKeys::recordKey(rec, m_contesttimes, bands);
+    const qint64 oldFirst = m_keyOrder.first(k.key);
+    mirror(k.key, m_keyOrder.add(k.key, position));
+    bool first = false;
+    if (oldFirst < 0) {
+        first = true;
+        m_keySet.insert(k.key);
+        countFirst(rec, k, position, true);
+    } else if (position < oldFirst) {
+        // An edited record moved in before the key's first: it counts the key from now on.
+        first = true;
+        if (const QSOrecord *previous = recordAt ? recordAt(oldFirst) : nullptr)
+            countFirst(*previous, QsoKeys::recordKey(*previous, m_contesttimes, bands), oldFirst, false);
+        countFirst(rec, k, position, true);
+    }
+
+    countPairs(rec, k.band, true);
+    return first;
+}
+
+void Tally::remove(const QSOrecord &rec, qint64 position, BandTable &bands, const RecordAt &recordAt)
+{
+    const QsoKeys::RecordKey k = QsoKeys::recordKey(rec, m_contesttimes, bands);
+    const qint64 oldFirst = m_keyOrder.first(k.key);
+    if (oldFirst < 0)
+        return; // never counted
+    --m_records;
+    mirror(k.key, m_keyOrder.remove(k.key, position));
+    if (oldFirst == position) {
+        countFirst(rec, k, position, false);
+        const qint64 next = m_keyOrder.first(k.key);
+        if (next < 0) {
+            m_keySet.remove(k.key);
+        } else if (const QSOrecord *successor = recordAt ? recordAt(next) : nullptr) {
+            // The next record of the key is no longer a dupe: it counts the key now.
+            countFirst(*successor, QsoKeys::recordKey(*successor, m_contesttimes, bands), next, true);
+        }
+    }
+
+    countPairs(rec, k.band, false);
+}
+
+void Tally::clear()
+{
+    m_keys.clear();
+    m_keySet.clear();
+    m_keyOrder.clear();
+    m_segments.clear();
+    m_segmentRows.clear();
+    m_regionPairs.clear();
+    m_multiPairs.clear();
+    m_records = 0;
+    m_cw = 0;
+    m_next = 0;
 }
 
 Result Tally::result(const Inputs &in) const
@@ -110,9 +199,13 @@ Result Tally::result(const Inputs &in) const
     Result r;
     r.records = m_records;
     r.withPoints = ContestRules::scoresWithMultipliers(in.contestname);
-    r.stats = m_stats;
+    for (const QString &segment : m_segments.list()) {
+        const Statistics::OrderedSet rows = m_segmentRows.value(segment);
+        for (const QString &row : rows.list())
+            r.stats.add(segment, row, rows.count(row));
+    }
     r.cw = m_cw;
-    r.scoring = m_keys.size();
+    r.scoring = m_keyOrder.size();
     const auto g80 = in.workeddistrictsdict.constFind(Statistics::group80());
     const auto g40 = in.workeddistrictsdict.constFind(Statistics::group40());
     if (g80 != in.workeddistrictsdict.constEnd() && g40 != in.workeddistrictsdict.constEnd())

@@ -3,6 +3,8 @@
 #include "contest/UtilParameters.h"
 #include "logfile/QsoKeys.h"
 
+#include <algorithm>
+
 namespace Statistics {
 
 QString bandGroup(const QString &band)
@@ -24,11 +26,119 @@ QString regionKey(const QString &region)
 
 bool OrderedSet::insert(const QString &text)
 {
-    if (m_set.contains(text))
-        return false;
-    m_set.insert(text);
-    m_list.append(text);
-    return true;
+    const bool present = contains(text);
+    add(text, m_next);
+    return !present;
+}
+
+int OrderedSet::count(const QString &text) const
+{
+    const auto it = m_positions.constFind(text);
+    return it == m_positions.constEnd() ? 0 : int(it->size());
+}
+
+qint64 OrderedSet::first(const QString &text) const
+{
+    const auto it = m_positions.constFind(text);
+    return it == m_positions.constEnd() ? -1 : it->front();
+}
+
+// The list is sorted by first position, and no two texts share one, so both searches halve.
+int OrderedSet::insertionIndex(qint64 firstPosition) const
+{
+    if (m_list.isEmpty() || first(m_list.constLast()) < firstPosition)
+        return m_list.size(); // the usual case: a record appended to the log
+    int lo = 0;
+    int hi = m_list.size();
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (first(m_list.at(mid)) < firstPosition)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int OrderedSet::indexOf(const QString &text, qint64 firstPosition) const
+{
+    for (int i = insertionIndex(firstPosition); i < m_list.size(); ++i) {
+        if (m_list.at(i) == text)
+            return i;
+        if (first(m_list.at(i)) != firstPosition)
+            break;
+    }
+    return int(m_list.indexOf(text)); // not reached while the list is in order
+}
+
+OrderedSet::Move OrderedSet::add(const QString &text, qint64 position)
+{
+    Move move;
+    m_next = std::max(m_next, position + 1);
+    auto it = m_positions.find(text);
+    if (it == m_positions.end()) {
+        Positions p;
+        p.append(position);
+        move.to = insertionIndex(position);
+        m_positions.insert(text, p);
+        m_list.insert(move.to, text);
+        return move;
+    }
+    Positions &p = *it;
+    const qint64 oldFirst = p.front();
+    if (position > p.back()) {
+        p.append(position);
+        return move;
+    }
+    const qint64 *at = std::lower_bound(p.constBegin(), p.constEnd(), position);
+    if (at != p.constEnd() && *at == position)
+        return move; // held already
+    if (position < oldFirst) {
+        // Found while the list still knows the text by its old first position.
+        move.from = indexOf(text, oldFirst);
+        m_list.removeAt(move.from);
+    }
+    p.insert(int(at - p.constBegin()), position);
+    if (move.from >= 0) {
+        move.to = insertionIndex(position);
+        m_list.insert(move.to, text);
+    }
+    return move;
+}
+
+OrderedSet::Move OrderedSet::remove(const QString &text, qint64 position)
+{
+    Move move;
+    auto it = m_positions.find(text);
+    if (it == m_positions.end())
+        return move;
+    Positions &p = *it;
+    const qint64 *at = std::lower_bound(p.constBegin(), p.constEnd(), position);
+    if (at == p.constEnd() || *at != position)
+        return move;
+    const qint64 oldFirst = p.front();
+    const int index = int(at - p.constBegin());
+    if (index != 0) {
+        p.remove(index);
+        return move;
+    }
+    move.from = indexOf(text, oldFirst);
+    m_list.removeAt(move.from);
+    if (p.size() == 1) {
+        m_positions.erase(it);
+        return move;
+    }
+    p.remove(0);
+    move.to = insertionIndex(p.front());
+    m_list.insert(move.to, text);
+    return move;
+}
+
+void OrderedSet::clear()
+{
+    m_list.clear();
+    m_positions.clear();
+    m_next = 0;
 }
 
 QHash<QString, QStringList> WorkedTables::workeddistrictsdict() const
@@ -83,31 +193,88 @@ WorkedTables::WorkedTables(const ExchangeList &exchanges, const QStringList &mul
 {
 }
 
+bool WorkedTables::contribution(const QSOrecord &r, const ExchangeList &exchanges, BandTable &bands,
+                                Contribution &c) const
+{
+    c.code = r.value(QsoField::Exchange);
+    const ExchangeEntry *entry = exchanges.find(c.code);
+    if (!entry)
+        return false;
+    const QString band = QsoKeys::recordBand(r.value(QsoField::Band), bands);
+    c.call = QsoKeys::baseCall(r.value(QsoField::Callsign));
+    c.group = bandGroup(band);
+    c.multiplier = m_multicalls.contains(c.call);
+    c.region = regionKey(entry->region);
+    if (band == QLatin1String("80") || band == QLatin1String("160") || band == QLatin1String("13cm"))
+        c.regionRow = 0;
+    else if (band == QLatin1String("40"))
+        c.regionRow = 1;
+    else
+        c.regionRow = -1;
+    return true;
+}
+
 void WorkedTables::add(const QSOrecord &r, const ExchangeList &exchanges, BandTable &bands)
 {
-    const QString code = r.value(QsoField::Exchange);
-    const ExchangeEntry *entry = exchanges.find(code);
-    if (!entry)
-        return;
-    const QString band = QsoKeys::recordBand(r.value(QsoField::Band), bands);
-    const QString call = QsoKeys::baseCall(r.value(QsoField::Callsign));
-    const QString group = bandGroup(band);
-    if (group == group80()) {
-        m_codes80.insert(code);
-        m_calls80.insert(call);
-    } else if (group == group40()) {
-        m_codes40.insert(code);
-        m_calls40.insert(call);
-    }
+    add(r, m_next, exchanges, bands);
+}
 
-    m_workedCodes.insert(code);
-    if (m_multicalls.contains(call))
-        m_workedCalls.insert(call);
-    const QString region = regionKey(entry->region);
-    if (band == QLatin1String("80") || band == QLatin1String("160") || band == QLatin1String("13cm"))
-        m_regionsRow0.insert(region);
-    else if (band == QLatin1String("40"))
-        m_regionsRow1.insert(region);
+void WorkedTables::add(const QSOrecord &r, qint64 position, const ExchangeList &exchanges, BandTable &bands)
+{
+    m_next = std::max(m_next, position + 1);
+    count(r, position, exchanges, bands, true);
+}
+
+void WorkedTables::remove(const QSOrecord &r, qint64 position, const ExchangeList &exchanges, BandTable &bands)
+{
+    count(r, position, exchanges, bands, false);
+}
+
+void WorkedTables::count(const QSOrecord &r, qint64 position, const ExchangeList &exchanges, BandTable &bands,
+                         bool add)
+{
+    Contribution c;
+    if (!contribution(r, exchanges, bands, c))
+        return;
+    const auto ordered = [&](OrderedSet &set, const QString &text) {
+        if (add)
+            set.add(text, position);
+        else
+            set.remove(text, position);
+    };
+    const auto counted = [&](CountedSet<QString> &set, const QString &text) {
+        if (add)
+            set.add(text);
+        else
+            set.remove(text);
+    };
+    if (c.group == group80()) {
+        ordered(m_codes80, c.code);
+        ordered(m_calls80, c.call);
+    } else if (c.group == group40()) {
+        ordered(m_codes40, c.code);
+        ordered(m_calls40, c.call);
+    }
+    counted(m_workedCodes, c.code);
+    if (c.multiplier)
+        counted(m_workedCalls, c.call);
+    if (c.regionRow == 0)
+        counted(m_regionsRow0, c.region);
+    else if (c.regionRow == 1)
+        counted(m_regionsRow1, c.region);
+}
+
+void WorkedTables::clear()
+{
+    m_codes80.clear();
+    m_codes40.clear();
+    m_calls80.clear();
+    m_calls40.clear();
+    m_workedCodes.clear();
+    m_workedCalls.clear();
+    m_regionsRow0.clear();
+    m_regionsRow1.clear();
+    m_next = 0;
 }
 
 WorkedTables collectWorked(const QVector<QSOrecord> &records, const ExchangeList &exchanges,

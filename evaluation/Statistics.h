@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <QVector>
 
 class BandTable;
@@ -25,18 +26,65 @@ QString bandGroup(const QString &band);
 // A region as counted: all spaces removed ("OE 3" -> "OE3").
 QString regionKey(const QString &region);
 
-// Distinct texts in order of first appearance, with a set beside the list.
+// Distinct texts in order of first appearance, with a set beside the list. Every text keeps
+// the log positions that brought it (any increasing numbers, one per record), so taking a
+// record back out leaves exactly what the log without that record gives: a text goes when
+// its last position goes, and it moves behind others when its first position goes.
 class OrderedSet
 {
 public:
-    bool insert(const QString &text); // false when already present
-    bool contains(const QString &text) const { return m_set.contains(text); }
+    // Where a change moved a text in list(): the index it left and the index it took, -1 for
+    // none (a new text has only `to`, a text gone only `from`).
+    struct Move {
+        int from = -1;
+        int to = -1;
+    };
+
+    // Adds the text at the next position after every position so far; false when it was
+    // already present.
+    bool insert(const QString &text);
+    // Adds the text at `position` (no position twice for one text).
+    Move add(const QString &text, qint64 position);
+    // Takes back the text's `position`; nothing happens for a position it does not hold.
+    Move remove(const QString &text, qint64 position);
+    void clear();
+
+    bool contains(const QString &text) const { return m_positions.contains(text); }
     const QStringList &list() const { return m_list; }
     int size() const { return m_list.size(); }
+    // How many positions the text holds (0 when absent).
+    int count(const QString &text) const;
+    // The text's first position; -1 when absent.
+    qint64 first(const QString &text) const;
 
 private:
+    using Positions = QVarLengthArray<qint64, 1>; // ascending
+    int indexOf(const QString &text, qint64 firstPosition) const;
+    int insertionIndex(qint64 firstPosition) const;
+
     QStringList m_list;
-    QSet<QString> m_set;
+    QHash<QString, Positions> m_positions;
+    qint64 m_next = 0;
+};
+
+// Values with the number of records that brought each; a value counts while that is above 0.
+template <typename T>
+class CountedSet
+{
+public:
+    void add(const T &value) { ++m_counts[value]; }
+    void remove(const T &value)
+    {
+        auto it = m_counts.find(value);
+        if (it != m_counts.end() && --*it <= 0)
+            m_counts.erase(it);
+    }
+    void clear() { m_counts.clear(); }
+    bool contains(const T &value) const { return m_counts.contains(value); }
+    int size() const { return m_counts.size(); }
+
+private:
+    QHash<T, int> m_counts;
 };
 
 // How a refresh leaves one table cell.
@@ -53,15 +101,22 @@ struct CellPaint {
 
 // Everything one refresh collects from the log. Only records whose exchange is a valid code
 // take part. Adding the records one by one, in log order, gives what one walk over the
-// whole log gives, so an appended contact is added without walking the log again.
+// whole log gives, so an appended contact is added without walking the log again; removing
+// a record (with the position it was added at) gives what the log without it gives.
 class WorkedTables
 {
 public:
     WorkedTables() = default;
     WorkedTables(const ExchangeList &exchanges, const QStringList &multicalls);
 
-    // Adds one record (the band and base call by QsoKeys).
+    // Adds one record (the band and base call by QsoKeys) after every record so far.
     void add(const QSOrecord &record, const ExchangeList &exchanges, BandTable &bands);
+    // Adds one record at its log position (increasing with the order of the log).
+    void add(const QSOrecord &record, qint64 position, const ExchangeList &exchanges, BandTable &bands);
+    // Takes back exactly what add() of the same record at the same position counted.
+    void remove(const QSOrecord &record, qint64 position, const ExchangeList &exchanges, BandTable &bands);
+    // Back to no records; the valid codes and multiplier calls stay.
+    void clear();
 
     // The codes of each band group, in order of first appearance.
     const OrderedSet &codes80() const { return m_codes80; }
@@ -85,14 +140,28 @@ public:
 
 private:
     static CellPaint groupPaint(bool in80, bool in40);
+    // What one record adds to the tables, or false when its exchange is not a valid code.
+    struct Contribution {
+        QString code;
+        QString call;    // base call
+        QString group;   // band group, empty for neither
+        QString region;  // region key
+        int regionRow = -1; // the region table row it colours, -1 for none
+        bool multiplier = false;
+    };
+    bool contribution(const QSOrecord &record, const ExchangeList &exchanges, BandTable &bands,
+                      Contribution &c) const;
+    // Adds or takes back one record's contribution.
+    void count(const QSOrecord &record, qint64 position, const ExchangeList &exchanges, BandTable &bands, bool add);
 
     OrderedSet m_codes80, m_codes40, m_calls80, m_calls40;
     QSet<QString> m_validCodes;
     QSet<QString> m_multicalls;
-    QSet<QString> m_workedCodes;
-    QSet<QString> m_workedCalls;
-    QSet<QString> m_regionsRow0;
-    QSet<QString> m_regionsRow1;
+    CountedSet<QString> m_workedCodes;
+    CountedSet<QString> m_workedCalls;
+    CountedSet<QString> m_regionsRow0;
+    CountedSet<QString> m_regionsRow1;
+    qint64 m_next = 0;
 };
 
 // One walk over the log.

@@ -1,6 +1,8 @@
 // The statistics dock after logging: score caption, result overview, CW share, the coloured
 // district, region and station tables, and the column actions.
 #include "BrisolvaneZEFA.h"
+#include "dialogs/Edit_QSO.h"
+#include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QInputDialog>
@@ -92,6 +94,47 @@ class TestStatsDock : public QObject
 
     void finish() { GuiTest::finish(w, env); }
 
+    // What the random logs below are made of.
+    struct Pools {
+        QStringList calls = {"OE1AAA", "OE1AAA/P", "OE2BBB", "OE3CCC", "OE9ZZZ", "DL1XYZ"};
+        QStringList exchanges;
+        QStringList times = {"0500", "0630", "0800", "0801", "0900", "1400", "1530", "1700", "2359"};
+        QStringList bandFields = {"80", "40", "f3650000.0", "f7050000.0", "f3900000.0", "f14200000.0"};
+        QStringList modes = {"SSB", "CW"};
+    };
+
+    // A log loaded as at start: dupes, multiplier stations, all segments, bands and frequencies.
+    Pools loadRandomLog(QRandomGenerator &rng)
+    {
+        w->setConfigText(ConfigKey::Category, "MIX");
+        Pools p;
+        p.calls << w->calllist.multicalls.mid(0, 3);
+        p.calls << w->calllist.multicalls.value(0) + "/P";
+        p.exchanges = w->districtlist.mid(0, 12) << "XX" << "ZZ";
+        const auto pick = [&rng](const QStringList &l) { return l.at(rng.bounded(l.size())); };
+        for (int i = 0; i < 400; ++i) {
+            const QString id = QString::number(i);
+            const QString mode = pick(p.modes);
+            w->QSOdict.insert(id, {id, "2024-10-26 " + pick(p.times) + "00", pick(p.calls), pick(p.bandFields), mode,
+                                   "59", "59", pick(p.exchanges), "", "", "", ""});
+        }
+        w->QSO_Update_DUPE_state();
+        w->rebuildQsoList();
+        w->UI_Update_Statstable();
+        return p;
+    }
+
+    // What the window shows now equals what counting the whole log again shows.
+    void compareWithFullRefresh()
+    {
+        const QStringList followed = shownEvaluation();
+        w->UI_Update_Statstable();
+        const QStringList full = shownEvaluation();
+        QCOMPARE(followed.size(), full.size());
+        for (int k = 0; k < full.size(); ++k)
+            QCOMPARE(followed.at(k), full.at(k));
+    }
+
 private slots:
     void cleanup() { finish(); }
 
@@ -182,7 +225,7 @@ private slots:
         for (int r = 0; r < tree->topLevelItemCount(); ++r)
             for (int c = 0; c < tree->columnCount(); ++c)
                 out << tree->topLevelItem(r)->background(c).color().name(QColor::HexArgb) + tree->topLevelItem(r)->toolTip(c);
-        const Rates::HourCounts &hours = w->hourCounts;
+        const Rates::HourCounts &hours = w->evaluation->hours();
         for (auto it = hours.perHourBand.cbegin(); it != hours.perHourBand.cend(); ++it) {
             QStringList perBand;
             for (int n : it.value())
@@ -199,26 +242,13 @@ private slots:
     void appendedContactMatchesFullRefresh()
     {
         start();
-        w->setConfigText(ConfigKey::Category, "MIX");
         QRandomGenerator rng(4711);
-        QStringList calls = {"OE1AAA", "OE1AAA/P", "OE2BBB", "OE3CCC", "OE9ZZZ", "DL1XYZ"};
-        calls << w->calllist.multicalls.mid(0, 3);
-        calls << w->calllist.multicalls.value(0) + "/P";
-        const QStringList exchanges = w->districtlist.mid(0, 12) << "XX" << "ZZ";
-        const QStringList times = {"0500", "0630", "0800", "0801", "0900", "1400", "1530", "1700", "2359"};
-        const QStringList bandFields = {"80", "40", "f3650000.0", "f7050000.0", "f3900000.0", "f14200000.0"};
-        const QStringList modes = {"SSB", "CW"};
+        const Pools p = loadRandomLog(rng);
+        const QStringList &calls = p.calls;
+        const QStringList &exchanges = p.exchanges;
+        const QStringList &times = p.times;
+        const QStringList &modes = p.modes;
         const auto pick = [&rng](const QStringList &l) { return l.at(rng.bounded(l.size())); };
-        // A log loaded as at start: dupes, multiplier stations, all segments, bands and frequencies.
-        for (int i = 0; i < 400; ++i) {
-            const QString id = QString::number(i);
-            const QString mode = pick(modes);
-            w->QSOdict.insert(id, {id, "2024-10-26 " + pick(times) + "00", pick(calls), pick(bandFields), mode,
-                                   "59", "59", pick(exchanges), "", "", "", ""});
-        }
-        w->QSO_Update_DUPE_state();
-        w->rebuildQsoList();
-        w->UI_Update_Statstable();
 
         for (int i = 1; i <= 30; ++i) {
             const QString freq = pick({"3650.00", "7050.00", "3900.00", "", ""});
@@ -226,12 +256,9 @@ private slots:
             u().label_CATfrequency->setText(freq);
             logContact(pick(calls), pick({"80", "40"}), pick(modes), pick(exchanges), pick(times));
             if (i == 1 || i == 7 || i == 30) {
-                const QStringList appended = shownEvaluation();
-                w->UI_Update_Statstable();
-                const QStringList full = shownEvaluation();
-                QCOMPARE(appended.size(), full.size());
-                for (int k = 0; k < full.size(); ++k)
-                    QCOMPARE(appended.at(k), full.at(k));
+                compareWithFullRefresh();
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
         w->CATconnected = false;
@@ -240,6 +267,48 @@ private slots:
         QVERIFY(w->qso_mode_band_timespan.size() < 430);                 // dupes
         QVERIFY(w->qso_stats_dict.segments().size() == 3);               // segments 1, 2 and outside
         QVERIFY(!u().label_zefaresults->text().contains("St. öff. Int.| 0 "));  // multiplier stations
+    }
+
+    // An edited or a deleted contact shows exactly what counting the whole log again shows,
+    // and the evaluation follows the change instead of counting the log anew.
+    void editedOrDeletedContactMatchesFullRefresh()
+    {
+        start();
+        QRandomGenerator rng(815);
+        const Pools p = loadRandomLog(rng);
+        for (int i = 0; i < 12; ++i) {
+            const QStringList ids = w->QSOdict.ids();
+            const QString id = ids.at(rng.bounded(ids.size()));
+            const LogEvaluation *counted = w->evaluation.get();
+            QVERIFY(counted);
+            if (i % 3 == 0) {
+                MessageBox::setNextAnswer(QMessageBox::Ok);
+                w->QSO_Del_Item(w->rowOfId(id));
+                QVERIFY(!w->QSOdict.contains(id));
+            } else {
+                // Another record's call, so that dupes come and go; every other edit moves
+                // the contact to another exchange too.
+                const QString call = w->QSOdict.records().at(rng.bounded(ids.size())).at(QsoField::Callsign);
+                const QString exchange = p.exchanges.at(rng.bounded(p.exchanges.size()));
+                bool reached = false;
+                GuiTest::onNextModal([&](QWidget *modal) {
+                    auto *dialog = qobject_cast<Edit_QSO *>(modal);
+                    QVERIFY(dialog);
+                    reached = true;
+                    dialog->linedit_othercall->setText(call);
+                    if (i % 3 == 2)
+                        dialog->linedit_exchange->setText(exchange);
+                    dialog->saveButton()->click();
+                });
+                w->QSO_Edit_Item(w->rowOfId(id));
+                QVERIFY(reached);
+                QCOMPARE(w->QSOdict.value(id).at(QsoField::Callsign), call);
+            }
+            QCOMPARE(w->evaluation.get(), counted); // followed, not counted anew
+            compareWithFullRefresh();
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 
     void columnCountFromContextMenu()

@@ -5,21 +5,15 @@
 #include "evaluation/Statistics.h"
 #include "logfile/QsoKeys.h"
 
+#include "unit/EvaluationFixture.h"
+
 #include <QtTest>
 
 namespace {
 const QVector<TimeSegment> kTimes = {{"0500", "0800"}, {"1400", "1700"}};
 const QString kPad(25, ' ');
 
-ExchangeList exchanges()
-{
-    ExchangeList l;
-    l.insert("AM", {"AMSTETTEN", "OE 3"});
-    l.insert("W1", {"Westbezirk 1", "OE 9"});
-    l.insert("W2", {"Westbezirk 2", "OE 9"});
-    l.insert("WI", {"Wien(Stadt)", "OE 1"});
-    return l;
-}
+using EvaluationFixture::exchanges;
 
 const QStringList kMulticalls = {"OE3XYZ", "OE0XKM"};
 

@@ -4,6 +4,8 @@
 #include "contest/UtilParameters.h"
 #include "evaluation/Statistics.h"
 
+#include "unit/EvaluationFixture.h"
+
 #include <QtTest>
 
 using Statistics::CellPaint;
@@ -11,15 +13,7 @@ using Statistics::CellPaint;
 Q_DECLARE_METATYPE(Statistics::CellPaint)
 
 namespace {
-ExchangeList exchanges()
-{
-    ExchangeList l;
-    l.insert("AM", {"AMSTETTEN", "OE 3"});
-    l.insert("W1", {"Westbezirk 1", "OE 9"});
-    l.insert("W2", {"Westbezirk 2", "OE 9"});
-    l.insert("WI", {"Wien(Stadt)", "OE 1"});
-    return l;
-}
+using EvaluationFixture::exchanges;
 
 const QStringList kMulticalls = {"OE0XKM", "OE3XYZ"};
 
