@@ -170,17 +170,10 @@ void BrisolvaneZEFA::recountEvaluation()
 void BrisolvaneZEFA::UI_Update_Statstable()
 {
     recountEvaluation();
-    showEvaluation(nullptr);
+    showEvaluation();
 }
 
-void BrisolvaneZEFA::refreshEvaluationKeepingMarks()
-{
-    recountEvaluation();
-    const QList<QTreeWidgetItem *> none;
-    showEvaluation(&none);
-}
-
-void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
+void BrisolvaneZEFA::refreshAfterAppend()
 {
     if (!scoreTally || evaluatedRecords != QSOdict.size() - 1 || evaluatedFor != evaluationInputs()
         || QSOdict.isEmpty()) {
@@ -192,11 +185,10 @@ void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
     scoreTally->add(r, hamradiobands);
     Rates::addToCounts(hourCounts, r, contest.bands, hamradiobands);
     evaluatedRecords = QSOdict.size();
-    const QList<QTreeWidgetItem *> appended = {newRow};
-    showEvaluation(&appended);
+    showEvaluation();
 }
 
-void BrisolvaneZEFA::showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark)
+void BrisolvaneZEFA::showEvaluation()
 {
     workeddistrictsdict.clear();
 
@@ -220,12 +212,7 @@ void BrisolvaneZEFA::showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark)
         qInfo() << "Statstable update failed";
 
     UI_updatemap_dock(QString());
-    // Rows already in the list keep their marks when a contact is appended or when the list
-    // has marked the rows a change touched.
-    if (rowsToMark)
-        markErrorsOfRows(*rowsToMark);
-    else
-        UI_Helper_Treeview_MarkErrors();
+    UI_Helper_Treeview_MarkErrors();
     calculate_score_zefa();
     QTimer::singleShot(0, this, &BrisolvaneZEFA::UI_Helper_Create_Rate_Chart);
 }
