@@ -18,6 +18,8 @@
 #include "logfile/ListRules.h"
 #include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
+#include "logfile/QsoListModel.h"
+#include "logfile/QsoLog.h"
 #include "net/Outbox.h"
 #include "rig/RadioLink.h"
 #include "ui/MainWindowForm.h"
@@ -27,6 +29,7 @@
 #include <QList>
 #include <QMap>
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSettings>
 #include <QStringList>
@@ -47,7 +50,6 @@ class QImage;
 class QKeyEvent;
 class QDockWidget;
 class QAction;
-class QTreeWidgetItem;
 namespace GitUpdate {
 class Runner;
 }
@@ -85,7 +87,9 @@ public:
 
     ContestDefinition contest; // the contest-type members
 
-    QSOStore QSOdict;
+    QsoLog QSOdict; // the log: every change of a contact goes through it and is announced
+    QsoListModel *qsoListModel = nullptr; // the list over the log
+    QsoListProxy *qsoListProxy = nullptr; // what the list shows: searched, ordered by time
     ordered_json configdict = ordered_json::object();
     ExchangeList oedistrictsdict;
     QStringList districtlist;
@@ -134,7 +138,6 @@ public:
     void QSO_Wipe_QSO_fields();
     void UI_Helper_Set_OE_Prefix();
     QSOrecord UI_Helper_QSO_timeformat(const QSOrecord &record) const;
-    QTreeWidgetItem *appendQsoRow(const QSOrecord &record);
 
     // --- bands and contests ---
     QString Utils_Frequency_to_Band(double frequency_hz);
@@ -233,27 +236,26 @@ public:
     // file may record only once the log files hold them.
     enum class LogChange { Appended, Changed, FromNetwork };
     void saveChangedLog(LogChange change, const std::function<void()> &meanwhile);
-    NativeLog::SerialisedLog serialisedLog; // the log's file texts, extended by appended contacts
 
     // --- duplicates ---
     void QSO_Update_DUPE_state();
     void UI_Helper_Treeview_MarkErrors();
-    void markErrorsOfRows(const QList<QTreeWidgetItem *> &rows);
+    QString markRulesFor; // the contest and lists the list's error marks follow
 
     // --- editing ---
     bool menu_clearallqso(const QString &message = QString());
     bool menu_clearallqso_noakn();
-    void QSO_Edit_Item(QTreeWidgetItem *item);
-    void QSO_Del_Item(QTreeWidgetItem *QSOitem);
+    // A list row is an index of the list view's model (the column does not matter).
+    void QSO_Edit_Item(const QModelIndex &item);
+    void QSO_Del_Item(const QModelIndex &QSOitem);
     void UI_Context_QSOItem_menu(const QPoint &pos);
-    QTreeWidgetItem *edititemselected = nullptr;
-    // After a change of the record `changedId` (edited or deleted): the search again, or
-    // the whole list as a rebuild shows it, sorted.
-    void refreshListAfterChange(const QString &changedId);
-    QTreeWidgetItem *rowOfId(const QString &id) const;
+    QPersistentModelIndex edititemselected;
+    // After a change of the log: the search again, or the whole list ordered by time as a
+    // rebuild shows it (the changed rows follow the log by themselves).
+    void refreshListAfterChange();
+    // The list row of a record (column 0); invalid when the list does not show it.
+    QModelIndex rowOfId(const QString &id) const;
     void selectNearestRowBefore(const QString &deletedId);
-    // Adds the rows (given in log order) to the list, sorted stably by the shown time.
-    void addRowsSortedByTime(const QList<QTreeWidgetItem *> &rowsInLogOrder);
 
     // --- list view ---
     void UI_Action_QSO_Filter();
@@ -357,7 +359,7 @@ public:
     // The refresh after one contact was appended to the log (the last record and the last
     // list row): the counts are extended by that contact and only its row is marked, which
     // shows exactly what UI_Update_Statstable shows.
-    void refreshAfterAppend(QTreeWidgetItem *newRow);
+    void refreshAfterAppend();
     // The evaluation of the log, kept up to date one change at a time; its scoring keys are
     // qso_mode_band_timespan(_set). Null before the first count.
     std::unique_ptr<LogEvaluation> evaluation;
@@ -374,13 +376,12 @@ public:
     // Brings the evaluation up to the log after changes nobody passed on: the records whose
     // texts differ are taken back and counted anew, without counting the others again.
     void followLogChanges();
-    // The statistics refresh for a change of the tables' layout or colours: what is counted
-    // is shown again (and brought up to the log), without counting the log anew.
+    // The statistics refresh after an edit, a delete or a change from the station network,
+    // and for a change of the tables' layout or colours: the evaluation is brought up to the
+    // log (without counting it anew) and shown.
     void showEvaluationAgain();
-    // Shows the counted evaluation; marks the given rows of the list, or all rows for none.
-    void showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark);
-    // The whole-log refresh after a delete or an edit, whose changed rows are marked already.
-    void refreshEvaluationKeepingMarks();
+    // Shows the counted evaluation.
+    void showEvaluation();
     void UI_Contextmenu_Stats_table(const QPoint &pos);
     void UI_Stats_table_setcolumns(const QPoint &pos);
     void UI_Helper_Statstable_Resize();

@@ -7,38 +7,19 @@
 
 void BrisolvaneZEFA::QSO_Update_DUPE_state()
 {
-    EntryRules::updateDupeState(QSOdict, contest.contesttimes, hamradiobands);
+    QSOdict.updateDupeFlags(contest.contesttimes, hamradiobands);
 }
 
 void BrisolvaneZEFA::UI_Helper_Treeview_MarkErrors()
 {
-    QTreeWidget *tree = ui->treeWidget;
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(tree->topLevelItemCount());
-    for (int row = 0; row < tree->topLevelItemCount(); ++row)
-        rows.append(tree->topLevelItem(row));
-    markErrorsOfRows(rows);
-}
-
-void BrisolvaneZEFA::markErrorsOfRows(const QList<QTreeWidgetItem *> &rows)
-{
-    const EntryRules::ErrorMarker marker(contest.bands, districtlist, contest.execregex, hamradiobands);
-    const int columns = ui->treeWidget->columnCount();
-    QStringList texts;
-    for (int c = 0; c < columns; ++c)
-        texts.append(QString());
-    for (QTreeWidgetItem *item : rows) {
-        for (int c : EntryRules::ErrorMarker::columnsRead()) {
-            if (c < columns)
-                texts[c] = item->text(c);
-        }
-        // Only changes reach the view; most rows keep their marks from refresh to refresh.
-        for (const EntryRules::CellMark &mark : marker.marks(texts)) {
-            const QBrush brush(mark.colour);
-            if (item->background(mark.column) != brush)
-                item->setBackground(mark.column, brush);
-            if (!mark.toolTip.isEmpty() && item->toolTip(mark.column) != mark.toolTip)
-                item->setToolTip(mark.column, mark.toolTip);
-        }
-    }
+    // The list works the marks out for the rows it draws; here it learns the rules, when the
+    // contest or its lists changed (and the exercise date its rows are shown for).
+    qsoListModel->setContestDate(configText(ConfigKey::Contestdate));
+    QString rules = contest.bands.join(QLatin1Char(',')) + QLatin1Char('|') + districtlist.join(QLatin1Char(','))
+                    + QLatin1Char('|') + contest.execregex.value_or(QStringLiteral("<none>"));
+    if (rules == markRulesFor)
+        return;
+    markRulesFor = rules;
+    qsoListModel->setErrorMarker(
+        std::make_shared<EntryRules::ErrorMarker>(contest.bands, districtlist, contest.execregex, hamradiobands));
 }

@@ -32,7 +32,6 @@ bool BrisolvaneZEFA::menu_clearallqso(const QString &message)
     }
     const QStringList ids = QSOdict.ids();
     QSOdict.clear();
-    ui->treeWidget->clear();
     ui->treeWidget->scrollToBottom();
     // A change of folder clears the window only; the station's log stays as it is.
     if (message.isEmpty())
@@ -44,103 +43,35 @@ bool BrisolvaneZEFA::menu_clearallqso(const QString &message)
 bool BrisolvaneZEFA::menu_clearallqso_noakn()
 {
     QSOdict.clear();
-    ui->treeWidget->clear();
     ui->treeWidget->scrollToBottom();
     return true;
 }
 
-QTreeWidgetItem *BrisolvaneZEFA::rowOfId(const QString &id) const
+QModelIndex BrisolvaneZEFA::rowOfId(const QString &id) const
 {
-    QTreeWidget *tree = ui->treeWidget;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        if (tree->topLevelItem(i)->text(QsoField::Id) == id)
-            return tree->topLevelItem(i);
-    }
-    return nullptr;
+    return qsoListProxy->indexOfId(id);
 }
 
-// A row that now shows other texts starts without marks, as a new row would: marking adds
-// marks only, so a mark of the old texts would otherwise stay.
-static void clearErrorMarks(QTreeWidgetItem *item)
+void BrisolvaneZEFA::refreshListAfterChange()
 {
-    for (int c = 0; c < item->columnCount(); ++c) {
-        if (item->background(c).style() != Qt::NoBrush)
-            item->setBackground(c, QBrush());
-        if (!item->toolTip(c).isEmpty())
-            item->setToolTip(c, QString());
-    }
-}
-
-void BrisolvaneZEFA::refreshListAfterChange(const QString &changedId)
-{
-    edititemselected = nullptr;
+    edititemselected = QPersistentModelIndex();
     if (ui->actionQSO_Filter->isChecked()) {
         UI_Action_QSO_Filter();
         return;
     }
-    // The list a rebuild from the whole log gives (log order, then sorted stably by the
-    // shown time), but existing rows are brought up to date instead of built anew: building
-    // ten thousand rows takes far longer than comparing their texts.
-    QTreeWidget *tree = ui->treeWidget;
-    tree->setUpdatesEnabled(false);
-    QHash<QString, int> position;
-    const QVector<QSOrecord> &records = QSOdict.records();
-    position.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i)
-        position.insert(records.at(i).value(QsoField::Id), i);
-
-    QList<QTreeWidgetItem *> taken = tree->invisibleRootItem()->takeChildren();
-    QVector<QTreeWidgetItem *> byPosition(records.size(), nullptr);
-    for (QTreeWidgetItem *item : taken) {
-        const auto it = position.constFind(item->text(QsoField::Id));
-        if (it == position.constEnd() || byPosition.at(*it)) {
-            delete item;
-            continue;
-        }
-        byPosition[*it] = item;
-    }
-    // Only the changed record shows new texts; elsewhere a change can only move dupe flags.
-    // Rows whose texts are new get their error marks here; the others keep theirs (the marks
-    // follow from a row's texts and the contest alone).
-    QList<QTreeWidgetItem *> rows;
-    QList<QTreeWidgetItem *> touched;
-    rows.reserve(records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        const QSOrecord &record = records.at(i);
-        QTreeWidgetItem *item = byPosition.at(i);
-        if (!item) {
-            item = new QTreeWidgetItem(UI_Helper_QSO_timeformat(record));
-            touched.append(item);
-        } else if (record.value(QsoField::Id) == changedId) {
-            const QSOrecord shown = UI_Helper_QSO_timeformat(record);
-            for (int c = 0; c < shown.size() && c < tree->columnCount(); ++c) {
-                if (item->text(c) != shown.at(c))
-                    item->setText(c, shown.at(c));
-            }
-            clearErrorMarks(item);
-            touched.append(item);
-        } else if (item->text(QsoField::Dupe) != record.value(QsoField::Dupe)) {
-            item->setText(QsoField::Dupe, record.value(QsoField::Dupe));
-            clearErrorMarks(item);
-            touched.append(item);
-        }
-        rows.append(item);
-    }
-    addRowsSortedByTime(rows);
-    markErrorsOfRows(touched);
-    tree->setUpdatesEnabled(true);
-    tree->scrollToBottom();
+    // The changed rows are in place already; rows logged since the last ordering join it.
+    qsoListProxy->orderAll();
+    ui->treeWidget->scrollToBottom();
 }
 
-void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
+void BrisolvaneZEFA::QSO_Edit_Item(const QModelIndex &item)
 {
-    if (!item)
+    if (!item.isValid())
         return;
-    const QString id = item->text(QsoField::Id);
-    const QSOrecord *stored = QSOdict.find(id);
-    if (!stored)
+    const QString id = item.siblingAtColumn(QsoField::Id).data().toString();
+    if (!QSOdict.contains(id))
         return;
-    QSOrecord old = *stored;
+    QSOrecord old = QSOdict.value(id);
     while (old.size() < QsoField::Count)
         old << QString();
 
@@ -214,56 +145,52 @@ void BrisolvaneZEFA::QSO_Edit_Item(QTreeWidgetItem *item)
     QSO_Update_DUPE_state();
     // The files are written while the list and the evaluation are refreshed.
     saveChangedLog(LogChange::Changed, [this, &id] {
-        refreshListAfterChange(id);
-        if (QTreeWidgetItem *row = rowOfId(id)) {
-            ui->treeWidget->setCurrentItem(row);
-            ui->treeWidget->scrollToItem(row);
+        refreshListAfterChange();
+        const QModelIndex row = rowOfId(id);
+        if (row.isValid()) {
+            ui->treeWidget->setCurrentIndex(row);
+            ui->treeWidget->scrollTo(row);
         } else {
             ui->treeWidget->scrollToBottom();
         }
-        refreshEvaluationKeepingMarks();
+        showEvaluationAgain();
     });
 }
 
-void BrisolvaneZEFA::QSO_Del_Item(QTreeWidgetItem *QSOitem)
+void BrisolvaneZEFA::QSO_Del_Item(const QModelIndex &QSOitem)
 {
-    if (!QSOitem)
+    if (!QSOitem.isValid())
         return;
-    const QString id = QSOitem->text(QsoField::Id);
+    const QString id = QSOitem.siblingAtColumn(QsoField::Id).data().toString();
     const auto answer = MessageBox::question(this, QStringLiteral("QSO löschen?"),
                                              QStringLiteral("Wirklich das QSO löschen?"),
                                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Ok) {
         QSOdict.remove(id);
         stationNetDeleted(id);
-        delete QSOitem;
-        edititemselected = nullptr;
+        edititemselected = QPersistentModelIndex();
     }
     exchangeautoset = false;
     // The flags are renewed before the files are written, so the files hold the current ones.
     QSO_Update_DUPE_state();
     // The files are written while the list and the evaluation are refreshed.
     saveChangedLog(LogChange::Changed, [this, &id] {
-        refreshListAfterChange(id);
+        refreshListAfterChange();
         selectNearestRowBefore(id);
-        refreshEvaluationKeepingMarks();
+        showEvaluationAgain();
     });
 }
 
 // After a delete the row of the next lower id that is still listed is selected.
 void BrisolvaneZEFA::selectNearestRowBefore(const QString &id)
 {
-    QHash<QString, QTreeWidgetItem *> rows;
-    QTreeWidget *tree = ui->treeWidget;
-    rows.reserve(tree->topLevelItemCount());
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        rows.insert(tree->topLevelItem(i)->text(QsoField::Id), tree->topLevelItem(i));
     bool ok = false;
     const int number = id.toInt(&ok);
     for (int k = ok ? number : 0; k >= 1; --k) {
-        if (QTreeWidgetItem *row = rows.value(QString::number(k))) {
-            ui->treeWidget->setCurrentItem(row);
-            ui->treeWidget->scrollToItem(row);
+        const QModelIndex row = rowOfId(QString::number(k));
+        if (row.isValid()) {
+            ui->treeWidget->setCurrentIndex(row);
+            ui->treeWidget->scrollTo(row);
             break;
         }
     }
@@ -271,16 +198,19 @@ void BrisolvaneZEFA::selectNearestRowBefore(const QString &id)
 
 void BrisolvaneZEFA::UI_Context_QSOItem_menu(const QPoint &pos)
 {
-    QTreeWidgetItem *item = ui->treeWidget->itemAt(pos);
-    if (!item)
+    const QModelIndex item = ui->treeWidget->indexAt(pos);
+    if (!item.isValid())
         return;
-    const QString call = item->text(QsoField::Callsign);
+    const QString call = item.siblingAtColumn(QsoField::Callsign).data().toString();
+    const QString id = item.siblingAtColumn(QsoField::Id).data().toString();
     QMenu menu(this);
     QAction *edit = menu.addAction(QStringLiteral("QSO mit %1 bearbeiten (Strg + Enter)").arg(call));
     QAction *del = menu.addAction(QStringLiteral("QSO mit %1 löschen (Entf.)").arg(call));
     QAction *chosen = menu.exec(ui->treeWidget->viewport()->mapToGlobal(pos));
+    // The row may have gone while the menu was open (a change from the station network).
+    const QModelIndex row = rowOfId(id);
     if (chosen == edit)
-        QSO_Edit_Item(item);
+        QSO_Edit_Item(row);
     else if (chosen == del)
-        QSO_Del_Item(item);
+        QSO_Del_Item(row);
 }

@@ -120,7 +120,7 @@ void BrisolvaneZEFA::watchedKeyPress(QObject *watched, QKeyEvent *key)
 {
     if (watched == ui->treeWidget) {
         if (key->key() == Qt::Key_Delete) {
-            const QList<QTreeWidgetItem *> selected = ui->treeWidget->selectedItems();
+            const QModelIndexList selected = ui->treeWidget->selectionModel()->selectedRows();
             if (!selected.isEmpty()) {
                 qInfo() << "Deleting QSO by Del keypress";
                 QSO_Del_Item(selected.first());

@@ -6,48 +6,17 @@
 #include <QHeaderView>
 #include <QMenu>
 
-#include <algorithm>
 
 void BrisolvaneZEFA::UI_Action_QSO_Filter()
 {
-    QTreeWidget *tree = ui->treeWidget;
-    tree->setUpdatesEnabled(false);
-    tree->clear();
-    const QStringList terms = ListRules::searchTerms(ui->lineEdit_QSO_Filter->text());
-    QList<QTreeWidgetItem *> items;
-    for (const QSOrecord &r : QSOdict.records()) {
-        const QSOrecord shown = UI_Helper_QSO_timeformat(r);
-        if (ListRules::matchesSearch(shown, terms))
-            items.append(new QTreeWidgetItem(shown));
-    }
-    addRowsSortedByTime(items);
-    tree->setUpdatesEnabled(true);
+    // The search, then the whole list ordered by time, as a rebuild from the log shows it.
+    qsoListProxy->setSearchText(ui->lineEdit_QSO_Filter->text());
+    qsoListProxy->orderAll();
     UI_Helper_Treeview_MarkErrors();
-}
-
-void BrisolvaneZEFA::addRowsSortedByTime(const QList<QTreeWidgetItem *> &rowsInLogOrder)
-{
-    // Sorted here rather than by the view: the view compares through its item data and takes
-    // several times as long on a big log. Plain text order, stable: equal times keep the
-    // log's order.
-    QVector<QPair<QString, QTreeWidgetItem *>> keyed;
-    keyed.reserve(rowsInLogOrder.size());
-    for (QTreeWidgetItem *item : rowsInLogOrder)
-        keyed.append(qMakePair(item->text(QsoField::Time), item));
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const QPair<QString, QTreeWidgetItem *> &a, const QPair<QString, QTreeWidgetItem *> &b) {
-                         return QString::compare(a.first, b.first) < 0;
-                     });
-    QList<QTreeWidgetItem *> sorted;
-    sorted.reserve(keyed.size());
-    for (const auto &k : qAsConst(keyed))
-        sorted.append(k.second);
-    ui->treeWidget->addTopLevelItems(sorted);
 }
 
 void BrisolvaneZEFA::UI_Action_QSO_Filter_clear()
 {
-    ui->treeWidget->clear();
     ui->lineEdit_QSO_Filter->setText(QString());
     UI_Action_QSO_Filter();
 }
@@ -82,9 +51,10 @@ void BrisolvaneZEFA::UI_Context_QSOListHeader(const QPoint &pos)
 
 void BrisolvaneZEFA::UI_Context_QSOlist_hide_column(int column)
 {
-    QTreeWidget *tree = ui->treeWidget;
+    QTreeView *tree = ui->treeWidget;
+    const int columns = tree->header()->count();
     if (column == -1) {
-        for (int i = 0; i < tree->columnCount(); ++i) {
+        for (int i = 0; i < columns; ++i) {
             // A hidden column (also one restored hidden at start, which shows again with the
             // header's default width) comes back fitted to its contents.
             const bool hidden = tree->isColumnHidden(i) || tree->columnWidth(i) == 0;
@@ -96,19 +66,20 @@ void BrisolvaneZEFA::UI_Context_QSOlist_hide_column(int column)
         return;
     }
     // The call sign can never be hidden; a point beside every column hides nothing.
-    if (column < 0 || column >= tree->columnCount() || column == QsoField::Callsign)
+    if (column < 0 || column >= columns || column == QsoField::Callsign)
         return;
     tree->hideColumn(column);
 }
 
 void BrisolvaneZEFA::sizeUnsavedColumns()
 {
-    if (columnsSized || !prefs.QsoTreeviewHeaderWidthlist.isEmpty() || ui->treeWidget->topLevelItemCount() == 0)
+    if (columnsSized || !prefs.QsoTreeviewHeaderWidthlist.isEmpty() || qsoListProxy->rowCount() == 0)
         return;
     columnsSized = true;
-    QTreeWidget *tree = ui->treeWidget;
-    fittedColumnWidths.resize(tree->columnCount());
-    for (int i = 1; i < tree->columnCount(); ++i) {
+    QTreeView *tree = ui->treeWidget;
+    const int columns = tree->header()->count();
+    fittedColumnWidths.resize(columns);
+    for (int i = 1; i < columns; ++i) {
         if (!tree->isColumnHidden(i)) {
             tree->resizeColumnToContents(i);
             fittedColumnWidths[i] = tree->columnWidth(i);

@@ -42,32 +42,26 @@ void BrisolvaneZEFA::autosavenow()
 void BrisolvaneZEFA::saveChangedLog(LogChange change, const std::function<void()> &meanwhile)
 {
     qInfo() << "Autosave QSO";
-    serialisedLog.update(QSOdict);
-    const QByteArray contacts = serialisedLog.autosave();
-    QVector<FileSaver::Job> jobs;
-    jobs.append({prefs.defaultSavefolder + NativeLog::autosaveFileName(), contacts});
-    const bool toLogFile = !prefs.lastAutosaveFile.isEmpty();
-    const bool copy = change == LogChange::Appended && QSOdict.size() % AutosaveQSOIntervall == 0;
-    QByteArray logFile;
-    if (toLogFile || copy)
-        logFile = serialisedLog.logFile(configdict);
-    if (toLogFile) {
+    QsoLog::SaveTargets targets;
+    targets.autosavePath = prefs.defaultSavefolder + NativeLog::autosaveFileName();
+    targets.config = configdict;
+    if (!prefs.lastAutosaveFile.isEmpty()) {
         qInfo().noquote() << "Saving logfile to " + prefs.lastAutosaveFile;
-        jobs.append({prefs.lastAutosaveFile, logFile});
+        targets.logFile = prefs.lastAutosaveFile;
     }
-    if (copy) {
+    if (change == LogChange::Appended && QSOdict.size() % AutosaveQSOIntervall == 0) {
         const QString folder = prefs.defaultSavefolder + QStringLiteral("autosave");
         QDir().mkpath(folder);
-        const QString path = folder + QDir::separator()
-                             + NativeLog::autosaveCopyName(Now::utc(), contest.contestfilename);
-        qInfo().noquote() << "Autosaving to " + path;
-        jobs.append({path, logFile});
+        targets.copyFile = folder + QDir::separator() + NativeLog::autosaveCopyName(Now::utc(), contest.contestfilename);
+        qInfo().noquote() << "Autosaving to " + targets.copyFile;
     }
     // What the broker has not acknowledged is on disk before the log files; what came from the
     // network is recorded after them.
     if (change != LogChange::FromNetwork)
         stationNetWriteState();
-    const QVector<FileSaver::Result> results = FileSaver::writeAllAtomically(jobs, meanwhile);
+    const QsoLog::SaveResult saved = QSOdict.save(targets, meanwhile);
+    const QVector<FileSaver::Job> &jobs = saved.jobs;
+    const QVector<FileSaver::Result> &results = saved.results;
     if (change == LogChange::FromNetwork)
         stationNetWriteState();
     bool allOk = true;
@@ -146,16 +140,10 @@ void BrisolvaneZEFA::menu_save_now()
 
 void BrisolvaneZEFA::rebuildQsoList()
 {
-    QTreeWidget *tree = ui->treeWidget;
-    tree->setUpdatesEnabled(false);
-    tree->clear();
-    QList<QTreeWidgetItem *> items;
-    items.reserve(QSOdict.size());
-    for (const QSOrecord &r : QSOdict.records())
-        items.append(new QTreeWidgetItem(UI_Helper_QSO_timeformat(r)));
-    addRowsSortedByTime(items);
-    tree->setUpdatesEnabled(true);
-    tree->scrollToBottom();
+    // Every row in display form for the exercise date as it is now, ordered by time.
+    qsoListModel->setContestDate(configText(ConfigKey::Contestdate));
+    qsoListProxy->orderAll();
+    ui->treeWidget->scrollToBottom();
 }
 
 void BrisolvaneZEFA::load_autosave()
@@ -177,7 +165,7 @@ void BrisolvaneZEFA::load_autosave()
             if (NativeLog::readAutosave(autosavePath, loaded, &error, &skipped)) {
                 if (!skipped.isEmpty())
                     keepUnreadableFile(autosavePath, QString(), skipped);
-                QSOdict = loaded;
+                QSOdict.replaceAll(loaded);
                 statusBar()->showMessage(QStringLiteral("Loaded %1 entries").arg(QSOdict.size()), 5000);
                 QSO_Update_DUPE_state();
                 rebuildQsoList();
@@ -296,7 +284,7 @@ void BrisolvaneZEFA::menu_openlogfile(const QString &logfile)
     writeAutosaveCopy();
     menu_clearallqso_noakn();
     configdict = content.config;
-    QSOdict = content.qsos;
+    QSOdict.replaceAll(content.qsos);
 
     const QString definition = configText(ConfigKey::Contestdefinitionfile);
     bool switched = !definition.isEmpty();
@@ -364,7 +352,7 @@ void BrisolvaneZEFA::menu_import_qso_from_logfile(const QString &filename)
                                 .arg(content.skipped.size())
                                 .arg(content.skipped.mid(0, 20).join(QLatin1Char('\n'))));
     }
-    const int added = NativeLog::mergeContacts(QSOdict, content.qsos);
+    const int added = QSOdict.merge(content.qsos);
     stationNetImported();
     if (n > 0)
         statusBar()->showMessage(QStringLiteral("Importieren von %1 aus %2 QSO erfolgt").arg(added).arg(n), 5000);

@@ -13,13 +13,6 @@ QSOrecord BrisolvaneZEFA::UI_Helper_QSO_timeformat(const QSOrecord &record) cons
     return QsoText::displayForm(record, configText(ConfigKey::Contestdate));
 }
 
-QTreeWidgetItem *BrisolvaneZEFA::appendQsoRow(const QSOrecord &record)
-{
-    auto *item = new QTreeWidgetItem(ui->treeWidget, UI_Helper_QSO_timeformat(record));
-    ui->treeWidget->scrollToItem(item);
-    return item;
-}
-
 void BrisolvaneZEFA::UI_Helper_Set_OE_Prefix()
 {
     if (!ui->action_View_OE_Prefix->isChecked())
@@ -80,8 +73,9 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
            << QsoText::cleanComment(ui->lineEdit_QSOcomment->text()) << ui->comboBox_operator->currentText()
            << (isdupe ? QStringLiteral("DUPE") : QString()) << QString();
 
-    QTreeWidgetItem *row = appendQsoRow(record);
+    // The list shows the new row at its end by itself.
     QSOdict.insert(id, record);
+    ui->treeWidget->scrollToBottom();
 
     ui->lineEdit_Othercall->clear();
     UI_Helper_Set_OE_Prefix();
@@ -90,7 +84,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
 
     // The files are written while the evaluation is refreshed; both are on disk before
     // this returns.
-    saveChangedLog(LogChange::Appended, [this, row] { refreshAfterAppend(row); });
+    saveChangedLog(LogChange::Appended, [this] { refreshAfterAppend(); });
     // The other positions hear of the contact once the files are written: its message and
     // the acknowledgement do not compete with the writes for the processor.
     stationNetLogged(QSOdict.value(id));

@@ -85,6 +85,10 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     // 1. layout
     ui->setupUi(this);
     finishMainWindowForm(*ui);
+    // The QSO list: a view on the log, searched and ordered by time.
+    qsoListModel = new QsoListModel(QSOdict, this);
+    qsoListProxy = new QsoListProxy(qsoListModel, this);
+    ui->treeWidget->setModel(qsoListProxy);
 
     // 2. data folder
     appdir = determineAppdir();
@@ -223,6 +227,10 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     delete gitUpdate;
     if (mapthread)
         mapthread->wait();
+    // The list goes before the log it shows.
+    ui->treeWidget->setModel(nullptr);
+    delete qsoListProxy;
+    delete qsoListModel;
     delete ui;
 }
 
@@ -243,14 +251,15 @@ void BrisolvaneZEFA::restoreGeometryAndState()
 
 void BrisolvaneZEFA::applyColumnWidths()
 {
-    QTreeWidget *tree = ui->treeWidget;
+    QTreeView *tree = ui->treeWidget;
+    const int columns = tree->header()->count();
     const QList<int> &widths = prefs.QsoTreeviewHeaderWidthlist;
     if (widths.isEmpty()) {
-        for (int i = 0; i < tree->columnCount(); ++i)
+        for (int i = 0; i < columns; ++i)
             tree->resizeColumnToContents(i);
         return;
     }
-    for (int i = 0; i < tree->columnCount(); ++i) {
+    for (int i = 0; i < columns; ++i) {
         if (i >= widths.size()) {
             qWarning() << "Setting QSO list columnswidth failed";
             return;
@@ -343,12 +352,14 @@ void BrisolvaneZEFA::connectActions()
     on(u.action_ViewListofExchanges, &BrisolvaneZEFA::UI_Helper_View_Exchanges);
     on(u.actionShowSubmittedLogs, &BrisolvaneZEFA::menu_open_submittedlog);
 
-    connect(u.treeWidget, &QTreeWidget::itemActivated, this, &BrisolvaneZEFA::QSO_Edit_Item);
+    connect(u.treeWidget, &QAbstractItemView::activated, this, &BrisolvaneZEFA::QSO_Edit_Item);
     // Columns without a saved width fit their contents once the first rows are there.
-    connect(u.treeWidget->model(), &QAbstractItemModel::rowsInserted, this, [this] {
+    const auto sizeSoon = [this] {
         if (!columnsSized)
             QTimer::singleShot(0, this, &BrisolvaneZEFA::sizeUnsavedColumns);
-    });
+    };
+    connect(u.treeWidget->model(), &QAbstractItemModel::rowsInserted, this, sizeSoon);
+    connect(u.treeWidget->model(), &QAbstractItemModel::modelReset, this, sizeSoon);
     u.treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     // Every row is one line of the same font: the view need not measure each row, which
     // keeps appending and scrolling to a new row independent of the log's size.
@@ -383,13 +394,13 @@ void BrisolvaneZEFA::setConfigText(ConfigKey key, const QString &value)
     StationConfig::setText(configdict, key, value);
     // The rows show the time alone on the exercise date and the date besides elsewhere: a
     // new date gives every row its new form and place.
-    if (newDate && ui->treeWidget->topLevelItemCount() > 0) {
+    if (newDate) {
+        qsoListModel->setContestDate(value);
         if (ui->actionQSO_Filter->isChecked())
             UI_Action_QSO_Filter();
-        else {
+        else
             rebuildQsoList();
-            UI_Helper_Treeview_MarkErrors();
-        }
+        UI_Helper_Treeview_MarkErrors();
     }
 }
 

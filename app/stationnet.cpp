@@ -469,18 +469,14 @@ void BrisolvaneZEFA::stationNetWriteState()
         reportWrite(job.path, false, error);
 }
 
-void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &ids)
+void BrisolvaneZEFA::stationNetApplyRemote(const QStringList &)
 {
     // The same path as a change made here: dupe flags, the files, the list, the evaluation.
     QSO_Update_DUPE_state();
-    saveChangedLog(LogChange::FromNetwork, [this, &ids] {
-        if (ids.size() == 1)
-            refreshListAfterChange(ids.constFirst());
-        else
-            rebuildQsoList();
-        refreshEvaluationKeepingMarks();
-        if (ids.size() > 1)
-            UI_Helper_Treeview_MarkErrors();
+    // The list took the changes in as they came; it is ordered as a rebuild orders it.
+    saveChangedLog(LogChange::FromNetwork, [this] {
+        refreshListAfterChange();
+        showEvaluationAgain();
     });
 }
 

@@ -231,37 +231,28 @@ void BrisolvaneZEFA::followLogChanges()
 void BrisolvaneZEFA::UI_Update_Statstable()
 {
     recountEvaluation();
-    showEvaluation(nullptr);
+    showEvaluation();
 }
 
 void BrisolvaneZEFA::showEvaluationAgain()
 {
     followLogChanges();
-    showEvaluation(nullptr);
+    showEvaluation();
 }
 
-void BrisolvaneZEFA::refreshEvaluationKeepingMarks()
-{
-    followLogChanges();
-    const QList<QTreeWidgetItem *> none;
-    showEvaluation(&none);
-}
-
-void BrisolvaneZEFA::refreshAfterAppend(QTreeWidgetItem *newRow)
+void BrisolvaneZEFA::refreshAfterAppend()
 {
     // Another contest or other lists: the whole log is counted again.
     if (!evaluation || evaluatedFor != evaluationInputs()) {
         UI_Update_Statstable();
         return;
     }
-    // Other changes since the last count are followed too, and then every row is marked.
-    const bool onlyThis = !QSOdict.isEmpty() && QSOdict.appendedTo() == evaluatedRevision;
+    // Other changes since the last count are followed too.
     followLogChanges();
-    const QList<QTreeWidgetItem *> appended = {newRow};
-    showEvaluation(onlyThis ? &appended : nullptr);
+    showEvaluation();
 }
 
-void BrisolvaneZEFA::showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark)
+void BrisolvaneZEFA::showEvaluation()
 {
     workeddistrictsdict.clear();
     followLogChanges();
@@ -286,12 +277,7 @@ void BrisolvaneZEFA::showEvaluation(const QList<QTreeWidgetItem *> *rowsToMark)
         qInfo() << "Statstable update failed";
 
     UI_updatemap_dock(QString());
-    // Rows already in the list keep their marks when a contact is appended or when the list
-    // has marked the rows a change touched.
-    if (rowsToMark)
-        markErrorsOfRows(*rowsToMark);
-    else
-        UI_Helper_Treeview_MarkErrors();
+    UI_Helper_Treeview_MarkErrors();
     calculate_score_zefa();
     QTimer::singleShot(0, this, &BrisolvaneZEFA::UI_Helper_Create_Rate_Chart);
 }

@@ -44,8 +44,8 @@ void BrisolvaneZEFA::UI_Helper_savewindowgeometry()
     settings.setValue(QStringLiteral("appFontsize"), prefs.appFontsize);
     QList<int> widths;
     QStringList stored;
-    QTreeWidget *tree = ui->treeWidget;
-    for (int i = 0; i < tree->columnCount(); ++i) {
+    QTreeView *tree = ui->treeWidget;
+    for (int i = 0; i < tree->header()->count(); ++i) {
         const int width = tree->isColumnHidden(i) ? 0 : tree->columnWidth(i);
         widths << width;
         stored << QString::number(width);
@@ -89,6 +89,7 @@ void BrisolvaneZEFA::UI_Updatefontsize()
         ui->label_clockdock->setStyleSheet(ViewTexts::bigLabelSheet(profile));
         ui->label_my_exec->setStyleSheet(ViewTexts::bigLabelSheet(profile));
         ui->label_multicalls->setStyleSheet(ViewTexts::multicallsLabelSheet(profile));
+        ui->treeWidget->setStyleSheet(ViewTexts::listViewSheet(profile));
         ui->actionfontsmall->setChecked(profile == QLatin1String("4"));
         ui->actionfontnormal->setChecked(profile == QLatin1String("5"));
         ui->actionfontbig->setChecked(profile == QLatin1String("6"));
@@ -105,10 +106,10 @@ void BrisolvaneZEFA::UI_Updatefontsize()
 
 void BrisolvaneZEFA::fitColumnsToProfile()
 {
-    QTreeWidget *tree = ui->treeWidget;
+    QTreeView *tree = ui->treeWidget;
     const QHeaderView *header = tree->header();
-    fittedColumnWidths.resize(tree->columnCount());
-    for (int i = 0; i < tree->columnCount(); ++i) {
+    fittedColumnWidths.resize(header->count());
+    for (int i = 0; i < header->count(); ++i) {
         if (tree->isColumnHidden(i))
             continue;
         // What resizing to the contents would give: the widest cell, or the header's text.

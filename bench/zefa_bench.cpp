@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             startup.ms << msSince(t);
         }
-        if (w->ui->treeWidget->topLevelItemCount() != n)
-            std::printf("warning: list shows %d of %d contacts\n", w->ui->treeWidget->topLevelItemCount(), n);
+        if (w->qsoListProxy->rowCount() != n)
+            std::printf("warning: list shows %d of %d contacts\n", w->qsoListProxy->rowCount(), n);
         QTest::qWait(300);
 
         // Keystrokes: typing whole calls character by character.
@@ -201,7 +201,7 @@ int main(int argc, char *argv[])
                 // Position B works on a thread of its own, as it would on a PC of its own: its
                 // taking in of each contact is no part of logging at A.
                 QTemporaryDir otherFolder;
-                QSOStore other;
+                QsoLog other; // changed only on the other thread, by position B
                 QThread otherThread;
                 QObject otherContext;
                 otherContext.moveToThread(&otherThread);
@@ -290,7 +290,7 @@ int main(int argc, char *argv[])
                 }
                 // A new position joining receives the whole station log.
                 QTemporaryDir newFolder;
-                QSOStore fresh;
+                QsoLog fresh;
                 StationNet::Node c(fresh);
                 QElapsedTimer t;
                 t.start();

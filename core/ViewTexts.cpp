@@ -46,6 +46,17 @@ QString profileSheet(const QString &profile)
     return parts.join(QLatin1Char(' '));
 }
 
+QString listViewSheet(const QString &profile)
+{
+    const QString sheet = profileSheet(profile);
+    const QString selector = QStringLiteral(".QTreeWidget{");
+    const int at = sheet.indexOf(selector);
+    if (at < 0)
+        return QString();
+    const int end = sheet.indexOf(QLatin1Char('}'), at);
+    return QStringLiteral(".QTreeView{") + sheet.mid(at + selector.size(), end - at - selector.size() + 1);
+}
+
 QString bigLabelSheet(const QString &profile)
 {
     static const QHash<QString, int> sizes = {{"4", 20}, {"5", 30}, {"6", 40}, {"7", 60}};

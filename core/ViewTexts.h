@@ -14,6 +14,9 @@ inline QString dockBorderRule() { return QStringLiteral(".QDockWidget > QWidget 
 // The main window's style sheet of a font profile ("4" small, "6" big, "7" giant); profile
 // "5" is the start-up sheet, the dock border rule alone. Empty for an unknown profile.
 QString profileSheet(const QString &profile);
+// The profile's font rule for the QSO list, written for the list's own class (a QTreeView,
+// which the profile's ".QTreeWidget" rule does not reach); "" when the profile has none.
+QString listViewSheet(const QString &profile);
 // The sheet of the clock and own-exchange labels, and of the multiplier label.
 QString bigLabelSheet(const QString &profile);
 QString multicallsLabelSheet(const QString &profile);

@@ -4,6 +4,32 @@
 #include <charconv>
 #include <cmath>
 
+QSOStore::QSOStore(const QSOStore &other)
+    : m_records(other.m_records), m_index(other.m_index), m_maxId(other.m_maxId), m_revision(other.m_revision),
+      m_appendedTo(other.m_appendedTo)
+{
+}
+
+QSOStore &QSOStore::operator=(const QSOStore &other)
+{
+    if (this == &other)
+        return *this;
+    notify(StoreEvent::AboutToReset);
+    m_records = other.m_records;
+    m_index = other.m_index;
+    m_maxId = other.m_maxId;
+    m_revision = other.m_revision;
+    m_appendedTo = other.m_appendedTo;
+    notify(StoreEvent::Reset);
+    return *this;
+}
+
+void QSOStore::notify(StoreEvent::Kind kind, const QString &id, int position) const
+{
+    if (m_observer)
+        m_observer(StoreEvent{kind, id, position});
+}
+
 void QSOStore::insert(const QString &id, const QSOrecord &given)
 {
     QSOrecord record = given;
@@ -16,17 +42,22 @@ void QSOStore::insert(const QString &id, const QSOrecord &given)
 
     auto it = m_index.constFind(key);
     if (it != m_index.constEnd()) {
-        m_records[it.value()] = record;
+        const int pos = it.value();
+        m_records[pos] = record;
         changed(false);
+        notify(StoreEvent::Changed, key, pos);
         return;
     }
-    m_index.insert(key, m_records.size());
+    const int pos = m_records.size();
+    notify(StoreEvent::AboutToAppend, key, pos);
+    m_index.insert(key, pos);
     m_records.append(record);
     changed(true);
     bool ok = false;
     const qint64 v = key.toLongLong(&ok);
     if (ok && v > m_maxId)
         m_maxId = v;
+    notify(StoreEvent::Appended, key, pos);
 }
 
 bool QSOStore::remove(const QString &id)
@@ -35,22 +66,27 @@ bool QSOStore::remove(const QString &id)
     if (it == m_index.end())
         return false;
     const int pos = it.value();
-    m_index.erase(it);
+    const QString key = it.key(); // the id as stored: `id` may be a reference into the store
+    notify(StoreEvent::AboutToRemove, key, pos);
+    m_index.remove(key);
     m_records.remove(pos);
     reindexFrom(pos);
     changed(false);
     bool ok = false;
-    if (id.toLongLong(&ok) == m_maxId && ok)
+    if (key.toLongLong(&ok) == m_maxId && ok)
         recomputeMaxId();
+    notify(StoreEvent::Removed, key, pos);
     return true;
 }
 
 void QSOStore::clear()
 {
+    notify(StoreEvent::AboutToReset);
     m_records.clear();
     m_index.clear();
     m_maxId = -1;
     changed(false);
+    notify(StoreEvent::Reset);
 }
 
 void QSOStore::changed(bool append)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Twelve texts: id, UTC time "YYYY-MM-DD HHMMSS", call sign, band or "f" + hertz, mode,
 // RST sent, RST received, exchange, comment, operator, dupe flag, QSL flag.
 using QSOrecord = QStringList;
@@ -30,10 +32,29 @@ enum : int {
 };
 }
 
+// One change of a store, as its observer hears of it. The "about to" kinds come before the
+// store changes, the others after; `position` is the record's place in insertion order.
+struct StoreEvent {
+    enum Kind { AboutToAppend, Appended, Changed, AboutToRemove, Removed, AboutToReset, Reset };
+    Kind kind;
+    QString id;       // empty for the reset kinds
+    int position = -1; // -1 for the reset kinds
+};
+
 // The log store: id text -> record, in insertion order.
 class QSOStore
 {
 public:
+    QSOStore() = default;
+    // A copy holds the records, never the observer; assigning to an observed store announces
+    // a reset to its own observer.
+    QSOStore(const QSOStore &other);
+    QSOStore &operator=(const QSOStore &other);
+
+    // Hears of every change made through insert, remove, clear and assignment (not through
+    // find(), whose caller edits the record itself).
+    void setObserver(std::function<void(const StoreEvent &)> observer) { m_observer = std::move(observer); }
+
     // Adds a record at the end, or replaces one with the same id in its place. The stored
     // record always has twelve fields (missing ones empty), its id in field 0 and no text
     // the file format cannot carry (see QsoText::validText); every field is one line without
@@ -43,6 +64,8 @@ public:
     void clear();
 
     bool contains(const QString &id) const { return m_index.contains(id); }
+    // The place of a record in insertion order; -1 when there is none.
+    int position(const QString &id) const { return m_index.value(id, -1); }
     QSOrecord value(const QString &id) const;
     QSOrecord *find(const QString &id);
     int size() const { return m_records.size(); }
@@ -70,10 +93,12 @@ private:
     QVector<QSOrecord> m_records;
     QHash<QString, int> m_index;
     void changed(bool append);
+    void notify(StoreEvent::Kind kind, const QString &id = QString(), int position = -1) const;
 
     qint64 m_maxId = -1; // the largest id that reads as a whole number, -1 for none
     quint64 m_revision = 0;
     quint64 m_appendedTo = 0;
+    std::function<void(const StoreEvent &)> m_observer;
 };
 
 namespace QsoText {

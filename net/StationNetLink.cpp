@@ -423,8 +423,8 @@ void Link::stop()
 
 // --- Node ----------------------------------------------------------------------------------
 
-Node::Node(QSOStore &store, QObject *parent)
-    : QObject(parent), m_store(store), m_dropReport(new QTimer(this)), m_presenceTimer(new QTimer(this))
+Node::Node(QsoLog &log, QObject *parent)
+    : QObject(parent), m_log(log), m_store(log.store()), m_dropReport(new QTimer(this)), m_presenceTimer(new QTimer(this))
 {
     // The others learn of this position's count and digest a moment after its log changed,
     // once for a burst of changes.
@@ -467,7 +467,7 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
         return fail(QStringLiteral("Die CA-Datei \"%1\" ist nicht lesbar.").arg(settings.caFile));
 
     openLedger(scope, name, workingFolder);
-    const QStringList restored = m_ledger.restoreQueued(m_store);
+    const QStringList restored = m_log.transact([this](QSOStore &s) { return m_ledger.restoreQueued(s); });
     if (!restored.isEmpty())
         qInfo().noquote() << "Station network:" << restored.size()
                           << "changes of this position waiting for the broker were not yet in the log files";
@@ -476,7 +476,7 @@ bool Node::start(const QString &brokerUrl, const LinkSettings &credentials, cons
         if (!splitNetworkId(r.value(QsoField::Id)))
             plain << r.value(QsoField::Id);
     }
-    const QStringList adopted = m_ledger.adopt(m_store);
+    const QStringList adopted = m_log.transact([this](QSOStore &s) { return m_ledger.adopt(s); });
     m_adopted.clear();
     for (int i = 0; i < adopted.size(); ++i) {
         m_ledger.localAdd(m_store.value(adopted.at(i)));
@@ -630,7 +630,7 @@ void Node::deleted(const QString &id) { publishChange(m_ledger.localDelete(id));
 
 QStringList Node::adoptImported()
 {
-    const QStringList ids = m_ledger.adopt(m_store);
+    const QStringList ids = m_log.transact([this](QSOStore &s) { return m_ledger.adopt(s); });
     for (const QString &id : ids)
         publishChange(m_ledger.localAdd(m_store.value(id)));
     return ids;
@@ -765,7 +765,11 @@ void Node::onReceived(const QVector<Incoming> &batch)
                 }
             }
             QString reason;
-            const Ledger::Outcome outcome = m_ledger.apply(m_store, d.change, &reason);
+            Ledger::Outcome outcome = Ledger::Outcome::Stale;
+            m_log.transact([&](QSOStore &s) {
+                outcome = m_ledger.apply(s, d.change, &reason);
+                return QStringList();
+            });
             // An older revision than the one known here is as good as none at the broker.
             if (m_collecting && outcome != Ledger::Outcome::Stale)
                 m_heldByBroker.insert(d.change.id);
@@ -856,7 +860,7 @@ bool Node::ownNameElsewhere(const Presence &other, QStringList *changed)
     // contacts this start made this position's get their plain numbers back and become the
     // position's under the name it takes next. Under this name they would carry the other
     // program's ids.
-    *changed += m_ledger.unadopt(m_store, m_adopted);
+    *changed += m_log.transact([this](QSOStore &s) { return m_ledger.unadopt(s, m_adopted); });
     m_adopted.clear();
     stop();
     m_nameInUse = name;

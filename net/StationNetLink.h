@@ -2,6 +2,7 @@
 // The station network on the wire: Link wraps one libmosquitto client on a worker thread of
 // its own, Node joins it to the log store and the ledger on the caller's (GUI) thread. Node
 // only ever sends queued signals to the worker and never waits for the network.
+#include "logfile/QsoLog.h"
 #include "net/StationNet.h"
 
 #include <QHash>
@@ -135,12 +136,13 @@ private:
     int m_retryDelay = 1000;
 };
 
-// The station network for one log store, on the thread that owns the store.
+// The station network for one log, on the thread that owns the log. It changes the log only
+// through the log's own operations, so every change from the network is announced there.
 class Node : public QObject
 {
     Q_OBJECT
 public:
-    Node(QSOStore &store, QObject *parent = nullptr);
+    Node(QsoLog &log, QObject *parent = nullptr);
     ~Node() override;
 
     // Reads the state file of `workingFolder`, puts its queue back into the store where the
@@ -242,7 +244,8 @@ private:
     void drop(const QString &reason);
     void reportDrops();
 
-    QSOStore &m_store;
+    QsoLog &m_log;
+    const QSOStore &m_store; // the log's records, read
     Ledger m_ledger;
     bool m_ledgerOpen = false;
     QString m_workingFolder;

@@ -6,6 +6,8 @@
 #include "dialogs/MessageBox.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QBrush>
 #include <QCheckBox>
 #include <QApplication>
 #include <QDate>
@@ -339,6 +341,30 @@ void finish(std::unique_ptr<Window> &window, std::unique_ptr<World> &world)
         quitWindow(window.get());
     window.reset();
     world.reset();
+}
+
+// The QSO list as the operator sees it: the text of a cell of a shown row (any index of the
+// row), and a column of every shown row, top to bottom.
+inline QString cellText(const QModelIndex &row, int column)
+{
+    return row.siblingAtColumn(column).data().toString();
+}
+inline QStringList listColumn(const QAbstractItemView *list, int column)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, column).data().toString();
+    return texts;
+}
+// The error mark of a cell: its background brush and its tool tip.
+inline QBrush cellMark(const QModelIndex &row, int column)
+{
+    return row.siblingAtColumn(column).data(Qt::BackgroundRole).value<QBrush>();
+}
+inline QString cellToolTip(const QModelIndex &row, int column)
+{
+    return row.siblingAtColumn(column).data(Qt::ToolTipRole).toString();
 }
 
 } // namespace GuiTest

@@ -57,10 +57,7 @@ class TestEditing : public QObject
     }
     QStringList column(int c)
     {
-        QStringList l;
-        for (int i = 0; i < u().treeWidget->topLevelItemCount(); ++i)
-            l << u().treeWidget->topLevelItem(i)->text(c);
-        return l;
+        return GuiTest::listColumn(u().treeWidget, c);
     }
     // Opens the edit dialog for the row of `id` and hands it to `act` while it is shown.
     void edit(const QString &id, std::function<void(Edit_QSO *)> act)
@@ -135,7 +132,7 @@ private slots:
         QCOMPARE(r, QSOrecord({"0", today + " 071500", "OE1ABD/P", "80", "SSB", "59", "59", "SA", "its fine", "", "",
                                "PLS"}));
         QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"SA"}));
-        QCOMPARE(u().treeWidget->currentItem()->text(0), QString("0"));
+        QCOMPARE(GuiTest::cellText(u().treeWidget->currentIndex(), 0), QString("0"));
         // Saved at once.
         QFile autosave(env->workdir + "autosave.json");
         QVERIFY(autosave.open(QIODevice::ReadOnly));
@@ -149,7 +146,7 @@ private slots:
         start();
         load({rec("0", today + " 071500", "OE1ABC", "80", "WI"), rec("1", today + " 072000", "OE3XYZ", "40", "HA")});
         u().treeWidget->setFocus();
-        u().treeWidget->setCurrentItem(w->rowOfId("0"));
+        u().treeWidget->setCurrentIndex(w->rowOfId("0"));
         bool reached = false;
         GuiTest::onNextModal([&](QWidget *modal) {
             auto *d = qobject_cast<Edit_QSO *>(modal);
@@ -166,7 +163,7 @@ private slots:
         QTest::keyClick(u().treeWidget, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(reached);
         QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE1ABD"));
-        QCOMPARE(w->rowOfId("0")->text(QsoField::Callsign), QString("OE1ABD"));
+        QCOMPARE(GuiTest::cellText(w->rowOfId("0"), QsoField::Callsign), QString("OE1ABD"));
     }
 
     void editKeepsWhatTheListsDoNotHold()
@@ -277,7 +274,7 @@ private slots:
         w->QSO_Del_Item(w->rowOfId("7"));
         QCOMPARE(w->QSOdict.ids(), QStringList({"5", "6"}));
         QCOMPARE(column(0), QStringList({"5", "6"}));
-        QCOMPARE(u().treeWidget->currentItem()->text(0), QString("6"));
+        QCOMPARE(GuiTest::cellText(u().treeWidget->currentIndex(), 0), QString("6"));
     }
 
     void deleteKeyInTheListAndAfterRestart()
@@ -291,7 +288,7 @@ private slots:
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(w->QSOdict.size(), 2);
 
-        u().treeWidget->setCurrentItem(w->rowOfId("1"));
+        u().treeWidget->setCurrentIndex(w->rowOfId("1"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         QTest::keyClick(u().treeWidget, Qt::Key_Delete);
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
@@ -304,7 +301,7 @@ private slots:
     {
         start();
         load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
-        QTreeWidget *tree = u().treeWidget;
+        QTreeView *tree = u().treeWidget;
         // Below the last row: no menu (the call returns at once).
         w->UI_Context_QSOItem_menu(QPoint(5, tree->viewport()->height() - 2));
         QVERIFY(!QApplication::activePopupWidget());
@@ -312,7 +309,7 @@ private slots:
         QStringList entries;
         onNextPopup("QSO mit OE1BBB löschen (Entf.)", &entries);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        w->UI_Context_QSOItem_menu(tree->visualItemRect(w->rowOfId("1")).center());
+        w->UI_Context_QSOItem_menu(tree->visualRect(w->rowOfId("1").siblingAtColumn(QsoField::Callsign)).center());
         QCOMPARE(entries, QStringList({"QSO mit OE1BBB bearbeiten (Strg + Enter)", "QSO mit OE1BBB löschen (Entf.)"}));
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
     }
@@ -368,16 +365,16 @@ private slots:
                 d->saveButton()->click();
             });
         }
-        QTreeWidgetItem *row = w->rowOfId(rowId);
-        QVERIFY(row);
-        const QBrush shown = row->background(column);
+        const QModelIndex row = w->rowOfId(rowId);
+        QVERIFY(row.isValid());
+        const QBrush shown = GuiTest::cellMark(row, column);
         if (mark.isValid())
             QCOMPARE(shown.color(), mark);
         else
             QCOMPARE(shown.style(), Qt::NoBrush);
         // The tool tip of a mark goes with it.
         if (!mark.isValid())
-            QCOMPARE(row->toolTip(column), QString());
+            QCOMPARE(GuiTest::cellToolTip(row, column), QString());
     }
 
     // The dialog promises a copy in the autosave folder: when it cannot be written, the box
@@ -397,7 +394,7 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         u().actionClear_all_QSO->trigger();
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1"}));
-        QCOMPARE(u().treeWidget->topLevelItemCount(), 2);
+        QCOMPARE(u().treeWidget->model()->rowCount(), 2);
         QVERIFY2(MessageBox::shown().join('\n').contains(
                      "QSO nicht gelöscht | Die Sicherungskopie im Ordner autosave konnte nicht geschrieben werden:"),
                  qPrintable(MessageBox::shown().join('\n')));
@@ -444,7 +441,7 @@ private slots:
         });
         u().actionClear_all_QSO->trigger();
         QCOMPARE(w->QSOdict.size(), 0);
-        QCOMPARE(u().treeWidget->topLevelItemCount(), 0);
+        QCOMPARE(u().treeWidget->model()->rowCount(), 0);
         QVERIFY(w->workeddistrictsdict.value("80").isEmpty());
         // A copy of the log was kept.
         QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty());
@@ -497,7 +494,7 @@ private slots:
         withComment[QsoField::Comment] = comment;
         load({withComment});
         // Sized to the contents once rows exist: the time is readable.
-        QTreeWidget *tree = u().treeWidget;
+        QTreeView *tree = u().treeWidget;
         QTRY_VERIFY_WITH_TIMEOUT(tree->columnWidth(1) >= tree->fontMetrics().horizontalAdvance("07:15"), 2000);
 
         w->UI_Context_QSOlist_hide_column(2); // the call sign is never hidden

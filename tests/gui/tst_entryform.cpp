@@ -379,32 +379,36 @@ private slots:
         QCOMPARE(w->QSOdict.value("1").at(QsoField::Band), QString("f3650000.0"));
         QCOMPARE(w->QSOdict.value("3").at(QsoField::Dupe), QString());
 
-        u().treeWidget->clear();
-        for (const QSOrecord &r : w->QSOdict.records())
-            w->appendQsoRow(r);
+        // The list shows the records as they came into the log.
         w->UI_Helper_Treeview_MarkErrors();
         const QColor yellow(255, 255, 0, 100), orange(254, 174, 78, 100);
-        QTreeWidgetItem *clean = u().treeWidget->topLevelItem(0);
+        QCOMPARE(GuiTest::listColumn(u().treeWidget, 0), QStringList({"0", "1", "2", "3"}));
+        const QModelIndex clean = u().treeWidget->model()->index(0, 0);
         for (int c = 0; c < 12; ++c)
-            QCOMPARE(clean->background(c).style(), Qt::NoBrush);
-        QTreeWidgetItem *dupe = u().treeWidget->topLevelItem(1);
-        QCOMPARE(dupe->background(10).color(), orange);
-        QCOMPARE(dupe->background(3).style(), Qt::NoBrush);
-        QTreeWidgetItem *foreign = u().treeWidget->topLevelItem(2);
-        QCOMPARE(foreign->background(2).color(), yellow);
-        QCOMPARE(foreign->background(3).color(), yellow);
-        QCOMPARE(foreign->toolTip(3), QString("Band nicht Zulässig in Übung"));
-        QCOMPARE(foreign->background(7).color(), yellow);
-        QTreeWidgetItem *outside = u().treeWidget->topLevelItem(3);
-        QCOMPARE(outside->background(2).style(), Qt::NoBrush);
-        QCOMPARE(outside->background(3).color(), orange);
-        QCOMPARE(outside->toolTip(3), QString("OUT OF BAND"));
-        QCOMPARE(outside->background(10).style(), Qt::NoBrush); // recomputed: not a dupe
+            QCOMPARE(GuiTest::cellMark(clean, c).style(), Qt::NoBrush);
+        const QModelIndex dupe = u().treeWidget->model()->index(1, 0);
+        QCOMPARE(GuiTest::cellMark(dupe, 10).color(), orange);
+        QCOMPARE(GuiTest::cellMark(dupe, 3).style(), Qt::NoBrush);
+        const QModelIndex foreign = u().treeWidget->model()->index(2, 0);
+        QCOMPARE(GuiTest::cellMark(foreign, 2).color(), yellow);
+        QCOMPARE(GuiTest::cellMark(foreign, 3).color(), yellow);
+        QCOMPARE(GuiTest::cellToolTip(foreign, 3), QString("Band nicht Zulässig in Übung"));
+        QCOMPARE(GuiTest::cellMark(foreign, 7).color(), yellow);
+        const QModelIndex outside = u().treeWidget->model()->index(3, 0);
+        QCOMPARE(GuiTest::cellMark(outside, 2).style(), Qt::NoBrush);
+        QCOMPARE(GuiTest::cellMark(outside, 3).color(), orange);
+        QCOMPARE(GuiTest::cellToolTip(outside, 3), QString("OUT OF BAND"));
+        QCOMPARE(GuiTest::cellMark(outside, 10).style(), Qt::NoBrush); // recomputed: not a dupe
 
-        // Marks are only added: a row that is fine now keeps its old marks.
-        foreign->setText(2, "OE1XYZ");
-        w->UI_Helper_Treeview_MarkErrors();
-        QCOMPARE(foreign->background(2).color(), yellow);
+        // A row shows what its record holds now: a corrected call loses its mark with the
+        // change, the other marks of the row stay.
+        QSOrecord corrected = w->QSOdict.value("2");
+        corrected[QsoField::Callsign] = "OE1XYZ";
+        w->QSOdict.insert("2", corrected);
+        const QModelIndex row = w->rowOfId("2");
+        QCOMPARE(GuiTest::cellText(row, 2), QString("OE1XYZ"));
+        QCOMPARE(GuiTest::cellMark(row, 2).style(), Qt::NoBrush);
+        QCOMPARE(GuiTest::cellMark(row, 3).color(), yellow);
     }
 };
 

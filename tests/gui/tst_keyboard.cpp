@@ -303,10 +303,15 @@ private slots:
         QCOMPARE(u().label_clockdock->styleSheet(), QString("QLabel { font-size: 60pt;}"));
         QCOMPARE(u().label_my_exec->styleSheet(), QString("QLabel { font-size: 60pt;}"));
         QCOMPARE(u().label_multicalls->styleSheet(), QString("QLabel { font-size: 12pt;}"));
+        // The profile's rule for the QSO list reaches the list.
+        u().treeWidget->ensurePolished();
+        QCOMPARE(u().treeWidget->font().pointSize(), 24);
         QVERIFY(u().actionfontgiant->isChecked());
         u().actionfontnormal->trigger();
         QCOMPARE(w->styleSheet(), QString(".QDockWidget > QWidget { border: 1px solid lightgrey;}"));
         QCOMPARE(u().label_clockdock->styleSheet(), QString("QLabel { font-size: 30pt;}"));
+        u().treeWidget->ensurePolished();
+        QCOMPARE(u().treeWidget->font().pointSize(), 12);
         QVERIFY(u().actionfontnormal->isChecked());
         // Triggering the checked profile again keeps it checked.
         u().actionfontnormal->trigger();
@@ -333,7 +338,7 @@ private slots:
             w->QSO_Add_new_contact();
         }
         QTRY_VERIFY(w->columnsSized);
-        QTreeWidget *tree = u().treeWidget;
+        QTreeView *tree = u().treeWidget;
         auto needed = [tree](int column) {
             return qMax(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column),
                         tree->header()->sectionSizeHint(column));
@@ -344,7 +349,7 @@ private slots:
 
         u().actionfontbig->trigger();
         QVERIFY(needed(QsoField::Callsign) > callNormal); // the big profile's font is larger
-        for (int i = 1; i < tree->columnCount(); ++i)
+        for (int i = 1; i < tree->header()->count(); ++i)
             QVERIFY2(tree->columnWidth(i) >= needed(i), qPrintable(QString("column %1: %2 < %3").arg(i).arg(tree->columnWidth(i)).arg(needed(i))));
         QCOMPARE(tree->columnWidth(QsoField::Callsign), needed(QsoField::Callsign));
         QCOMPARE(tree->columnWidth(QsoField::Comment), 400);

@@ -77,7 +77,7 @@ private slots:
         open();
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2"}));
         QCOMPARE(w->QSOdict.value("2").at(QsoField::Callsign), QString("OE0RC"));
-        QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 3);
+        QCOMPARE(w->ui->treeWidget->model()->rowCount(), 3);
         QCOMPARE(w->ui->comboBox_QSOmode->currentText(), QString("SSB"));
         // The start-up download may replace the text at once: look at every text shown.
         QVERIFY(statusShown("Loaded 3 entries"));
@@ -123,7 +123,7 @@ private slots:
         w->menu_import_qso_from_logfile(env->workdir + "second.ZEFA");
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2", "3", "4"}));
         QCOMPARE(w->QSOdict.value("4").at(QsoField::Callsign), QString("OE0XBB"));
-        QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 5);
+        QCOMPARE(w->ui->treeWidget->model()->rowCount(), 5);
         QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty()); // a copy before each import
 
         // Opening the second station's log replaces the log and makes it the current file.
@@ -167,7 +167,7 @@ private slots:
             const QString text = MessageBox::shown().last();
             QVERIFY2(text.contains(bad), qPrintable(text));
             QCOMPARE(w->QSOdict.size(), 1);
-            QCOMPARE(w->ui->treeWidget->topLevelItemCount(), 1);
+            QCOMPARE(w->ui->treeWidget->model()->rowCount(), 1);
             QVERIFY(autosaveFile.open(QIODevice::ReadOnly));
             QCOMPARE(autosaveFile.readAll(), autosaveBefore);
             autosaveFile.close();
@@ -208,7 +208,7 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         open();
         QCOMPARE(w->QSOdict.ids(), loaded);
-        QCOMPARE(w->ui->treeWidget->topLevelItemCount(), loaded.size());
+        QCOMPARE(w->ui->treeWidget->model()->rowCount(), loaded.size());
 
         const QStringList kept = QDir(env->workdir + "autosave").entryList({"*-autosave.json"}, QDir::Files);
         QCOMPARE(kept.size(), 1);

@@ -142,9 +142,10 @@ private slots:
         QCOMPARE(r.at(QsoField::Exchange), QString("AM"));
         QCOMPARE(r.at(QsoField::Dupe), QString());
         QVERIFY(QDateTime::fromString(r.at(QsoField::Time), "yyyy-MM-dd HHmmss").isValid());
-        QCOMPARE(u.treeWidget->topLevelItemCount(), 1);
-        QCOMPARE(u.treeWidget->topLevelItem(0)->text(2), QString("OE0AAA"));
-        QCOMPARE(u.treeWidget->topLevelItem(0)->text(1), QsoText::displayForm(r, w->configText(ConfigKey::Contestdate)).at(1));
+        QCOMPARE(u.treeWidget->model()->rowCount(), 1);
+        QCOMPARE(GuiTest::listColumn(u.treeWidget, 2), QStringList({"OE0AAA"}));
+        QCOMPARE(GuiTest::listColumn(u.treeWidget, 1),
+                 QStringList({QsoText::displayForm(r, w->configText(ConfigKey::Contestdate)).at(1)}));
         // The form is ready for the next contact.
         QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
         QCOMPARE(u.lineEdit_districtdirect->text(), QString());

@@ -210,7 +210,7 @@ private slots:
         s.sync();
 
         QTemporaryDir otherFolder;
-        QSOStore other;
+        QsoLog other;
         StationNet::Node b(other);
         QVERIFY(b.start(broker.url(), {}, scope(), "B", otherFolder.path() + "/", nullptr, nullptr));
 
@@ -239,7 +239,7 @@ private slots:
         other.insert(r.at(0), r);
         b.added(r);
         QTRY_VERIFY(w->QSOdict.contains("1@B"));
-        QTRY_VERIFY(w->rowOfId("1@B"));
+        QTRY_VERIFY(w->rowOfId("1@B").isValid());
         QTRY_VERIFY(autosave().contains("OE5BBB"));
         u().lineEdit_Othercall->setFocus();
         u().lineEdit_Othercall->clear();
@@ -258,7 +258,7 @@ private slots:
         other.insert(edited.at(0), edited);
         b.edited(edited);
         QTRY_COMPARE(w->QSOdict.value("1@B").at(QsoField::Callsign), QStringLiteral("OE5BBC"));
-        QTRY_COMPARE(w->rowOfId("1@B")->text(QsoField::Callsign), QStringLiteral("OE5BBC"));
+        QTRY_COMPARE(GuiTest::cellText(w->rowOfId("1@B"), QsoField::Callsign), QStringLiteral("OE5BBC"));
 
         // Broker gone: the status says so and what waits; a contact and a delete made
         // meanwhile reach the other position once the broker is back.
@@ -548,7 +548,7 @@ private slots:
         here.sort();
         there.sort();
         QCOMPARE(here, there);
-        QVERIFY(w->rowOfId(w->QSOdict.ids().constLast()));
+        QVERIFY(w->rowOfId(w->QSOdict.ids().constLast()).isValid());
 
         GuiTest::onNextModal([](QWidget *modal) {
             auto *d = qobject_cast<UserDeleteAllDialog *>(modal);

@@ -221,10 +221,11 @@ private slots:
         out << w->workeddistrictsdict.value("80") << "|" << w->workeddistrictsdict.value("40");
         out << backgrounds(u().tableWidget_stats) << backgrounds(u().tableWidget_stats_oe)
             << backgrounds(u().tableWidget_stats_callmultis);
-        QTreeWidget *tree = u().treeWidget;
-        for (int r = 0; r < tree->topLevelItemCount(); ++r)
-            for (int c = 0; c < tree->columnCount(); ++c)
-                out << tree->topLevelItem(r)->background(c).color().name(QColor::HexArgb) + tree->topLevelItem(r)->toolTip(c);
+        const QAbstractItemModel *list = u().treeWidget->model();
+        for (int r = 0; r < list->rowCount(); ++r)
+            for (int c = 0; c < list->columnCount(); ++c)
+                out << GuiTest::cellMark(list->index(r, 0), c).color().name(QColor::HexArgb)
+                           + GuiTest::cellToolTip(list->index(r, 0), c);
         const Rates::HourCounts &hours = w->evaluation->hours();
         for (auto it = hours.perHourBand.cbegin(); it != hours.perHourBand.cend(); ++it) {
             QStringList perBand;

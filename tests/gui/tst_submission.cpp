@@ -228,7 +228,9 @@ private slots:
         logContact("OE1ABC");
         logContact("OE3XYZ", "WI");
         const QString id = w->QSOdict.ids().first();
-        (*w->QSOdict.find(id))[QsoField::Callsign] = QStringLiteral("OE1 ABC");
+        QSOrecord split = w->QSOdict.value(id);
+        split[QsoField::Callsign] = QStringLiteral("OE1 ABC");
+        w->QSOdict.insert(id, split);
         const QString base = env->workdir + "zefa";
         FileDialog::setNextFileName(base);
         MessageBox::setNextAnswer(QMessageBox::Ok);

@@ -209,7 +209,7 @@ private slots:
         }
         // A starts again while the broker is still away, and connects once it is back.
         Position a("A", folder.path() + "/");
-        a.store = kept;
+        a.store.replaceAll(kept);
         QVERIFY(a.start(broker.url()));
         QCOMPARE(a.node.waiting(), 2);
         QTRY_COMPARE(a.node.linkState(), Link::Unreachable);
@@ -256,7 +256,7 @@ private slots:
             after.write(crashState);
         }
         Position a("A", folder.path() + "/");
-        a.store = kept;
+        a.store.replaceAll(kept);
         QVERIFY(a.start(broker.url()));
         QVERIFY2(broker.start(), qPrintable(broker.error()));
         QTRY_VERIFY_WITH_TIMEOUT(b.store.size() == 3, 40000);
@@ -430,7 +430,7 @@ private slots:
             QVERIFY(a.node.saveState());
         }
         Position a("A", folder.path() + "/");
-        a.store = logFiles;
+        a.store.replaceAll(logFiles);
         int restored = 0;
         QString error;
         QVERIFY2(a.node.start(broker.url(), LinkSettings(), kScope, "A", a.folder, &restored, &error),

@@ -166,7 +166,7 @@ private slots:
         QVERIFY(two.start());
 
         QTemporaryDir folder;
-        QSOStore store;
+        QsoLog store;
         StationNet::Node node(store);
         QVERIFY(node.start(broker.url(), {}, {"OE0TST", date, "ZEFA_40m_80m"}, "T", folder.path() + "/", nullptr,
                            nullptr));
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(a.start());
         QVERIFY(b.start());
         QTemporaryDir folder;
-        QSOStore store;
+        QsoLog store;
         StationNet::Node node(store);
         QVERIFY(node.start(broker.url(), {}, scope, "T", folder.path() + "/", nullptr, nullptr));
         QTRY_VERIFY_WITH_TIMEOUT(node.positionsOnline() == 3, 20000);
@@ -399,7 +399,7 @@ private slots:
 
         // The broker holds the whole log again: a position joining now gets all of it.
         QTemporaryDir lateFolder;
-        QSOStore lateStore;
+        QsoLog lateStore;
         StationNet::Node late(lateStore);
         QVERIFY(late.start(broker.url(), {}, scope, "L", lateFolder.path() + "/", nullptr, nullptr));
         QTRY_VERIFY_WITH_TIMEOUT(late.synced(), 20000);

@@ -60,6 +60,6 @@ struct StationPosition {
     QString time = QStringLiteral("2024-05-01 071530");
     QString exchange = QStringLiteral("W");
     QString op = QStringLiteral("OE1OP");
-    QSOStore store;
+    QsoLog store;
     StationNet::Node node{store};
 };

@@ -1,0 +1,81 @@
+#pragma once
+// The QSO list as a table over the log: one row per record in the log's order, twelve
+// columns in display form (QsoText::displayForm), the error marks of the rows being drawn,
+// and the proxy that searches and orders the rows by the shown time. The model follows the
+// log's signals, so a logged, edited or deleted contact changes one row.
+#include "logfile/EntryRules.h"
+#include "logfile/QsoLog.h"
+
+#include <QAbstractTableModel>
+#include <QSortFilterProxyModel>
+
+#include <memory>
+
+class QsoListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit QsoListModel(QsoLog &log, QObject *parent = nullptr);
+
+    // The header texts, column 0 (the id) first.
+    static const QStringList &headerTexts();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The exercise date: a record of that date shows its time alone. A new date renews every row.
+    void setContestDate(const QString &date);
+    const QString &contestDate() const { return m_contestDate; }
+    // The rules the error marks follow (the contest's bands, exchange codes and pattern);
+    // null for no marks. Marks are worked out for the rows the view asks for.
+    void setErrorMarker(std::shared_ptr<const EntryRules::ErrorMarker> marker);
+
+    // The text of a cell in display form; row = the record's place in the log.
+    QString displayText(int row, int column) const;
+    QSOrecord displayRecord(int row) const;
+    QModelIndex indexOfId(const QString &id, int column = 0) const;
+    const QVector<QSOrecord> &records() const { return m_log.records(); }
+
+    // Rows appended since the last ordering stay at the end of the list in the order they
+    // were logged; rows before `orderedRows()` are ordered by their shown time.
+    int orderedRows() const { return m_ordered; }
+    // Every row joins the ordering (the list as a rebuild from the whole log shows it).
+    void orderAll();
+
+private:
+    void invalidateMarks() const { m_markRow = -1; }
+    const QVector<EntryRules::CellMark> &marksOf(int row) const;
+
+    QsoLog &m_log;
+    QString m_contestDate;
+    std::shared_ptr<const EntryRules::ErrorMarker> m_marker;
+    int m_ordered = 0;
+    // The marks of the row drawn last: a view asks for every cell of a row in turn.
+    mutable int m_markRow = -1;
+    mutable QVector<EntryRules::CellMark> m_marks;
+};
+
+// Searches the list (every term of the search text contained in a row's texts joined) and
+// orders it by the shown time, stably: equal times keep the log's order, and rows appended
+// since the last ordering follow in the order they were logged.
+class QsoListProxy : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    explicit QsoListProxy(QsoListModel *model, QObject *parent = nullptr);
+
+    void setSearchText(const QString &text);
+    // Orders every row, the rows appended since the last ordering too.
+    void orderAll();
+    QModelIndex indexOfId(const QString &id, int column = 0) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QsoListModel *m_model;
+    QStringList m_terms;
+};
