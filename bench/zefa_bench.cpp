@@ -397,7 +397,7 @@ int main(int argc, char *argv[])
             w->QSO_Update_DUPE_state();
             QElapsedTimer t;
             t.start();
-            w->refreshEvaluationKeepingMarks();
+            w->showEvaluationAgain();
             evalDelete.ms << msSince(t);
         }
         for (int i = 0; i < 10; ++i) {
@@ -408,7 +408,7 @@ int main(int argc, char *argv[])
             w->QSO_Update_DUPE_state();
             QElapsedTimer t;
             t.start();
-            w->refreshEvaluationKeepingMarks();
+            w->showEvaluationAgain();
             evalEdit.ms << msSince(t);
         }
 

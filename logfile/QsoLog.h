@@ -33,6 +33,8 @@ public:
     const QSOrecord &last() const { return m_store.last(); }
     QString nextId() const { return m_store.nextId(); }
     quint64 revision() const { return m_store.revision(); }
+    // The revision before the latest change when that change appended one record, else 0.
+    quint64 appendedTo() const { return m_store.appendedTo(); }
 
     // --- changing ---
     // A new record at the end, or the record of that id replaced in its place.
