@@ -4,6 +4,7 @@
 // pause() and resume() play one that hangs and goes on. With `verbose`, rigctld's own
 // log tells what it handed to the radio to key (keyed()).
 #include "peers/PeerProcess.h"
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,7 +25,20 @@ public:
         probe.close();
         start();
     }
-    ~RigctldProcess() { kill(); }
+    ~RigctldProcess()
+    {
+        // A failed test shows what rigctld went through: whether it still ran, and the end of
+        // its own log.
+        if (QTest::currentTestFailed()) {
+            qWarning("rigctld on port %u: %s, exit code %d", unsigned(m_port),
+                     m_process.state() == QProcess::Running ? "running" : "not running",
+                     m_process.exitCode());
+            QFile log(m_logDir.filePath(QStringLiteral("rigctld.log")));
+            if (m_verbose && log.open(QIODevice::ReadOnly))
+                qWarning("rigctld's log ends:\n%s", log.readAll().right(4000).constData());
+        }
+        kill();
+    }
 
     bool start()
     {
@@ -41,11 +55,15 @@ public:
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
+        // Ready once it has answered a command: a connection alone is taken while rigctld
+        // still opens the radio, and a busy rigctld drops such a first client now and then.
         m_running = QTest::qWaitFor([this] {
+            if (m_process.state() != QProcess::Running)
+                return true;
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, m_port);
             return s.waitForConnected(200);
-        }, 15000);
+        }, 15000) && m_process.state() == QProcess::Running && !ask("f").isEmpty();
         return m_running;
     }
     void kill()
@@ -58,7 +76,27 @@ public:
         m_running = false;
     }
     bool running() const { return m_running; }
-    void pause() { signal(SIGSTOP); }
+    // Returns once every thread of rigctld has stopped: the signal alone stops one thread
+    // first, and another may still answer what comes in meanwhile.
+    bool pause()
+    {
+        signal(SIGSTOP);
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(m_process.processId());
+        return QTest::qWaitFor([&] {
+            const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString &t : threads) {
+                QFile stat(tasks + QLatin1Char('/') + t + QStringLiteral("/stat"));
+                if (!stat.open(QIODevice::ReadOnly))
+                    return false;
+                // "pid (name) S ...": the state follows the name's closing parenthesis.
+                const QByteArray line = stat.readAll();
+                const int close = line.lastIndexOf(')');
+                if (close < 0 || line.mid(close + 2, 1) != "T")
+                    return false;
+            }
+            return !threads.isEmpty();
+        }, 5000);
+    }
     void resume() { signal(SIGCONT); }
 
     // The texts rigctld has handed to the radio to key so far, as it got them (verbose only).

@@ -65,10 +65,14 @@ public:
 // The states and notices a link reports, in order.
 struct LinkRecord {
     QList<RadioLinkState::Kind> states;
+    QStringList details; // why each state came, for a failure's message
     QStringList notices;
     explicit LinkRecord(RadioLink &link)
     {
-        QObject::connect(&link, &RadioLink::stateChanged, &link, [this](const RadioLinkState &st) { states << st.kind; });
+        QObject::connect(&link, &RadioLink::stateChanged, &link, [this](const RadioLinkState &st) {
+            states << st.kind;
+            details << QStringLiteral("%1: %2").arg(int(st.kind)).arg(st.detail);
+        });
         QObject::connect(&link, &RadioLink::notice, &link, [this](const QString &n) { notices << n; });
     }
 };
@@ -298,7 +302,7 @@ private slots:
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(rigctld.port().toInt()));
         QVERIFY(s.waitForConnected(3000));
-        rigctld.pause();
+        QVERIFY(rigctld.pause());
         s.write("+b LATE\n");
         QVERIFY(s.waitForBytesWritten(3000));
         s.abort(); // dropped: the text is not taken back by that
@@ -320,11 +324,13 @@ private slots:
         QList<RadioLinkState::Kind> &states = record.states;
         const QStringList &notices = record.notices;
         link.start();
-        QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 5000);
-        rigctld.pause();
+        QTRY_VERIFY2_WITH_TIMEOUT(states.contains(RadioLinkState::Up), qPrintable(record.details.join(" | ")), 5000);
+        QVERIFY(rigctld.pause());
         link.sendCw("GONE");
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Down), 10000);
-        QVERIFY2(!notices.filter("CW nicht gesendet").isEmpty(), qPrintable(notices.join(" | ")));
+        // The text waiting when the link went down is reported right after.
+        QTRY_VERIFY2_WITH_TIMEOUT(!notices.filter("CW nicht gesendet").isEmpty(), qPrintable(notices.join(" | ")),
+                                  5000);
         states.clear();
         rigctld.resume();
         QTRY_VERIFY_WITH_TIMEOUT(states.contains(RadioLinkState::Up), 10000);
