@@ -45,6 +45,9 @@ const QVector<QStringList> &migrations()
          QStringLiteral("CREATE INDEX uploads_call ON uploads (call_sign, contest)"),
          // At most one log counts per call and contest, also with several servers on one database.
          QStringLiteral("CREATE UNIQUE INDEX uploads_current ON uploads (call_sign, contest) WHERE status = 'current'")},
+        // 2: contest logs are confirmed first and read through after; those not yet read wait
+        // as pending, also over a restart
+        {QStringLiteral("CREATE INDEX uploads_pending ON uploads (seq) WHERE status = 'pending'")},
     };
     return steps;
 }
@@ -317,10 +320,12 @@ bool LogStore::recoverIncoming()
     return true;
 }
 
-bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Inspection &inspection, QString *error)
+bool LogStore::store(UploadRow &row, const QByteArray &content, QString *error)
 {
     row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     row.size = content.size();
+    if (row.kind != Robot::Kind::log)
+        row.status = Robot::Status::received;
     // The file is on disk before its row, and under its final name only once the row is
     // committed: a file in the uploads folder always has its row.
     const QString part = m_incoming + QLatin1Char('/') + row.id + QStringLiteral(".part");
@@ -334,40 +339,15 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Ins
         QFile::remove(part);
         return false;
     }
-    // Another server on the same database may win a race for the order or the current entry:
-    // then the transaction is tried again.
+    // Another server on the same database may win a race for the order: then the transaction
+    // is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (!db.transaction()) {
             *error = db.lastError().text();
             break;
         }
         QSqlQuery q(db);
-        bool ok = true;
-        row.status = Robot::Status::received;
-        row.reason.clear();
-        if (row.kind == Robot::Kind::log) {
-            std::optional<Robot::Current> current;
-            q.prepare(QStringLiteral("SELECT id, sender, station, check_log FROM uploads"
-                                     " WHERE kind = ? AND call_sign = ? AND contest = ? AND status = ?"));
-            q.addBindValue(Robot::Kind::log);
-            q.addBindValue(text(row.call));
-            q.addBindValue(text(row.contest));
-            q.addBindValue(Robot::Status::current);
-            ok = q.exec();
-            if (ok && q.next())
-                current = Robot::Current{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0};
-            const Robot::Decision decision = Robot::decide(inspection, row.sender, current);
-            row.status = decision.status;
-            row.reason = decision.reason;
-            if (ok && decision.demoteCurrent) {
-                q.prepare(QStringLiteral("UPDATE uploads SET status = ? WHERE id = ?"));
-                q.addBindValue(Robot::Status::history);
-                q.addBindValue(current->id);
-                ok = q.exec();
-            }
-        }
-        if (ok)
-            ok = q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM uploads")) && q.next();
+        bool ok = q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM uploads")) && q.next();
         if (ok) {
             row.seq = q.value(0).toLongLong();
             q.prepare(QStringLiteral("INSERT INTO uploads (") + columns +
@@ -394,6 +374,79 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Ins
     }
     QFile::remove(part);
     return false;
+}
+
+QVector<UploadRow> LogStore::pending()
+{
+    return select(QStringLiteral("WHERE status = ? ORDER BY seq"), {Robot::Status::pending});
+}
+
+LogStore::Settled LogStore::settle(const UploadRow &row, const Robot::Inspection &inspection, QString *error)
+{
+    QMutexLocker locker(&m_writeLock);
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.isOpen() && !db.open()) {
+        *error = db.lastError().text();
+        return Settled::Failed;
+    }
+    // Another server on the same database may take the current entry of the same call first:
+    // then the transaction is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!db.transaction()) {
+            *error = db.lastError().text();
+            return Settled::Failed;
+        }
+        QSqlQuery q(db);
+        // The logs of one call are decided on in the order they arrived.
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM uploads WHERE kind = ? AND call_sign = ? AND status = ? AND seq < ?"));
+        for (const QVariant &v : {QVariant(Robot::Kind::log), text(row.call), QVariant(Robot::Status::pending), QVariant(row.seq)})
+            q.addBindValue(v);
+        bool ok = q.exec() && q.next();
+        if (ok && q.value(0).toLongLong() > 0) {
+            db.rollback();
+            return Settled::Waits;
+        }
+        std::optional<Robot::Current> current;
+        if (ok) {
+            q.prepare(QStringLiteral("SELECT id, sender, station, check_log FROM uploads"
+                                     " WHERE kind = ? AND call_sign = ? AND contest = ? AND status = ?"));
+            for (const QVariant &v : {QVariant(Robot::Kind::log), text(row.call), text(inspection.contest),
+                                      QVariant(Robot::Status::current)})
+                q.addBindValue(v);
+            ok = q.exec();
+            if (ok && q.next())
+                current = Robot::Current{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0};
+        }
+        const Robot::Decision decision = Robot::decide(inspection, row.sender, current);
+        if (ok && decision.demoteCurrent) {
+            q.prepare(QStringLiteral("UPDATE uploads SET status = ? WHERE id = ?"));
+            q.addBindValue(Robot::Status::history);
+            q.addBindValue(current->id);
+            ok = q.exec();
+        }
+        bool mine = true;
+        if (ok) {
+            q.prepare(QStringLiteral("UPDATE uploads SET contest = ?, category = ?, station = ?, check_log = ?, qsos = ?,"
+                                     " status = ?, reason = ?, warnings = ? WHERE id = ? AND status = ?"));
+            for (const QVariant &v : {text(inspection.contest), text(inspection.category), text(inspection.station),
+                                      QVariant(inspection.checkLog ? 1 : 0), QVariant(inspection.qsos), text(decision.status),
+                                      text(decision.reason), text(inspection.warnings.join(QLatin1Char('\n'))), text(row.id),
+                                      QVariant(Robot::Status::pending)})
+                q.addBindValue(v);
+            ok = q.exec();
+            mine = ok && q.numRowsAffected() == 1;
+        }
+        if (ok && !mine) {
+            // Another server settled it first.
+            db.rollback();
+            return Settled::Done;
+        }
+        if (ok && db.commit())
+            return Settled::Done;
+        *error = q.lastError().isValid() ? sqlError(q) : db.lastError().text();
+        db.rollback();
+    }
+    return Settled::Failed;
 }
 
 bool LogStore::release(const QString &id, QString *error)

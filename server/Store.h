@@ -55,10 +55,19 @@ public:
     int schemaVersion();
     static int latestSchemaVersion();
 
-    // Stores one upload: the file durably, then its row (with the robot's decision for contest
-    // logs) in one transaction. Fills in id, seq, status and reason. False with `error` when
-    // anything failed; nothing of it is then kept.
-    bool store(UploadRow &row, const QByteArray &content, const Robot::Inspection &inspection, QString *error);
+    // Stores one upload: the file durably, then its row in one transaction. A contest log keeps
+    // the status it comes with (pending, or refused with its reason); every other upload is
+    // received. Fills in id, seq and status. False with `error` when anything failed; nothing
+    // of it is then kept.
+    bool store(UploadRow &row, const QByteArray &content, QString *error);
+
+    // The contest logs that wait for the robot's full reading, in the order they arrived.
+    QVector<UploadRow> pending();
+    enum class Settled { Done, Waits, Failed };
+    // Records the full reading of the pending `row` and the robot's decision on it, in one
+    // transaction. Waits while an earlier log of the same call is pending (another server on
+    // the same database reads it); Done also when another server settled it first.
+    Settled settle(const UploadRow &row, const Robot::Inspection &inspection, QString *error);
 
     std::optional<UploadRow> upload(const QString &id);
     // The organiser lets a held contest log count: it becomes the entry of its call and

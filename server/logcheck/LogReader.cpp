@@ -47,6 +47,25 @@ bool readTime(QString date, const QString &time, qint64 *minute, quint8 *second)
     return true;
 }
 
+// The fields of a line between runs of blanks (space, tab and the other white space of ASCII).
+QStringList blankSeparated(const QStringRef &text)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    QStringList fields;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        while (i < n && blank(text.at(i)))
+            ++i;
+        const int start = i;
+        while (i < n && !blank(text.at(i)))
+            ++i;
+        if (i > start)
+            fields << text.mid(start, i - start).toString();
+    }
+    return fields;
+}
+
 QString normalCall(const QString &call)
 {
     QString c = call.trimmed().toUpper();
@@ -80,7 +99,7 @@ public:
         q.call = m_texts->shared(q.call);
     }
 
-    void readCabrillo(const QString &text);
+    void readCabrillo(const QString &text, bool headerOnly);
     void readAdif(const QString &text, bool utf8);
     bool chooseContest();
     void checkContacts();
@@ -101,8 +120,7 @@ private:
 
 void Reader::cabrilloQso(const QString &line, int lineNo)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList t = line.mid(4).split(blanks, Qt::SkipEmptyParts);
+    const QStringList t = blankSeparated(line.midRef(4));
     if (t.size() < 9) {
         warn(lineNo, QStringLiteral("QSO-Zeile nicht lesbar, übergangen"));
         return;
@@ -145,7 +163,7 @@ void Reader::cabrilloQso(const QString &line, int lineNo)
     m_out.qsos.append(q);
 }
 
-void Reader::readCabrillo(const QString &text)
+void Reader::readCabrillo(const QString &text, bool headerOnly)
 {
     LogHeader &h = m_out.header;
     int lineNo = 0;
@@ -172,7 +190,8 @@ void Reader::readCabrillo(const QString &text)
         if (tag == QLatin1String("START-OF-LOG")) {
             started = true;
         } else if (tag == QLatin1String("QSO")) {
-            cabrilloQso(line, lineNo);
+            if (!headerOnly)
+                cabrilloQso(line, lineNo);
         } else if (tag == QLatin1String("END-OF-LOG")) {
             m_out.complete = true;
         } else if (tag == QLatin1String("CALLSIGN")) {
@@ -631,7 +650,7 @@ ReadResult readLog(const QByteArray &bytes, const ContestCatalog &catalog, const
     out.format = detectFormat(text);
     Reader reader(catalog, options, out);
     if (out.format == LogFormat::Cabrillo) {
-        reader.readCabrillo(text);
+        reader.readCabrillo(text, options.headerOnly);
     } else if (out.format == LogFormat::Adif) {
         reader.readAdif(text, utf8);
     } else {
@@ -645,8 +664,19 @@ ReadResult readLog(const QByteArray &bytes, const ContestCatalog &catalog, const
         out.fatal = QStringLiteral("Das Rufzeichen der Station fehlt (CALLSIGN bzw. STATION_CALLSIGN)");
         return out;
     }
+    const bool withoutContacts = options.headerOnly && out.format == LogFormat::Cabrillo;
+    if (withoutContacts && out.header.contest.isEmpty() && options.contest.isEmpty()) {
+        // The contest is then recognised by the contacts' days and bands.
+        ReadOptions whole = options;
+        whole.headerOnly = false;
+        return readLog(bytes, catalog, whole);
+    }
     if (!reader.chooseContest())
         return out;
+    if (withoutContacts) {
+        out.ok = true;
+        return out;
+    }
     reader.checkContacts();
     out.ok = true;
     return out;
