@@ -332,48 +332,80 @@ bool LogStore::store(UploadRow &row, const QByteArray &content, QString *error)
     if (!writeFlushed(part, content, error))
         return false;
 
+    // Rows that arrive while a commit is on its way to the disk wait for the next one and go
+    // together: the uploads of many stations at once cost a few commits, not one each.
+    Queued mine{&row};
+    {
+        QMutexLocker queue(&m_queueLock);
+        m_queue.push_back(&mine);
+    }
     QMutexLocker locker(&m_writeLock);
-    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    if (!db.isOpen() && !db.open()) {
-        *error = db.lastError().text();
+    if (!mine.done) {
+        std::vector<Queued *> batch;
+        {
+            QMutexLocker queue(&m_queueLock);
+            batch.swap(m_queue);
+        }
+        commit(batch);
+    }
+    locker.unlock();
+    if (!mine.ok) {
+        *error = mine.error;
         QFile::remove(part);
         return false;
     }
+    if (renameFlushed(part, filePath(row.id), error))
+        return true;
+    // The row stays; the file is moved into place at the next start.
+    qCritical().noquote() << "Stored upload" << row.id << "not moved into place:" << *error;
+    return false;
+}
+
+void LogStore::commit(const std::vector<Queued *> &batch)
+{
+    QString error;
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.isOpen() && !db.open())
+        error = db.lastError().text();
     // Another server on the same database may win a race for the order: then the transaction
     // is tried again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; error.isEmpty() && attempt < 5; ++attempt) {
         if (!db.transaction()) {
-            *error = db.lastError().text();
+            error = db.lastError().text();
             break;
         }
         QSqlQuery q(db);
         bool ok = q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM uploads")) && q.next();
-        if (ok) {
-            row.seq = q.value(0).toLongLong();
-            q.prepare(QStringLiteral("INSERT INTO uploads (") + columns +
-                      QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        const qint64 first = ok ? q.value(0).toLongLong() : 0;
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO uploads (") + columns +
+                             QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (size_t i = 0; ok && i < batch.size(); ++i) {
+            UploadRow &row = *batch[i]->row;
+            row.seq = first + qint64(i);
+            int column = 0;
             for (const QVariant &v : {text(row.id), QVariant(row.seq), text(row.kind),
                                       text(row.receivedAt.toUTC().toString(Qt::ISODateWithMs)), text(row.call),
                                       text(row.sender), text(row.md5), QVariant(row.size), text(row.fileName),
                                       text(row.contest), text(row.category), text(row.station),
                                       QVariant(row.checkLog ? 1 : 0), QVariant(row.qsos), text(row.status),
                                       text(row.reason), text(row.warnings.join(QLatin1Char('\n')))})
-                q.addBindValue(v);
+                q.bindValue(column++, v);
             ok = q.exec();
         }
         if (ok && db.commit()) {
-            locker.unlock();
-            if (renameFlushed(part, filePath(row.id), error))
-                return true;
-            // The row stays; the file is moved into place at the next start.
-            qCritical().noquote() << "Stored upload" << row.id << "not moved into place:" << *error;
-            return false;
+            for (Queued *queued : batch) {
+                queued->ok = true;
+                queued->done = true;
+            }
+            return;
         }
-        *error = q.lastError().isValid() ? sqlError(q) : db.lastError().text();
+        error = q.lastError().isValid() ? sqlError(q) : db.lastError().text();
         db.rollback();
     }
-    QFile::remove(part);
-    return false;
+    for (Queued *queued : batch) {
+        queued->error = error;
+        queued->done = true;
+    }
 }
 
 QVector<UploadRow> LogStore::pending()

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 struct UploadRow {
     QString id;          // generated; also the stored file's name
@@ -85,6 +86,15 @@ public:
     QString filePath(const QString &id) const;
 
 private:
+    // An upload whose row waits for a commit.
+    struct Queued {
+        UploadRow *row;
+        bool done = false; // set under m_writeLock
+        bool ok = false;
+        QString error;
+    };
+    // Inserts the rows of `batch` in one transaction (under m_writeLock) and marks them done.
+    void commit(const std::vector<Queued *> &batch);
     bool migrate();
     bool recoverIncoming();
     // The rows of "SELECT ... FROM uploads " + `whereAndOrder`, with `values` bound in order.
@@ -96,6 +106,8 @@ private:
     const QString m_databaseUrl;
     QString m_error;
     QMutex m_writeLock; // one writer at a time in this process
+    QMutex m_queueLock;
+    std::vector<Queued *> m_queue; // rows waiting for the next commit
     const QString m_instance;
     std::unique_ptr<QLockFile> m_lock; // one server per SQLite data folder
     QString m_incoming;                 // this server's folder for files being stored
