@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -421,6 +422,15 @@ LogStore::Settled LogStore::settle(const UploadRow &row, const Robot::Inspection
         *error = db.lastError().text();
         return Settled::Failed;
     }
+    // A reading lost in a crash is only done again (the upload is still pending then): its
+    // commit need not wait for the disk, and so does not hold up the commits of new uploads.
+    QSqlQuery relaxed(db);
+    if (!isPostgres())
+        relaxed.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const auto durableAgain = qScopeGuard([&relaxed, this] {
+        if (!isPostgres())
+            relaxed.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    });
     // Another server on the same database may take the current entry of the same call first:
     // then the transaction is tried again.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -429,6 +439,8 @@ LogStore::Settled LogStore::settle(const UploadRow &row, const Robot::Inspection
             return Settled::Failed;
         }
         QSqlQuery q(db);
+        if (isPostgres())
+            q.exec(QStringLiteral("SET LOCAL synchronous_commit = off"));
         // The logs of one call are decided on in the order they arrived.
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM uploads WHERE kind = ? AND call_sign = ? AND status = ? AND seq < ?"));
         for (const QVariant &v : {QVariant(Robot::Kind::log), text(row.call), QVariant(Robot::Status::pending), QVariant(row.seq)})
