@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
-#include <cstdio>
 
 namespace LogCheck {
 
@@ -541,9 +540,23 @@ QString ReadQso::time() const
     const int ofDay = int(minute - day * 1440);
     int y = 0, m = 0, d = 0;
     QDate::fromJulianDay(day + unixEpochJulianDay).getDate(&y, &m, &d);
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d%02d%02d", y, m, d, ofDay / 60, ofDay % 60, int(second));
-    return QString::fromLatin1(text, n);
+    if (y < 0 || y > 9999)
+        return QString::asprintf("%04d-%02d-%02d %02d%02d%02d", y, m, d, ofDay / 60, ofDay % 60, int(second));
+    // Written digit by digit: this runs for every contact of every log checked.
+    QChar text[17];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = QLatin1Char(char('0' + value % 10));
+    };
+    put(0, y, 4);
+    text[4] = text[7] = QLatin1Char('-');
+    put(5, m, 2);
+    put(8, d, 2);
+    text[10] = QLatin1Char(' ');
+    put(11, ofDay / 60, 2);
+    put(13, ofDay % 60, 2);
+    put(15, second, 2);
+    return QString(text, 17);
 }
 
 QString TextPool::shared(const QString &text)
