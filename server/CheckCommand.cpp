@@ -40,6 +40,8 @@ Outcome run(LogStore &store, const LogCheck::ContestCatalog &catalog, const QStr
     out.error = written.error;
     out.files = written.files;
     out.logs = logs.size();
+    for (const UploadRow &row : store.pending())
+        out.pending += row.contest == info->name() ? 1 : 0;
     return out;
 }
 

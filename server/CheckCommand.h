@@ -14,6 +14,7 @@ struct Outcome {
     QString error;
     QString folder;      // where the results are
     int logs = 0;        // logs checked
+    int pending = 0;     // logs of the contest the robot has not read through yet (not checked)
     QStringList files;   // written, relative to `folder`
 };
 

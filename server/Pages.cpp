@@ -21,6 +21,12 @@ QString statusCell(const UploadRow &row)
     return escape(text);
 }
 
+// The contacts, once the robot has counted them.
+QString qsoCell(const UploadRow &row)
+{
+    return row.status == Robot::Status::pending ? QStringLiteral("…") : QString::number(row.qsos);
+}
+
 QString receiptLink(const UploadRow &row)
 {
     return QStringLiteral("receipt.cgi?id=") + escape(row.id);
@@ -66,21 +72,26 @@ QString show(const QVector<UploadRow> &rows)
                                   "<th>QSO</th><th>Status</th></tr>\n");
     for (const UploadRow &r : rows)
         body += QStringLiteral("<tr><td><a href=\"%1\">%2</a></td><td>%3</td><td>%4</td><td>%5</td><td>%6</td><td>%7</td></tr>\n")
-                    .arg(receiptLink(r), escape(r.call), escape(r.contest), escape(r.category), time(r),
-                         QString::number(r.qsos), statusCell(r));
+                    .arg(receiptLink(r), escape(r.call), escape(r.contest), escape(r.category), time(r), qsoCell(r),
+                         statusCell(r));
     body += QStringLiteral("</table>\n<p>%1 Logs</p>\n").arg(rows.size());
     return page(QStringLiteral("Eingesendete Logs"), body);
 }
 
 QString receipt(const UploadRow &row, const QVector<UploadRow> &history)
 {
-    QString body = QStringLiteral("<p>Rufzeichen %1, Bewerb %2, Kategorie %3, %4 QSO</p>\n")
-                       .arg(escape(row.call), escape(row.contest), escape(row.category), QString::number(row.qsos));
+    const bool pending = row.status == Robot::Status::pending;
+    QString body = pending ? QStringLiteral("<p>Rufzeichen %1, Bewerb %2</p>\n").arg(escape(row.call), escape(row.contest))
+                           : QStringLiteral("<p>Rufzeichen %1, Bewerb %2, Kategorie %3, %4 QSO</p>\n")
+                                 .arg(escape(row.call), escape(row.contest), escape(row.category), QString::number(row.qsos));
     body += QStringLiteral("<p>Empfangen %1 von %2, Datei %3, %4 Bytes, MD5 %5</p>\n")
                 .arg(time(row), escape(row.sender), escape(row.fileName), QString::number(row.size), escape(row.md5));
     body += QStringLiteral("<p>Status: %1</p>\n").arg(statusCell(row));
     body += QStringLiteral("<p>Einsendung <code>%1</code></p>\n").arg(escape(row.id));
-    if (row.warnings.isEmpty()) {
+    if (pending) {
+        body += QStringLiteral("<p>Das Log ist sicher gespeichert und wird noch geprüft; Kategorie, QSO-Zahl und Hinweise "
+                               "stehen hier, sobald die Prüfung fertig ist.</p>\n");
+    } else if (row.warnings.isEmpty()) {
         body += QStringLiteral("<p>Keine Hinweise.</p>\n");
     } else {
         body += QStringLiteral("<h2>Hinweise</h2>\n<ul>\n");
@@ -92,8 +103,7 @@ QString receipt(const UploadRow &row, const QVector<UploadRow> &history)
                            "<tr><th>Empfangen</th><th>Bewerb</th><th>QSO</th><th>Absender</th><th>Status</th></tr>\n");
     for (const UploadRow &h : history)
         body += QStringLiteral("<tr><td><a href=\"%1\">%2</a></td><td>%3</td><td>%4</td><td>%5</td><td>%6</td></tr>\n")
-                    .arg(receiptLink(h), time(h), escape(h.contest), QString::number(h.qsos), escape(h.sender),
-                         statusCell(h));
+                    .arg(receiptLink(h), time(h), escape(h.contest), qsoCell(h), escape(h.sender), statusCell(h));
     body += QStringLiteral("</table>\n");
     return page(QStringLiteral("Empfangsbestätigung"), body);
 }

@@ -35,6 +35,8 @@ QString statusText(const QString &status)
         return QStringLiteral("abgelehnt");
     if (status == Status::received)
         return QStringLiteral("empfangen");
+    if (status == Status::pending)
+        return QStringLiteral("wird geprüft");
     return status;
 }
 

@@ -20,6 +20,7 @@ inline const QString history = QStringLiteral("history");  // replaced by a late
 inline const QString held = QStringLiteral("held");        // waits for the organiser
 inline const QString refused = QStringLiteral("refused");  // not a log the robot can take
 inline const QString received = QStringLiteral("received"); // test uploads and backups
+inline const QString pending = QStringLiteral("pending");  // confirmed, not yet read through by the robot
 } // namespace Status
 
 // What the log reader found in one uploaded contest log.

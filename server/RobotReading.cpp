@@ -7,18 +7,38 @@
 
 namespace Robot {
 
+namespace {
+// The fatal fault or the contest of what was read; false when the log is refused.
+bool accepted(const LogCheck::ReadResult &read, Inspection *result)
+{
+    if (!read.ok || !read.contest) {
+        result->fatal = read.fatal.isEmpty() ? QStringLiteral("Kein Log eines bekannten Wettbewerbs") : read.fatal;
+        return false;
+    }
+    result->contest = read.contest->name();
+    return true;
+}
+} // namespace
+
+Inspection screen(const QByteArray &content, const QString &call, const LogCheck::ContestCatalog &catalog)
+{
+    LogCheck::ReadOptions options;
+    options.call = call;
+    options.headerOnly = true;
+    Inspection result;
+    accepted(LogCheck::readLog(content, catalog, options), &result);
+    return result;
+}
+
 Inspection inspect(const QByteArray &content, const QString &call, const LogCheck::ContestCatalog &catalog)
 {
     LogCheck::ReadOptions options;
     options.call = call;
     const LogCheck::ReadResult read = LogCheck::readLog(content, catalog, options);
     Inspection result;
-    if (!read.ok || !read.contest) {
-        result.fatal = read.fatal.isEmpty() ? QStringLiteral("Kein Log eines bekannten Wettbewerbs") : read.fatal;
+    if (!accepted(read, &result))
         return result;
-    }
     const LogCheck::LogHeader &h = read.header;
-    result.contest = read.contest->name();
     result.category = h.category;
     result.checkLog = h.checkLog();
     result.qsos = read.qsos.size();

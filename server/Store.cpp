@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QScopeGuard>
 
 #include <cerrno>
 #include <cstring>
@@ -45,6 +46,9 @@ const QVector<QStringList> &migrations()
          QStringLiteral("CREATE INDEX uploads_call ON uploads (call_sign, contest)"),
          // At most one log counts per call and contest, also with several servers on one database.
          QStringLiteral("CREATE UNIQUE INDEX uploads_current ON uploads (call_sign, contest) WHERE status = 'current'")},
+        // 2: contest logs are confirmed first and read through after; those not yet read wait
+        // as pending, also over a restart
+        {QStringLiteral("CREATE INDEX uploads_pending ON uploads (seq) WHERE status = 'pending'")},
     };
     return steps;
 }
@@ -317,83 +321,176 @@ bool LogStore::recoverIncoming()
     return true;
 }
 
-bool LogStore::store(UploadRow &row, const QByteArray &content, const Robot::Inspection &inspection, QString *error)
+bool LogStore::store(UploadRow &row, const QByteArray &content, QString *error)
 {
     row.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     row.size = content.size();
+    if (row.kind != Robot::Kind::log)
+        row.status = Robot::Status::received;
     // The file is on disk before its row, and under its final name only once the row is
     // committed: a file in the uploads folder always has its row.
     const QString part = m_incoming + QLatin1Char('/') + row.id + QStringLiteral(".part");
     if (!writeFlushed(part, content, error))
         return false;
 
+    // Rows that arrive while a commit is on its way to the disk wait for the next one and go
+    // together: the uploads of many stations at once cost a few commits, not one each.
+    Queued mine{&row};
+    {
+        QMutexLocker queue(&m_queueLock);
+        m_queue.push_back(&mine);
+    }
     QMutexLocker locker(&m_writeLock);
-    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
-    if (!db.isOpen() && !db.open()) {
-        *error = db.lastError().text();
+    if (!mine.done) {
+        std::vector<Queued *> batch;
+        {
+            QMutexLocker queue(&m_queueLock);
+            batch.swap(m_queue);
+        }
+        commit(batch);
+    }
+    locker.unlock();
+    if (!mine.ok) {
+        *error = mine.error;
         QFile::remove(part);
         return false;
     }
-    // Another server on the same database may win a race for the order or the current entry:
-    // then the transaction is tried again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    if (renameFlushed(part, filePath(row.id), error))
+        return true;
+    // The row stays; the file is moved into place at the next start.
+    qCritical().noquote() << "Stored upload" << row.id << "not moved into place:" << *error;
+    return false;
+}
+
+void LogStore::commit(const std::vector<Queued *> &batch)
+{
+    QString error;
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.isOpen() && !db.open())
+        error = db.lastError().text();
+    // Another server on the same database may win a race for the order: then the transaction
+    // is tried again.
+    for (int attempt = 0; error.isEmpty() && attempt < 5; ++attempt) {
         if (!db.transaction()) {
-            *error = db.lastError().text();
+            error = db.lastError().text();
             break;
         }
         QSqlQuery q(db);
-        bool ok = true;
-        row.status = Robot::Status::received;
-        row.reason.clear();
-        if (row.kind == Robot::Kind::log) {
-            std::optional<Robot::Current> current;
-            q.prepare(QStringLiteral("SELECT id, sender, station, check_log FROM uploads"
-                                     " WHERE kind = ? AND call_sign = ? AND contest = ? AND status = ?"));
-            q.addBindValue(Robot::Kind::log);
-            q.addBindValue(text(row.call));
-            q.addBindValue(text(row.contest));
-            q.addBindValue(Robot::Status::current);
-            ok = q.exec();
-            if (ok && q.next())
-                current = Robot::Current{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0};
-            const Robot::Decision decision = Robot::decide(inspection, row.sender, current);
-            row.status = decision.status;
-            row.reason = decision.reason;
-            if (ok && decision.demoteCurrent) {
-                q.prepare(QStringLiteral("UPDATE uploads SET status = ? WHERE id = ?"));
-                q.addBindValue(Robot::Status::history);
-                q.addBindValue(current->id);
-                ok = q.exec();
-            }
-        }
-        if (ok)
-            ok = q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM uploads")) && q.next();
-        if (ok) {
-            row.seq = q.value(0).toLongLong();
-            q.prepare(QStringLiteral("INSERT INTO uploads (") + columns +
-                      QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        bool ok = q.exec(QStringLiteral("SELECT COALESCE(MAX(seq), 0) + 1 FROM uploads")) && q.next();
+        const qint64 first = ok ? q.value(0).toLongLong() : 0;
+        ok = ok && q.prepare(QStringLiteral("INSERT INTO uploads (") + columns +
+                             QStringLiteral(") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        for (size_t i = 0; ok && i < batch.size(); ++i) {
+            UploadRow &row = *batch[i]->row;
+            row.seq = first + qint64(i);
+            int column = 0;
             for (const QVariant &v : {text(row.id), QVariant(row.seq), text(row.kind),
                                       text(row.receivedAt.toUTC().toString(Qt::ISODateWithMs)), text(row.call),
                                       text(row.sender), text(row.md5), QVariant(row.size), text(row.fileName),
                                       text(row.contest), text(row.category), text(row.station),
                                       QVariant(row.checkLog ? 1 : 0), QVariant(row.qsos), text(row.status),
                                       text(row.reason), text(row.warnings.join(QLatin1Char('\n')))})
-                q.addBindValue(v);
+                q.bindValue(column++, v);
             ok = q.exec();
         }
         if (ok && db.commit()) {
-            locker.unlock();
-            if (renameFlushed(part, filePath(row.id), error))
-                return true;
-            // The row stays; the file is moved into place at the next start.
-            qCritical().noquote() << "Stored upload" << row.id << "not moved into place:" << *error;
-            return false;
+            for (Queued *queued : batch) {
+                queued->ok = true;
+                queued->done = true;
+            }
+            return;
         }
+        error = q.lastError().isValid() ? sqlError(q) : db.lastError().text();
+        db.rollback();
+    }
+    for (Queued *queued : batch) {
+        queued->error = error;
+        queued->done = true;
+    }
+}
+
+QVector<UploadRow> LogStore::pending()
+{
+    return select(QStringLiteral("WHERE status = ? ORDER BY seq"), {Robot::Status::pending});
+}
+
+LogStore::Settled LogStore::settle(const UploadRow &row, const Robot::Inspection &inspection, QString *error)
+{
+    QMutexLocker locker(&m_writeLock);
+    QSqlDatabase db = QSqlDatabase::database(connectionName(), false);
+    if (!db.isOpen() && !db.open()) {
+        *error = db.lastError().text();
+        return Settled::Failed;
+    }
+    // A reading lost in a crash is only done again (the upload is still pending then): its
+    // commit need not wait for the disk, and so does not hold up the commits of new uploads.
+    QSqlQuery relaxed(db);
+    if (!isPostgres())
+        relaxed.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    const auto durableAgain = qScopeGuard([&relaxed, this] {
+        if (!isPostgres())
+            relaxed.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    });
+    // Another server on the same database may take the current entry of the same call first:
+    // then the transaction is tried again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!db.transaction()) {
+            *error = db.lastError().text();
+            return Settled::Failed;
+        }
+        QSqlQuery q(db);
+        if (isPostgres())
+            q.exec(QStringLiteral("SET LOCAL synchronous_commit = off"));
+        // The logs of one call are decided on in the order they arrived.
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM uploads WHERE kind = ? AND call_sign = ? AND status = ? AND seq < ?"));
+        for (const QVariant &v : {QVariant(Robot::Kind::log), text(row.call), QVariant(Robot::Status::pending), QVariant(row.seq)})
+            q.addBindValue(v);
+        bool ok = q.exec() && q.next();
+        if (ok && q.value(0).toLongLong() > 0) {
+            db.rollback();
+            return Settled::Waits;
+        }
+        std::optional<Robot::Current> current;
+        if (ok) {
+            q.prepare(QStringLiteral("SELECT id, sender, station, check_log FROM uploads"
+                                     " WHERE kind = ? AND call_sign = ? AND contest = ? AND status = ?"));
+            for (const QVariant &v : {QVariant(Robot::Kind::log), text(row.call), text(inspection.contest),
+                                      QVariant(Robot::Status::current)})
+                q.addBindValue(v);
+            ok = q.exec();
+            if (ok && q.next())
+                current = Robot::Current{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt() != 0};
+        }
+        const Robot::Decision decision = Robot::decide(inspection, row.sender, current);
+        if (ok && decision.demoteCurrent) {
+            q.prepare(QStringLiteral("UPDATE uploads SET status = ? WHERE id = ?"));
+            q.addBindValue(Robot::Status::history);
+            q.addBindValue(current->id);
+            ok = q.exec();
+        }
+        bool mine = true;
+        if (ok) {
+            q.prepare(QStringLiteral("UPDATE uploads SET contest = ?, category = ?, station = ?, check_log = ?, qsos = ?,"
+                                     " status = ?, reason = ?, warnings = ? WHERE id = ? AND status = ?"));
+            for (const QVariant &v : {text(inspection.contest), text(inspection.category), text(inspection.station),
+                                      QVariant(inspection.checkLog ? 1 : 0), QVariant(inspection.qsos), text(decision.status),
+                                      text(decision.reason), text(inspection.warnings.join(QLatin1Char('\n'))), text(row.id),
+                                      QVariant(Robot::Status::pending)})
+                q.addBindValue(v);
+            ok = q.exec();
+            mine = ok && q.numRowsAffected() == 1;
+        }
+        if (ok && !mine) {
+            // Another server settled it first.
+            db.rollback();
+            return Settled::Done;
+        }
+        if (ok && db.commit())
+            return Settled::Done;
         *error = q.lastError().isValid() ? sqlError(q) : db.lastError().text();
         db.rollback();
     }
-    QFile::remove(part);
-    return false;
+    return Settled::Failed;
 }
 
 bool LogStore::release(const QString &id, QString *error)

@@ -14,6 +14,7 @@
 #include <QVariantList>
 #include <QVector>
 #include <optional>
+#include <vector>
 
 struct UploadRow {
     QString id;          // generated; also the stored file's name
@@ -55,10 +56,19 @@ public:
     int schemaVersion();
     static int latestSchemaVersion();
 
-    // Stores one upload: the file durably, then its row (with the robot's decision for contest
-    // logs) in one transaction. Fills in id, seq, status and reason. False with `error` when
-    // anything failed; nothing of it is then kept.
-    bool store(UploadRow &row, const QByteArray &content, const Robot::Inspection &inspection, QString *error);
+    // Stores one upload: the file durably, then its row in one transaction. A contest log keeps
+    // the status it comes with (pending, or refused with its reason); every other upload is
+    // received. Fills in id, seq and status. False with `error` when anything failed; nothing
+    // of it is then kept.
+    bool store(UploadRow &row, const QByteArray &content, QString *error);
+
+    // The contest logs that wait for the robot's full reading, in the order they arrived.
+    QVector<UploadRow> pending();
+    enum class Settled { Done, Waits, Failed };
+    // Records the full reading of the pending `row` and the robot's decision on it, in one
+    // transaction. Waits while an earlier log of the same call is pending (another server on
+    // the same database reads it); Done also when another server settled it first.
+    Settled settle(const UploadRow &row, const Robot::Inspection &inspection, QString *error);
 
     std::optional<UploadRow> upload(const QString &id);
     // The organiser lets a held contest log count: it becomes the entry of its call and
@@ -76,6 +86,15 @@ public:
     QString filePath(const QString &id) const;
 
 private:
+    // An upload whose row waits for a commit.
+    struct Queued {
+        UploadRow *row;
+        bool done = false; // set under m_writeLock
+        bool ok = false;
+        QString error;
+    };
+    // Inserts the rows of `batch` in one transaction (under m_writeLock) and marks them done.
+    void commit(const std::vector<Queued *> &batch);
     bool migrate();
     bool recoverIncoming();
     // The rows of "SELECT ... FROM uploads " + `whereAndOrder`, with `values` bound in order.
@@ -87,6 +106,8 @@ private:
     const QString m_databaseUrl;
     QString m_error;
     QMutex m_writeLock; // one writer at a time in this process
+    QMutex m_queueLock;
+    std::vector<Queued *> m_queue; // rows waiting for the next commit
     const QString m_instance;
     std::unique_ptr<QLockFile> m_lock; // one server per SQLite data folder
     QString m_incoming;                 // this server's folder for files being stored

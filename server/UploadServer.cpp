@@ -34,7 +34,7 @@ bool plausibleCall(const QString &call)
 
 UploadServer::UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options)
     : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>()),
-      m_uploads(m_options.uploadsPerMinute), m_scorePosts(m_options.scorePostsPerMinute)
+      m_uploads(m_options.uploadsPerMinute), m_scorePosts(m_options.scorePostsPerMinute), m_inspector(store, catalog)
 {
     routes();
 }
@@ -104,23 +104,23 @@ void UploadServer::routes()
             row.sender = sender;
             row.md5 = QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
             row.fileName = fromStd(file.filename).left(200);
-            Robot::Inspection inspection;
             if (row.kind == Robot::Kind::log) {
-                inspection = Robot::inspect(content, call, m_catalog);
-                row.contest = inspection.contest;
-                row.category = inspection.category;
-                row.station = inspection.station;
-                row.checkLog = inspection.checkLog;
-                row.qsos = inspection.qsos;
-                row.warnings = inspection.warnings;
+                // Only what decides whether the log is taken at all is read before the reply;
+                // the robot reads it through after it (see Inspector).
+                const Robot::Inspection screened = Robot::screen(content, call, m_catalog);
+                row.contest = screened.contest;
+                row.status = screened.fatal.isEmpty() ? Robot::Status::pending : Robot::Status::refused;
+                row.reason = screened.fatal;
             }
             QString error;
-            if (!m_store.store(row, content, inspection, &error)) {
+            if (!m_store.store(row, content, &error)) {
                 qCritical().noquote() << "Upload from" << sender << "for" << call << "not stored:" << error;
                 return refuse(500, QStringLiteral("Das Log konnte nicht gespeichert werden; bitte später noch einmal senden"));
             }
             qInfo().noquote() << "Stored" << row.kind << "upload" << row.id << "for" << call << "from" << sender << row.size
                               << "bytes, status" << row.status;
+            if (row.status == Robot::Status::pending)
+                m_inspector.wake();
             if (row.status == Robot::Status::refused) {
                 res.status = 422;
                 res.set_content(toStd(Pages::refused(QStringLiteral("Log abgelehnt"), row.reason)), htmlType);
@@ -182,6 +182,13 @@ bool UploadServer::bind()
     return ok;
 }
 
-bool UploadServer::serve() { return m_http->listen_after_bind(); }
+bool UploadServer::serve()
+{
+    // What an earlier run confirmed but did not read through is read now, before anything new.
+    m_inspector.start();
+    const bool served = m_http->listen_after_bind();
+    m_inspector.stop();
+    return served;
+}
 
 void UploadServer::stop() { m_http->stop(); }

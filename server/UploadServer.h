@@ -1,6 +1,7 @@
 #pragma once
 // The log server's HTTP side: the upload form the logger posts to, the native-log backups,
 // the list of logs received and the receipt of each upload.
+#include "server/Inspector.h"
 #include "server/RateLimit.h"
 #include "server/Store.h"
 #include "server/logcheck/ContestCatalog.h"
@@ -33,7 +34,8 @@ public:
     // Binds the address; false when it cannot. Then `port()` is the port bound.
     bool bind();
     int port() const { return m_port; }
-    // Serves until stop() is called (from any thread).
+    // Serves until stop() is called (from any thread); the robot reads the confirmed contest
+    // logs through meanwhile.
     bool serve();
     void stop();
 
@@ -47,4 +49,5 @@ private:
     int m_port = 0;
     RateLimit m_uploads;
     RateLimit m_scorePosts;
+    Inspector m_inspector;
 };

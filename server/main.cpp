@@ -153,6 +153,9 @@ int main(int argc, char **argv)
                     qUtf8Printable(outcome.folder));
         for (const QString &file : outcome.files)
             std::printf("  %s\n", qUtf8Printable(file));
+        if (outcome.pending > 0)
+            std::printf("%d Logs werden noch geprüft und fehlen in dieser Auswertung; später noch einmal prüfen\n",
+                        outcome.pending);
         return 0;
     }
     if (release) {

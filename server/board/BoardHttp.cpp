@@ -227,7 +227,7 @@ void attach(httplib::Server &http, LogStore &store, std::function<QString(const 
             row.md5 = QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Md5).toHex());
             row.fileName = QStringLiteral("score.xml");
             QString error;
-            if (!store.store(row, body, Robot::Inspection(), &error)) {
+            if (!store.store(row, body, &error)) {
                 qWarning().noquote() << "Score post of" << row.call << "not stored:" << error;
                 res.status = 503;
                 res.set_content(toStd(QStringLiteral("Punktestand angezeigt, aber nicht gespeichert: ") + error + QLatin1Char('\n')),

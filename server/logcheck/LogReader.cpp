@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
-#include <cstdio>
 
 namespace LogCheck {
 
@@ -47,6 +46,25 @@ bool readTime(QString date, const QString &time, qint64 *minute, quint8 *second)
     return true;
 }
 
+// The fields of a line between runs of blanks (space, tab and the other white space of ASCII).
+QStringList blankSeparated(const QStringRef &text)
+{
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c >= QLatin1Char('\t') && c <= QLatin1Char('\r')); };
+    QStringList fields;
+    const int n = text.size();
+    int i = 0;
+    while (i < n) {
+        while (i < n && blank(text.at(i)))
+            ++i;
+        const int start = i;
+        while (i < n && !blank(text.at(i)))
+            ++i;
+        if (i > start)
+            fields << text.mid(start, i - start).toString();
+    }
+    return fields;
+}
+
 QString normalCall(const QString &call)
 {
     QString c = call.trimmed().toUpper();
@@ -80,7 +98,7 @@ public:
         q.call = m_texts->shared(q.call);
     }
 
-    void readCabrillo(const QString &text);
+    void readCabrillo(const QString &text, bool headerOnly);
     void readAdif(const QString &text, bool utf8);
     bool chooseContest();
     void checkContacts();
@@ -101,8 +119,7 @@ private:
 
 void Reader::cabrilloQso(const QString &line, int lineNo)
 {
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    QStringList t = line.mid(4).split(blanks, Qt::SkipEmptyParts);
+    const QStringList t = blankSeparated(line.midRef(4));
     if (t.size() < 9) {
         warn(lineNo, QStringLiteral("QSO-Zeile nicht lesbar, übergangen"));
         return;
@@ -145,7 +162,7 @@ void Reader::cabrilloQso(const QString &line, int lineNo)
     m_out.qsos.append(q);
 }
 
-void Reader::readCabrillo(const QString &text)
+void Reader::readCabrillo(const QString &text, bool headerOnly)
 {
     LogHeader &h = m_out.header;
     int lineNo = 0;
@@ -172,7 +189,8 @@ void Reader::readCabrillo(const QString &text)
         if (tag == QLatin1String("START-OF-LOG")) {
             started = true;
         } else if (tag == QLatin1String("QSO")) {
-            cabrilloQso(line, lineNo);
+            if (!headerOnly)
+                cabrilloQso(line, lineNo);
         } else if (tag == QLatin1String("END-OF-LOG")) {
             m_out.complete = true;
         } else if (tag == QLatin1String("CALLSIGN")) {
@@ -522,9 +540,23 @@ QString ReadQso::time() const
     const int ofDay = int(minute - day * 1440);
     int y = 0, m = 0, d = 0;
     QDate::fromJulianDay(day + unixEpochJulianDay).getDate(&y, &m, &d);
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d%02d%02d", y, m, d, ofDay / 60, ofDay % 60, int(second));
-    return QString::fromLatin1(text, n);
+    if (y < 0 || y > 9999)
+        return QString::asprintf("%04d-%02d-%02d %02d%02d%02d", y, m, d, ofDay / 60, ofDay % 60, int(second));
+    // Written digit by digit: this runs for every contact of every log checked.
+    QChar text[17];
+    auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = QLatin1Char(char('0' + value % 10));
+    };
+    put(0, y, 4);
+    text[4] = text[7] = QLatin1Char('-');
+    put(5, m, 2);
+    put(8, d, 2);
+    text[10] = QLatin1Char(' ');
+    put(11, ofDay / 60, 2);
+    put(13, ofDay % 60, 2);
+    put(15, second, 2);
+    return QString(text, 17);
 }
 
 QString TextPool::shared(const QString &text)
@@ -631,7 +663,7 @@ ReadResult readLog(const QByteArray &bytes, const ContestCatalog &catalog, const
     out.format = detectFormat(text);
     Reader reader(catalog, options, out);
     if (out.format == LogFormat::Cabrillo) {
-        reader.readCabrillo(text);
+        reader.readCabrillo(text, options.headerOnly);
     } else if (out.format == LogFormat::Adif) {
         reader.readAdif(text, utf8);
     } else {
@@ -645,8 +677,19 @@ ReadResult readLog(const QByteArray &bytes, const ContestCatalog &catalog, const
         out.fatal = QStringLiteral("Das Rufzeichen der Station fehlt (CALLSIGN bzw. STATION_CALLSIGN)");
         return out;
     }
+    const bool withoutContacts = options.headerOnly && out.format == LogFormat::Cabrillo;
+    if (withoutContacts && out.header.contest.isEmpty() && options.contest.isEmpty()) {
+        // The contest is then recognised by the contacts' days and bands.
+        ReadOptions whole = options;
+        whole.headerOnly = false;
+        return readLog(bytes, catalog, whole);
+    }
     if (!reader.chooseContest())
         return out;
+    if (withoutContacts) {
+        out.ok = true;
+        return out;
+    }
     reader.checkContacts();
     out.ok = true;
     return out;

@@ -87,6 +87,10 @@ struct ReadOptions {
     // Where the contacts' texts are shared with the other logs of the exercise; null: within
     // this log only.
     TextPool *texts = nullptr;
+    // Only whether the bytes are a log of a known contest, and which: a Cabrillo-like log that
+    // names its contest is read without its contacts and without the checks of the contacts
+    // and the category. ADIF, and a log that names no contest, are read through all the same.
+    bool headerOnly = false;
 };
 
 struct ReadResult {

@@ -156,6 +156,8 @@ private slots:
                            work.path() + QLatin1Char('/')),
                  success);
 
+        // Confirmed first, read through by the robot after.
+        QTRY_VERIFY_WITH_TIMEOUT(server.inspected(), 30000);
         QString error;
         const QList<ZefaLogServer::Row> rows = server.rows(&error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -255,6 +257,7 @@ private slots:
         if (code != 200)
             QVERIFY2(QString::fromUtf8(reply.body).contains(shown), reply.body.constData());
 
+        QTRY_VERIFY_WITH_TIMEOUT(server.inspected(), 30000);
         QString error;
         const QList<ZefaLogServer::Row> rows = server.rows(&error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -304,6 +307,7 @@ private slots:
             QCOMPARE(reply.code, 200);
             QVERIFY(Uploadhandler::digestConfirmed(reply.body, md5(content)));
         }
+        QTRY_VERIFY_WITH_TIMEOUT(server.inspected(), 30000);
         const QList<ZefaLogServer::Row> rows = server.rows();
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0).status, Robot::Status::history);
@@ -364,6 +368,7 @@ private slots:
         f.close();
         QCOMPARE(runUpload(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"), QStringLiteral("OE1ABC/P"), url), success);
         QCOMPARE(runUpload(other, QStringLiteral("OE3XYZ"), url), success);
+        QTRY_VERIFY_WITH_TIMEOUT(server.inspected(), 30000);
 
         QByteArray out;
         QCOMPARE(server.runCommand({QStringLiteral("check")}, &out), 2); // no contest named
@@ -512,12 +517,18 @@ private slots:
     }
 
     // The server is killed while uploads pour in: after a restart every confirmed upload is
-    // there with its file, and nothing is there that was not sent whole.
+    // there with its file, and nothing is there that was not sent whole; those the robot had
+    // not read through at the kill are read through after the restart.
     void killedDuringFlood()
     {
         ZefaLogServer server;
         QVERIFY(startServer(server, {QStringLiteral("--uploads-per-minute"), QStringLiteral("100000")}));
         const QByteArray base = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+        // A few hundred kB each, so kills land mid-transfer too, and long enough to read through
+        // that the kill finds logs confirmed but not yet read.
+        const int firstQso = base.indexOf("QSO:");
+        const QByteArray contacts = base.mid(firstQso, base.indexOf("END-OF-LOG:") - firstQso);
+        const int qsosPerLog = contacts.count("QSO:") * 400;
         QHash<QString, QByteArray> sent;      // call -> content
         QSet<QString> confirmed;
         int inFlight = 0;
@@ -526,8 +537,8 @@ private slots:
         const QString url = server.url(QStringLiteral("/cgi-bin/upload.cgi"));
         std::function<void()> launch = [&] {
             const QString call = QStringLiteral("OE%1X").arg(next++);
-            // Each upload has its own content, a few hundred kB, so kills land mid-transfer too.
-            QByteArray content = base.repeated(60) + call.toUtf8();
+            const QByteArray content =
+                base.left(firstQso) + "SOAPBOX: " + call.toUtf8() + "\n" + contacts.repeated(400) + "END-OF-LOG:\n";
             sent.insert(call, content);
             QHttpMultiPart *multi = form(call.toUtf8(), "submitlog.tmp", content);
             QNetworkReply *reply = m_net.post(QNetworkRequest(QUrl(url)), multi);
@@ -540,19 +551,30 @@ private slots:
                     Uploadhandler::digestConfirmed(body, md5(content)))
                     confirmed.insert(call);
                 reply->deleteLater();
+                // Killed right after a confirmation, while the robot reads that log.
+                if (!killed && confirmed.size() >= 40) {
+                    server.kill();
+                    killed = true;
+                }
                 if (!killed)
                     launch();
             });
         };
         for (int i = 0; i < 6; ++i)
             launch();
-        QTRY_VERIFY_WITH_TIMEOUT(confirmed.size() >= 40, 60000);
-        server.kill();
-        killed = true;
+        QTRY_VERIFY_WITH_TIMEOUT(killed, 120000);
         QTRY_COMPARE_WITH_TIMEOUT(inFlight, 0, 30000);
 
-        QVERIFY(server.start({QStringLiteral("--uploads-per-minute"), QStringLiteral("100000")}));
         QString error;
+        QSet<QString> notReadAtKill;
+        for (const ZefaLogServer::Row &row : server.rows(&error))
+            if (row.status == Robot::Status::pending && confirmed.contains(row.call))
+                notReadAtKill.insert(row.call);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(!notReadAtKill.isEmpty(), "every confirmed log was read through before the kill");
+
+        QVERIFY(server.start({QStringLiteral("--uploads-per-minute"), QStringLiteral("100000")}));
+        QTRY_VERIFY_WITH_TIMEOUT(server.inspected(), 120000);
         const QList<ZefaLogServer::Row> rows = server.rows(&error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QSet<QString> ids;
@@ -561,6 +583,9 @@ private slots:
             QVERIFY2(sent.contains(row.call), qPrintable(row.call));
             QCOMPARE(server.storedFile(row.id), sent.value(row.call));
             QCOMPARE(row.md5.toLatin1(), md5(sent.value(row.call)));
+            // Read through: each call sent one log, which counts with all its contacts.
+            QCOMPARE(row.status, Robot::Status::current);
+            QCOMPARE(row.qsos, qsosPerLog);
             ids.insert(row.id);
             calls.insert(row.call);
         }

@@ -3,6 +3,7 @@
 // and reads back what it stored (the database rows and the stored files).
 #include "peers/PeerProcess.h"
 
+#include <algorithm>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@ public:
 
     struct Row {
         QString id, kind, call, md5, status, fileName;
+        int qsos = 0;
     };
 
     QString dataDir() const { return dir.path() + QStringLiteral("/data"); }
@@ -115,17 +117,24 @@ public:
                 db.setDatabaseName(u.path().mid(1));
             }
             QSqlQuery q(db);
-            if (!db.open() || !q.exec(QStringLiteral("SELECT id, kind, call_sign, md5, status, file_name FROM uploads ORDER BY seq"))) {
+            if (!db.open() || !q.exec(QStringLiteral("SELECT id, kind, call_sign, md5, status, file_name, qsos FROM uploads ORDER BY seq"))) {
                 if (error)
                     *error = db.lastError().text() + q.lastError().text();
             } else {
                 while (q.next())
                     out << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+                               q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toInt()};
             }
         }
         QSqlDatabase::removeDatabase(name);
         return out;
+    }
+    // The robot has read through every contest log it confirmed (none waits as pending).
+    bool inspected() const
+    {
+        QString error;
+        const QList<Row> all = rows(&error);
+        return error.isEmpty() && std::none_of(all.begin(), all.end(), [](const Row &r) { return r.status == QLatin1String("pending"); });
     }
     QByteArray storedFile(const QString &id) const
     {

@@ -1,5 +1,8 @@
-// The robot's rule for a new contest log, as a table.
+// The robot's rule for a new contest log, as a table; what it reads before the reply against
+// its full reading; the pages while a log waits for the full reading.
+#include "server/Pages.h"
 #include "server/Robot.h"
+#include "server/RobotReading.h"
 
 #include <QtTest>
 
@@ -64,6 +67,78 @@ private slots:
             QCOMPARE(d.reason, QString());
         else
             QVERIFY2(d.reason.contains(reason), qPrintable(d.reason));
+    }
+
+    // Before the reply only the header is read where the log names its contest: whether the
+    // log is taken, and for which contest, is decided as the full reading decides it.
+    void screenDecidesAsTheFullReading_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("contest"); // empty: refused
+        QFile f(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray log = f.readAll();
+        QByteArray unnamed = log;
+        unnamed.replace("CONTEST: ZEFA 80/40m\n", "");
+        QByteArray lowerCase = log;
+        lowerCase.replace("CONTEST: ZEFA 80/40m", "contest: zefa 80/40M");
+        QTest::newRow("named") << log << QStringLiteral("ZEFA 80/40m");
+        QTest::newRow("named in other case") << lowerCase << QStringLiteral("ZEFA 80/40m");
+        QTest::newRow("another contest") << QByteArray(log).replace("CONTEST: ZEFA 80/40m", "CONTEST: CQ-WW-SSB") << QString();
+        QTest::newRow("named twice, the last counts")
+            << QByteArray(log).replace("LOCATION: W1", "LOCATION: W1\nCONTEST: CQ-WW-SSB") << QString();
+        QTest::newRow("contest named after END-OF-LOG") << log + "\nCONTEST: CQ-WW-SSB\n" << QStringLiteral("ZEFA 80/40m");
+        QTest::newRow("unnamed: the contacts do not tell") << unnamed << QString();
+        QTest::newRow("unnamed: recognised by the contacts")
+            << QByteArray("START-OF-LOG: 3.0\nCALLSIGN: OE3XYZ\n"
+                          "QSO:  3500 PH 2027-03-20 0612 1 OE3XYZ 59 L3 OE1ABC 59 W1\n"
+                          "QSO:  7000 PH 2027-03-20 0630 1 OE3XYZ 59 L3 OE5KLM 59 O5\nEND-OF-LOG:\n")
+            << QStringLiteral("ZOLT Kurzwelle");
+        QTest::newRow("ADIF") << QByteArray("<ADIF_VER:5>3.1.4 <EOH>\n<CALL:6>OE1ABC <QSO_DATE:8>20270320 <TIME_ON:4>0612 "
+                                            "<BAND:3>80m <MODE:3>SSB <CONTEST_ID:14>ZOLT Kurzwelle <EOR>\n")
+                              << QStringLiteral("ZOLT Kurzwelle");
+        QTest::newRow("empty") << QByteArray("  \n") << QString();
+        QTest::newRow("binary") << QByteArray("START-OF-LOG: 3.0\n\0\x01", 20) << QString();
+        QTest::newRow("no log") << QByteArray("Hallo\n") << QString();
+    }
+    void screenDecidesAsTheFullReading()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, contest);
+        QStringList problems;
+        static const LogCheck::ContestCatalog catalog = LogCheck::ContestCatalog::load(QStringLiteral(ZEFA_SOURCE_DATA_DIR), &problems);
+        const Robot::Inspection screened = Robot::screen(content, QStringLiteral("OE1ABC"), catalog);
+        const Robot::Inspection full = Robot::inspect(content, QStringLiteral("OE1ABC"), catalog);
+        QCOMPARE(screened.contest, contest);
+        QCOMPARE(screened.contest, full.contest);
+        QCOMPARE(screened.fatal, full.fatal);
+        QCOMPARE(screened.fatal.isEmpty(), !contest.isEmpty());
+    }
+
+    // A log confirmed but not yet read through says so on the list and its receipt, instead of
+    // showing counts and "no warnings" it does not know yet.
+    void pagesWhileInspecting()
+    {
+        UploadRow row;
+        row.id = QStringLiteral("u1");
+        row.kind = Robot::Kind::log;
+        row.call = QStringLiteral("OE1ABC");
+        row.contest = QStringLiteral("ZEFA 80/40m");
+        row.receivedAt = QDateTime(QDate(2027, 3, 20), QTime(18, 0), Qt::UTC);
+        row.status = Robot::Status::pending;
+        const QString receipt = Pages::receipt(row, {row});
+        QVERIFY2(receipt.contains(QStringLiteral("Status: wird geprüft")), qPrintable(receipt));
+        QVERIFY2(receipt.contains(QStringLiteral("wird noch geprüft")), qPrintable(receipt));
+        QVERIFY2(!receipt.contains(QStringLiteral("Keine Hinweise")) && !receipt.contains(QStringLiteral("0 QSO")),
+                 qPrintable(receipt));
+        const QString list = Pages::show({row});
+        QVERIFY2(list.contains(QStringLiteral("<td>…</td><td>wird geprüft</td>")), qPrintable(list));
+        QVERIFY2(Pages::stored(row).contains(QStringLiteral("Status: wird geprüft")), qPrintable(Pages::stored(row)));
+
+        row.status = Robot::Status::current;
+        row.qsos = 7;
+        QVERIFY(Pages::receipt(row, {row}).contains(QStringLiteral("Keine Hinweise")));
+        QVERIFY(Pages::show({row}).contains(QStringLiteral("<td>7</td><td>gewertet</td>")));
     }
 };
 
