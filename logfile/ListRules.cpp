@@ -1,4 +1,5 @@
 #include "logfile/ListRules.h"
+#include "logfile/StoreFollower.h"
 
 #include <QRegularExpression>
 
@@ -121,18 +122,8 @@ void WorkedCalls::add(const QSOrecord &record, int position)
 
 void WorkedCalls::follow(const QSOStore &log)
 {
-    if (m_valid && m_revision == log.revision())
-        return;
-    if (m_valid && log.appendedTo() == m_revision && !log.isEmpty()) {
-        add(log.last(), log.size() - 1);
-    } else {
-        m_positions.clear();
-        const QVector<QSOrecord> &records = log.records();
-        for (int i = 0; i < records.size(); ++i)
-            add(records.at(i), i);
-    }
-    m_revision = log.revision();
-    m_valid = true;
+    followStore(log, m_revision, m_valid, [this] { m_positions.clear(); },
+                [this](const QSOrecord &record, int position) { add(record, position); });
 }
 
 QVector<int> WorkedCalls::containing(const QSOStore &log, const QString &typed)
