@@ -111,6 +111,7 @@ public:
     bool UI_update_lock_map = false;
     bool exchangeautoset = false;
     EntryRules::LoggedExchanges loggedExchanges; // the exchange the log already holds for a call
+    ListRules::WorkedCalls workedCalls;          // the partial-call dock's logged calls
     bool isdupe = false;
     int claimed_score = 0;
     QDateTime last_logged_QSO_time;

@@ -93,7 +93,7 @@ void BrisolvaneZEFA::UI_update_calllistdock()
     list->setUpdatesEnabled(false);
     list->clear();
     const ListRules::PartialCallLines lines = ListRules::partialCallLines(
-        ui->lineEdit_Othercall->text(), QSOdict.records(), calllist.calls, hamradiobands);
+        ui->lineEdit_Othercall->text(), QSOdict, workedCalls, calllist.calls, hamradiobands);
     for (const QString &line : lines.worked) {
         auto *item = new QListWidgetItem(line, list);
         item->setForeground(QBrush(Qt::black));

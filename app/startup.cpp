@@ -360,6 +360,7 @@ void BrisolvaneZEFA::connectActions()
     };
     connect(u.treeWidget->model(), &QAbstractItemModel::rowsInserted, this, sizeSoon);
     connect(u.treeWidget->model(), &QAbstractItemModel::modelReset, this, sizeSoon);
+    connect(u.treeWidget->model(), &QAbstractItemModel::layoutChanged, this, sizeSoon); // a new search
     u.treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     // Every row is one line of the same font: the view need not measure each row, which
     // keeps appending and scrolling to a new row independent of the log's size.

@@ -1,4 +1,5 @@
 #include "logfile/EntryRules.h"
+#include "logfile/StoreFollower.h"
 #include "core/CallSign.h"
 #include "logfile/ListRules.h"
 
@@ -59,18 +60,8 @@ void LoggedExchanges::add(const QSOrecord &record, int position)
 
 void LoggedExchanges::follow(const QSOStore &log)
 {
-    if (m_valid && m_revision == log.revision())
-        return;
-    if (m_valid && log.appendedTo() == m_revision && !log.isEmpty()) {
-        add(log.last(), log.size() - 1);
-    } else {
-        m_first.clear();
-        const QVector<QSOrecord> &records = log.records();
-        for (int i = 0; i < records.size(); ++i)
-            add(records.at(i), i);
-    }
-    m_revision = log.revision();
-    m_valid = true;
+    followStore(log, m_revision, m_valid, [this] { m_first.clear(); },
+                [this](const QSOrecord &record, int position) { add(record, position); });
 }
 
 std::optional<QString> LoggedExchanges::lookup(const QSOStore &log, const QString &call)

@@ -1,4 +1,5 @@
 #include "logfile/ListRules.h"
+#include "logfile/StoreFollower.h"
 
 #include <QRegularExpression>
 
@@ -44,11 +45,20 @@ QStringList searchTerms(const QString &text)
     return text.toUpper().split(QLatin1Char(' '));
 }
 
+QString searchText(const QStringList &displayTexts)
+{
+    return displayTexts.join(QString()).toUpper();
+}
+
 bool matchesSearch(const QStringList &displayTexts, const QStringList &terms)
 {
-    const QString joined = displayTexts.join(QString()).toUpper();
+    return matchesSearchText(searchText(displayTexts), terms);
+}
+
+bool matchesSearchText(const QString &searchText, const QStringList &terms)
+{
     for (const QString &term : terms) {
-        if (!joined.contains(term))
+        if (!searchText.contains(term))
             return false;
     }
     return true;
@@ -92,16 +102,63 @@ bool PartialCallPattern::matches(const QString &call) const
     return false;
 }
 
-PartialCallLines partialCallLines(const QString &typed, const QVector<QSOrecord> &records,
+namespace {
+// Three characters of a call sign as one key.
+quint64 pieceAt(const QString &text, int i)
+{
+    return quint64(text.at(i).unicode()) << 32 | quint64(text.at(i + 1).unicode()) << 16 | text.at(i + 2).unicode();
+}
+} // namespace
+
+void WorkedCalls::add(const QSOrecord &record, int position)
+{
+    const QString call = record.value(QsoField::Callsign);
+    for (int i = 0; i + 3 <= call.size(); ++i) {
+        QVector<int> &positions = m_positions[pieceAt(call, i)];
+        if (positions.isEmpty() || positions.constLast() != position)
+            positions.append(position);
+    }
+}
+
+void WorkedCalls::follow(const QSOStore &log)
+{
+    followStore(log, m_revision, m_valid, [this] { m_positions.clear(); },
+                [this](const QSOrecord &record, int position) { add(record, position); });
+}
+
+QVector<int> WorkedCalls::containing(const QSOStore &log, const QString &typed)
+{
+    QVector<int> found;
+    if (typed.size() < 3)
+        return found;
+    follow(log);
+    // Every call sign holding the text holds each of its pieces: the rarest piece names the
+    // few records to look at.
+    const QVector<int> *fewest = nullptr;
+    for (int i = 0; i + 3 <= typed.size(); ++i) {
+        const auto it = m_positions.constFind(pieceAt(typed, i));
+        if (it == m_positions.constEnd())
+            return found;
+        if (!fewest || it->size() < fewest->size())
+            fewest = &*it;
+    }
+    const QVector<QSOrecord> &records = log.records();
+    for (int position : *fewest) {
+        if (records.at(position).value(QsoField::Callsign).contains(typed))
+            found.append(position);
+    }
+    return found;
+}
+
+PartialCallLines partialCallLines(const QString &typed, const QSOStore &log, WorkedCalls &worked,
                                   const QStringList &knownCalls, BandTable &bands)
 {
     PartialCallLines lines;
     if (typed.size() <= 2)
         return lines;
-    for (const QSOrecord &r : records) {
-        if (r.value(QsoField::Callsign).contains(typed))
-            lines.worked.append(workedLine(r, bands));
-    }
+    const QVector<QSOrecord> &records = log.records();
+    for (int position : worked.containing(log, typed))
+        lines.worked.append(workedLine(records.at(position), bands));
     const PartialCallPattern pattern(typed);
     for (const QString &call : knownCalls) {
         if (pattern.matches(call))

@@ -63,8 +63,13 @@ namespace ListRules {
 // empty term, which matches everything).
 QStringList searchTerms(const QString &text);
 
+// The text a row is searched in: its texts joined without separator, in upper case.
+QString searchText(const QStringList &displayTexts);
+
 // Whether every term is contained in the row's texts joined without separator (upper case).
 bool matchesSearch(const QStringList &displayTexts, const QStringList &terms);
+// The same for a row's search text (searchText) worked out before.
+bool matchesSearchText(const QString &searchText, const QStringList &terms);
 
 // --- partial-call dock ---
 
@@ -85,13 +90,32 @@ private:
     bool m_wild = false;
 };
 
+// The records whose call sign contains a typed text (at least three characters), found
+// through the three-character pieces of the logged call signs instead of a pass over the log:
+// asked on every keystroke. It follows the log: an appended contact is added, any other change
+// of the log builds the table anew on the next question.
+class WorkedCalls
+{
+public:
+    // The positions of those records in log order.
+    QVector<int> containing(const QSOStore &log, const QString &typed);
+
+private:
+    void follow(const QSOStore &log);
+    void add(const QSOrecord &record, int position);
+
+    QHash<quint64, QVector<int>> m_positions; // by three characters of a call sign
+    quint64 m_revision = 0;
+    bool m_valid = false;
+};
+
 struct PartialCallLines {
     QStringList worked; // in log order
     QStringList known;  // in call-list order
 };
 
 // The dock's lines for the call-sign field's text: nothing with two characters or fewer.
-PartialCallLines partialCallLines(const QString &typed, const QVector<QSOrecord> &records,
+PartialCallLines partialCallLines(const QString &typed, const QSOStore &log, WorkedCalls &worked,
                                   const QStringList &knownCalls, BandTable &bands);
 
 } // namespace ListRules

@@ -5,6 +5,9 @@
 #include <QBrush>
 #include <QVarLengthArray>
 
+#include <algorithm>
+#include <numeric>
+
 namespace {
 // The shown time of a time stamp (QsoText::displayForm), built without allocating: the list
 // is ordered by it, and ordering a big log compares it a million times.
@@ -32,9 +35,20 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
         invalidateMarks();
         beginInsertRows(QModelIndex(), position, position);
     });
-    connect(&log, &QsoLog::appended, this, [this] { endInsertRows(); });
+    connect(&log, &QsoLog::appended, this, [this](const QString &, int position) {
+        if (!m_searchTexts.isEmpty())
+            m_searchTexts.insert(position, QString());
+        endInsertRows();
+    });
     connect(&log, &QsoLog::changed, this, [this](const QString &, int position) {
         invalidateMarks();
+        if (position < m_searchTexts.size())
+            m_searchTexts[position] = QString();
+        // Only a new time moves the row among the ordered ones.
+        if (position < m_rankedStamps.size() && m_rankedStamps.at(position) != m_log.records().at(position).value(QsoField::Time)) {
+            m_ranks.clear();
+            m_rankedStamps.clear();
+        }
         emit dataChanged(index(position, 0), index(position, QsoField::Count - 1));
     });
     connect(&log, &QsoLog::aboutToRemove, this, [this](const QString &, int position) {
@@ -44,6 +58,13 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
     connect(&log, &QsoLog::removed, this, [this](const QString &, int position) {
         if (position < m_ordered)
             --m_ordered;
+        if (position < m_searchTexts.size())
+            m_searchTexts.remove(position);
+        // The other rows keep their order: their places keep comparing right.
+        if (position < m_ranks.size()) {
+            m_ranks.remove(position);
+            m_rankedStamps.remove(position);
+        }
         endRemoveRows();
     });
     connect(&log, &QsoLog::aboutToReset, this, [this] {
@@ -52,8 +73,16 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
     });
     connect(&log, &QsoLog::reset, this, [this] {
         m_ordered = m_log.size();
+        invalidateRows();
         endResetModel();
     });
+}
+
+void QsoListModel::invalidateRows()
+{
+    m_searchTexts.clear();
+    m_ranks.clear();
+    m_rankedStamps.clear();
 }
 
 const QStringList &QsoListModel::headerTexts()
@@ -151,6 +180,7 @@ void QsoListModel::setContestDate(const QString &date)
     m_contestDate = date;
     invalidateMarks();
     m_ordered = m_log.size();
+    invalidateRows();
     endResetModel();
 }
 
@@ -169,8 +199,49 @@ void QsoListModel::orderAll()
         return;
     const int first = m_ordered;
     m_ordered = m_log.size();
+    m_ranks.clear();
+    m_rankedStamps.clear();
     // The time column's order changed for these rows, not its text.
     emit dataChanged(index(first, QsoField::Time), index(m_log.size() - 1, QsoField::Time));
+}
+
+const QString &QsoListModel::searchText(int row) const
+{
+    if (m_searchTexts.size() != m_log.size())
+        m_searchTexts = QVector<QString>(m_log.size());
+    QString &text = m_searchTexts[row];
+    if (text.isNull())
+        text = ListRules::searchText(displayRecord(row));
+    return text;
+}
+
+const QVector<int> &QsoListModel::ranks() const
+{
+    if (m_ranks.size() == m_ordered)
+        return m_ranks;
+    const QVector<QSOrecord> &records = m_log.records();
+    m_rankedStamps.resize(m_ordered);
+    for (int row = 0; row < m_ordered; ++row)
+        m_rankedStamps[row] = records.at(row).value(QsoField::Time);
+    TimeText a;
+    TimeText b;
+    auto before = [&](int left, int right) {
+        shownTime(m_rankedStamps.at(left), m_contestDate, a);
+        shownTime(m_rankedStamps.at(right), m_contestDate, b);
+        return QStringView(a.constData(), a.size()).compare(QStringView(b.constData(), b.size())) < 0;
+    };
+    QVector<int> rows(m_ordered);
+    std::iota(rows.begin(), rows.end(), 0);
+    // A log is mostly in time order already: then every row keeps its place.
+    bool inOrder = true;
+    for (int row = 1; row < m_ordered && inOrder; ++row)
+        inOrder = !before(row, row - 1);
+    if (!inOrder)
+        std::stable_sort(rows.begin(), rows.end(), before);
+    m_ranks.resize(m_ordered);
+    for (int place = 0; place < m_ordered; ++place)
+        m_ranks[rows.at(place)] = place;
+    return m_ranks;
 }
 
 QModelIndex QsoListModel::indexOfId(const QString &id, int column) const
@@ -188,13 +259,19 @@ QsoListProxy::QsoListProxy(QsoListModel *model, QObject *parent) : QSortFilterPr
 
 void QsoListProxy::setSearchText(const QString &text)
 {
-    const QStringList terms = ListRules::searchTerms(text);
+    QStringList terms = ListRules::searchTerms(text);
     // An empty term matches every record, as an empty search does.
     bool any = false;
     for (const QString &t : terms)
         any = any || !t.isEmpty();
-    m_terms = any ? terms : QStringList();
-    invalidateFilter();
+    if (!any)
+        terms.clear();
+    if (terms == m_terms)
+        return;
+    m_terms = terms;
+    // The rows are chosen and ordered anew in one pass: taking rows out and putting them back
+    // range by range costs the view a pass over every row for each range.
+    invalidate();
 }
 
 void QsoListProxy::orderAll() { m_model->orderAll(); }
@@ -208,7 +285,7 @@ bool QsoListProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     if (m_terms.isEmpty())
         return true;
-    return ListRules::matchesSearch(m_model->displayRecord(sourceRow), m_terms);
+    return ListRules::matchesSearchText(m_model->searchText(sourceRow), m_terms);
 }
 
 bool QsoListProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
@@ -220,15 +297,7 @@ bool QsoListProxy::lessThan(const QModelIndex &left, const QModelIndex &right) c
     const bool tailB = b >= ordered;
     if (tailA != tailB)
         return tailB;
-    if (!tailA) {
-        const QVector<QSOrecord> &records = m_model->records();
-        TimeText ta;
-        TimeText tb;
-        shownTime(records.at(a).at(QsoField::Time), m_model->contestDate(), ta);
-        shownTime(records.at(b).at(QsoField::Time), m_model->contestDate(), tb);
-        const int c = QStringView(ta.constData(), ta.size()).compare(QStringView(tb.constData(), tb.size()));
-        if (c != 0)
-            return c < 0;
-    }
+    if (!tailA)
+        return m_model->timeRank(a) < m_model->timeRank(b);
     return a < b;
 }

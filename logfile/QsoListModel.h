@@ -37,6 +37,12 @@ public:
     QSOrecord displayRecord(int row) const;
     QModelIndex indexOfId(const QString &id, int column = 0) const;
     const QVector<QSOrecord> &records() const { return m_log.records(); }
+    // The text the search looks in (ListRules::searchText of the row in display form); worked
+    // out when first asked for and kept until the row changes.
+    const QString &searchText(int row) const;
+    // The place of an ordered row (below orderedRows()) in the order of the shown time, equal
+    // times in the log's order; kept until an ordered row's time changes or the ordering does.
+    int timeRank(int row) const { return ranks().at(row); }
 
     // Rows appended since the last ordering stay at the end of the list in the order they
     // were logged; rows before `orderedRows()` are ordered by their shown time.
@@ -47,6 +53,8 @@ public:
 private:
     void invalidateMarks() const { m_markRow = -1; }
     const QVector<EntryRules::CellMark> &marksOf(int row) const;
+    void invalidateRows();
+    const QVector<int> &ranks() const;
 
     QsoLog &m_log;
     QString m_contestDate;
@@ -55,6 +63,12 @@ private:
     // The marks of the row drawn last: a view asks for every cell of a row in turn.
     mutable int m_markRow = -1;
     mutable QVector<EntryRules::CellMark> m_marks;
+    // Per row (empty until the first search; a null text is worked out when asked for).
+    mutable QVector<QString> m_searchTexts;
+    // Per ordered row: its place in time order and the time stamp it was placed by (empty
+    // until the proxy orders).
+    mutable QVector<int> m_ranks;
+    mutable QVector<QString> m_rankedStamps;
 };
 
 // Searches the list (every term of the search text contained in a row's texts joined) and

@@ -128,23 +128,58 @@ private slots:
     void partialCallLines()
     {
         BandTable bands;
-        const QVector<QSOrecord> log = {rec("0", "2024-05-01 071500", "OE3ABC", "80"),
-                                        rec("1", "2024-05-01 072000", "OE1XYZ", "40"),
-                                        rec("2", "2024-05-01 072500", "OE3ABD", "40", "WL")};
+        QSOStore log;
+        for (const QSOrecord &r : {rec("0", "2024-05-01 071500", "OE3ABC", "80"), rec("1", "2024-05-01 072000", "OE1XYZ", "40"),
+                                   rec("2", "2024-05-01 072500", "OE3ABD", "40", "WL")})
+            log.insert(r.at(QsoField::Id), r);
         const QStringList known = {"OE3XBC", "OE3ABC", "OE1ABC", "OE3ABD"};
+        ListRules::WorkedCalls worked;
+        const auto lines = [&](const QString &typed) { return ListRules::partialCallLines(typed, log, worked, known, bands); };
 
-        QVERIFY(ListRules::partialCallLines("OE", log, known, bands).worked.isEmpty());
-        QVERIFY(ListRules::partialCallLines("OE", log, known, bands).known.isEmpty());
-        QCOMPARE(ListRules::partialCallLines("OE1", log, known, bands).known, QStringList({"OE1ABC"}));
+        QVERIFY(lines("OE").worked.isEmpty());
+        QVERIFY(lines("OE").known.isEmpty());
+        QCOMPARE(lines("OE1").known, QStringList({"OE1ABC"}));
 
-        const ListRules::PartialCallLines ab = ListRules::partialCallLines("OE3AB", log, known, bands);
+        const ListRules::PartialCallLines ab = lines("OE3AB");
         QCOMPARE(ab.worked, QStringList({"WORKED: OE3ABC [AM 07:15 auf 80m SSB]", "WORKED: OE3ABD [WL 07:25 auf 40m SSB]"}));
         QCOMPARE(ab.known, QStringList({"OE3ABC", "OE3ABD"}));
 
         // A logged call never holds "?": the wildcard only reaches the call list.
-        const ListRules::PartialCallLines wild = ListRules::partialCallLines("OE3?BC", log, known, bands);
+        const ListRules::PartialCallLines wild = lines("OE3?BC");
         QVERIFY(wild.worked.isEmpty());
         QCOMPARE(wild.known, QStringList({"OE3XBC", "OE3ABC"}));
+    }
+
+    // The logged calls found for a typed text follow every change of the log.
+    void workedCallsFollowTheLog()
+    {
+        QSOStore log;
+        ListRules::WorkedCalls worked;
+        const auto calls = [&](const QString &typed) {
+            QStringList out;
+            for (int position : worked.containing(log, typed))
+                out << log.records().at(position).at(QsoField::Callsign);
+            return out;
+        };
+        log.insert("0", rec("0", "2024-05-01 071500", "OE3ABC", "80"));
+        log.insert("1", rec("1", "2024-05-01 072000", "9A3ABCD", "80"));
+        QCOMPARE(calls("3AB"), QStringList({"OE3ABC", "9A3ABCD"}));
+        QCOMPARE(calls("ABCD"), QStringList({"9A3ABCD"}));
+        QCOMPARE(calls("E3ABC"), QStringList({"OE3ABC"}));
+        QVERIFY(calls("BCA").isEmpty()); // every piece known, the text itself not
+        QVERIFY(calls("XYZ").isEmpty());
+        QVERIFY(calls("AB").isEmpty());
+
+        log.insert("2", rec("2", "2024-05-01 072500", "OE5XYZ", "80")); // appended
+        QCOMPARE(calls("XYZ"), QStringList({"OE5XYZ"}));
+        log.find("0")[0][QsoField::Callsign] = "OE3XYZ"; // edited in its place
+        QCOMPARE(calls("XYZ"), QStringList({"OE3XYZ", "OE5XYZ"}));
+        QCOMPARE(calls("3AB"), QStringList({"9A3ABCD"}));
+        log.remove("1");
+        QVERIFY(calls("3AB").isEmpty());
+        QCOMPARE(calls("XYZ"), QStringList({"OE3XYZ", "OE5XYZ"}));
+        log.clear();
+        QVERIFY(calls("XYZ").isEmpty());
     }
 
     void editCall_data()

@@ -255,6 +255,46 @@ private slots:
         QCOMPARE(proxy.rowCount(), 0);
     }
 
+    // The search looks at each row's texts as they are now: after an edit, a delete, a logged
+    // contact and a new exercise date.
+    void searchFollowsTheRows()
+    {
+        QsoLog log;
+        QsoListModel model(log);
+        QsoListProxy proxy(&model);
+        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setContestDate("2024-05-01");
+        QSOStore loaded;
+        loaded.insert("0", rec("0", "2024-05-01 071500", "OE1ABC"));
+        loaded.insert("1", rec("1", "2024-05-01 070500", "OE3XYZ", "f3650000.0"));
+        loaded.insert("2", rec("2", "2024-05-01 072000", "OE5ABC"));
+        log.replaceAll(loaded);
+
+        proxy.setSearchText("ABC");
+        QCOMPARE(column(proxy, 0), QStringList({"0", "2"}));
+        log.insert("0", rec("0", "2024-05-01 071500", "OE9NEW"));
+        QCOMPARE(column(proxy, 0), QStringList({"2"}));
+        proxy.setSearchText("oe9new");
+        QCOMPARE(column(proxy, 0), QStringList({"0"}));
+        proxy.setSearchText("OE1ABC");
+        QVERIFY(column(proxy, 0).isEmpty());
+
+        // A row taken out before the others leaves their texts with them.
+        log.remove("1");
+        proxy.setSearchText("OE5");
+        QCOMPARE(column(proxy, 0), QStringList({"2"}));
+        log.insert("3", rec("3", "2024-05-01 060000", "OE5QRP"));
+        QCOMPARE(column(proxy, 0), QStringList({"2", "3"}));
+        proxy.setSearchText("07:");
+        QCOMPARE(column(proxy, 0), QStringList({"0", "2"}));
+        proxy.setSearchText("06:00");
+        QCOMPARE(column(proxy, 0), QStringList({"3"}));
+        // Another exercise date shows the date with the time, and the search finds it.
+        model.setContestDate("2024-04-30");
+        proxy.setSearchText("2024-05-01 07:15");
+        QCOMPARE(column(proxy, 0), QStringList({"0"}));
+    }
+
     // The marks are worked out for the rows asked for, from the row's texts and the rules given.
     void marksOfTheRowsShown()
     {
