@@ -12,6 +12,7 @@ QsoLog::QsoLog(QObject *parent) : QObject(parent)
 
 void QsoLog::announce(const StoreEvent &event)
 {
+    m_serialised.follow(m_store, event);
     followForDupes(event);
     if (m_quiet)
         return;
