@@ -365,18 +365,18 @@ public:
     // qso_mode_band_timespan(_set). Null before the first count.
     std::unique_ptr<LogEvaluation> evaluation;
     QString evaluatedFor;          // the contest and lists it counts for
-    quint64 evaluatedRevision = 0; // the revision of QSOdict it counts
+    static constexpr quint64 kNotCounted = ~quint64(0);
+    quint64 evaluatedRevision = kNotCounted; // the revision of QSOdict it counts
     QString evaluationInputs() const;
     void recountEvaluation();
-    // One change of the log passed on to the evaluation; each is what a listener to the log's
-    // changes calls. The shown evaluation follows with showEvaluation().
-    void evaluationAppended(const QSOrecord &record);
-    void evaluationChanged(const QSOrecord &old, const QSOrecord &now);
-    void evaluationRemoved(const QSOrecord &record);
-    void evaluationReset();
-    // Brings the evaluation up to the log after changes nobody passed on: the records whose
-    // texts differ are taken back and counted anew, without counting the others again.
-    void followLogChanges();
+    // The log's announced changes, passed on to the evaluation one record at a time. A change
+    // it cannot take alone (a reset, another contest) leaves it to be counted anew when read.
+    bool evaluationFollows() const;
+    void evaluationAppended(const QString &id, int position);
+    void evaluationChanged(const QString &id, int position);
+    void evaluationRemoved(const QString &id, int position);
+    // The evaluation of the log as it is now.
+    LogEvaluation &currentEvaluation();
     // The statistics refresh after an edit, a delete or a change from the station network,
     // and for a change of the tables' layout or colours: the evaluation is brought up to the
     // log (without counting it anew) and shown.

@@ -20,8 +20,7 @@ void BrisolvaneZEFA::UI_Helper_Update_QSO_Rates()
 void BrisolvaneZEFA::UI_Helper_Create_Rate_Chart()
 {
     const QSize size = Rates::chartSize(ui->tabWidget_statisticsdock->size());
-    followLogChanges();
-    const QImage image = Rates::drawChart(Rates::layoutChart(evaluation->hours(), colourlist, size));
+    const QImage image = Rates::drawChart(Rates::layoutChart(currentEvaluation().hours(), colourlist, size));
     // The label takes the room its page leaves it (its size policy ignores the image). A
     // minimum of the chart's size would hold the page at more than the tab had: the next
     // chart would be larger still, until the dock covered the status bar on a laptop screen.

@@ -12,9 +12,7 @@ void BrisolvaneZEFA::calculate_score_zefa()
     in.contesttimes = contest.contesttimes;
     in.workeddistrictsdict = workeddistrictsdict;
     in.offgrid = configText(ConfigKey::OffgridTrue);
-    // The counts of the latest refresh, brought up to a log that changed without one.
-    followLogChanges();
-    const Score::Result r = evaluation->score(in);
+    const Score::Result r = currentEvaluation().score(in);
     qso_stats_dict = r.stats;
     liveScoreResult = r;
     liveScoreChanged = true;

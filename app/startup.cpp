@@ -89,6 +89,11 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     qsoListModel = new QsoListModel(QSOdict, this);
     qsoListProxy = new QsoListProxy(qsoListModel, this);
     ui->treeWidget->setModel(qsoListProxy);
+    // The evaluation follows the log one change at a time.
+    connect(&QSOdict, &QsoLog::appended, this, &BrisolvaneZEFA::evaluationAppended);
+    connect(&QSOdict, &QsoLog::changed, this, &BrisolvaneZEFA::evaluationChanged);
+    connect(&QSOdict, &QsoLog::removed, this, &BrisolvaneZEFA::evaluationRemoved);
+    connect(&QSOdict, &QsoLog::reset, this, [this] { evaluatedRevision = kNotCounted; });
 
     // 2. data folder
     appdir = determineAppdir();

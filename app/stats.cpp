@@ -157,75 +157,48 @@ void BrisolvaneZEFA::recountEvaluation()
     evaluatedFor = evaluationInputs();
 }
 
-void BrisolvaneZEFA::evaluationAppended(const QSOrecord &record)
+bool BrisolvaneZEFA::evaluationFollows() const
 {
-    if (!evaluation)
-        return recountEvaluation();
-    evaluation->add(record);
-    evaluatedRevision = QSOdict.revision();
+    // It takes the latest change alone when it counted the log as it was just before, for the
+    // contest and lists of now; otherwise it is counted anew when it is next read.
+    return evaluation && evaluatedRevision == QSOdict.store().changedFrom() && evaluatedFor == evaluationInputs();
 }
 
-void BrisolvaneZEFA::evaluationChanged(const QSOrecord &old, const QSOrecord &now)
+void BrisolvaneZEFA::evaluationAppended(const QString &, int position)
 {
-    if (!evaluation)
-        return recountEvaluation();
-    evaluation->replace(old, now);
-    evaluatedRevision = QSOdict.revision();
-}
-
-void BrisolvaneZEFA::evaluationRemoved(const QSOrecord &record)
-{
-    if (!evaluation)
-        return recountEvaluation();
-    evaluation->remove(record);
-    evaluatedRevision = QSOdict.revision();
-}
-
-void BrisolvaneZEFA::evaluationReset()
-{
-    recountEvaluation();
-}
-
-void BrisolvaneZEFA::followLogChanges()
-{
-    if (!evaluation || evaluatedFor != evaluationInputs())
-        return evaluationReset();
-    if (QSOdict.revision() == evaluatedRevision)
+    if (!evaluationFollows())
         return;
-    if (QSOdict.appendedTo() == evaluatedRevision && !QSOdict.isEmpty())
-        return evaluationAppended(QSOdict.last());
-
-    // Which records changed: a record that was not touched still shares its texts with the
-    // evaluation's copy, so most comparisons end at once. New records can only follow the
-    // ones held, in the log's order; anything else is counted anew.
-    const QVector<QSOrecord> &log = QSOdict.records();
-    QVector<int> appended;
-    int held = 0;
-    qint64 lastPosition = -1;
-    for (int i = 0; i < log.size(); ++i) {
-        const QSOrecord &r = log.at(i);
-        const qint64 position = evaluation->position(r.value(QsoField::Id));
-        if (position < 0) {
-            appended.append(i);
-            continue;
-        }
-        if (position < lastPosition || !appended.isEmpty())
-            return evaluationReset();
-        lastPosition = position;
-        ++held;
-        const QSOrecord was = *evaluation->record(r.value(QsoField::Id));
-        if (was != r)
-            evaluationChanged(was, r);
-    }
-    if (held < evaluation->size()) {
-        for (const QSOrecord &r : evaluation->records()) {
-            if (!QSOdict.contains(r.value(QsoField::Id)))
-                evaluationRemoved(r);
-        }
-    }
-    for (int i : qAsConst(appended))
-        evaluationAppended(log.at(i));
+    evaluation->add(QSOdict.records().at(position));
     evaluatedRevision = QSOdict.revision();
+}
+
+void BrisolvaneZEFA::evaluationChanged(const QString &id, int position)
+{
+    if (!evaluationFollows())
+        return;
+    const QSOrecord &now = QSOdict.records().at(position);
+    if (const QSOrecord *was = evaluation->record(id))
+        evaluation->replace(QSOrecord(*was), now);
+    else
+        evaluation->add(now);
+    evaluatedRevision = QSOdict.revision();
+}
+
+void BrisolvaneZEFA::evaluationRemoved(const QString &id, int)
+{
+    if (!evaluationFollows())
+        return;
+    evaluation->remove(QSOrecord{id});
+    evaluatedRevision = QSOdict.revision();
+}
+
+LogEvaluation &BrisolvaneZEFA::currentEvaluation()
+{
+    // A reset of the log, a change nobody announced or another contest: the whole log is
+    // counted again.
+    if (!evaluation || evaluatedRevision != QSOdict.revision() || evaluatedFor != evaluationInputs())
+        recountEvaluation();
+    return *evaluation;
 }
 
 void BrisolvaneZEFA::UI_Update_Statstable()
@@ -236,7 +209,6 @@ void BrisolvaneZEFA::UI_Update_Statstable()
 
 void BrisolvaneZEFA::showEvaluationAgain()
 {
-    followLogChanges();
     showEvaluation();
 }
 
@@ -247,21 +219,19 @@ void BrisolvaneZEFA::refreshAfterAppend()
         UI_Update_Statstable();
         return;
     }
-    // Other changes since the last count are followed too.
-    followLogChanges();
     showEvaluation();
 }
 
 void BrisolvaneZEFA::showEvaluation()
 {
     workeddistrictsdict.clear();
-    followLogChanges();
+    LogEvaluation &counted = currentEvaluation();
 
     bool ok = colourlist.size() >= 3; // group 80, group 40, both
     if (ok) {
         try {
             const QColor base = defaultbackgroundcolour;
-            const Statistics::WorkedTables &worked = evaluation->worked();
+            const Statistics::WorkedTables &worked = counted.worked();
             paintTable(ui->tableWidget_stats_oe, colourlist, base,
                        [&](int row, const QString &text) { return worked.regionCell(row, text); });
             paintTable(ui->tableWidget_stats, colourlist, base,

@@ -390,26 +390,32 @@ int main(int argc, char *argv[])
         }
 
         // The evaluation alone after one delete and after one edit of a call (the dupe flags
-        // renewed before, as the window does): score, tables, map codes and rate counts.
+        // renewed between, untimed, as the window does): the change itself, which the
+        // evaluation follows as the log announces it, and showing score, tables, map codes and
+        // rate counts afterwards.
         Stats evalDelete, evalEdit;
         for (int i = 0; i < 10; ++i) {
-            w->QSOdict.remove(w->QSOdict.ids().at(rng.bounded(w->QSOdict.size())));
-            w->QSO_Update_DUPE_state();
             QElapsedTimer t;
             t.start();
+            w->QSOdict.remove(w->QSOdict.ids().at(rng.bounded(w->QSOdict.size())));
+            double ms = msSince(t);
+            w->QSO_Update_DUPE_state();
+            t.restart();
             w->showEvaluationAgain();
-            evalDelete.ms << msSince(t);
+            evalDelete.ms << ms + msSince(t);
         }
         for (int i = 0; i < 10; ++i) {
             const QString id = w->QSOdict.ids().at(rng.bounded(w->QSOdict.size()));
             QSOrecord edited = w->QSOdict.value(id);
             edited[QsoField::Callsign] = w->QSOdict.records().at(rng.bounded(w->QSOdict.size())).at(QsoField::Callsign);
-            w->QSOdict.insert(id, edited);
-            w->QSO_Update_DUPE_state();
             QElapsedTimer t;
             t.start();
+            w->QSOdict.insert(id, edited);
+            double ms = msSince(t);
+            w->QSO_Update_DUPE_state();
+            t.restart();
             w->showEvaluationAgain();
-            evalEdit.ms << msSince(t);
+            evalEdit.ms << ms + msSince(t);
         }
 
         // Map render at dock size, off the GUI thread, and a PNG export.

@@ -166,14 +166,19 @@ QString defaultReport(const QString &mode)
 
 // --- dupe flags ---
 
-QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands)
+QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands,
+                      QStringList *keys)
 {
     QSet<QString> seen;
     seen.reserve(records.size());
     QStringList flags;
     flags.reserve(records.size());
+    if (keys)
+        keys->reserve(records.size());
     for (const QSOrecord &r : records) {
         const QString key = QsoKeys::recordKey(r, segments, bands).key;
+        if (keys)
+            keys->append(key);
         if (seen.contains(key)) {
             flags.append(dupeFlagText());
         } else {

@@ -125,8 +125,10 @@ QString defaultReport(const QString &mode);
 inline QString dupeFlagText() { return QStringLiteral("DUPE"); }
 
 // The dupe flag of every record in order: "" for the first record of a key
-// (QsoKeys::recordKey, the key the score counts by), "DUPE" for every later one.
-QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands);
+// (QsoKeys::recordKey, the key the score counts by), "DUPE" for every later one. `keys`, when
+// given, gets each record's key. Records of different keys never change each other's flags.
+QStringList dupeFlags(const QVector<QSOrecord> &records, const QVector<TimeSegment> &segments, BandTable &bands,
+                      QStringList *keys = nullptr);
 
 // Rewrites field 10 of every record of the store from dupeFlags; nothing else changes.
 void updateDupeState(QSOStore &store, const QVector<TimeSegment> &segments, BandTable &bands);

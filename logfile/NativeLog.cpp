@@ -65,8 +65,9 @@ static void appendRecord(QByteArray &out, const QSOrecord &r, const QByteArray &
     out += ']';
 }
 
-// The contacts object, indented for nesting at `level` (0: top level).
-static void appendContacts(QByteArray &out, const QSOStore &store, int level)
+// The contacts object, indented for nesting at `level` (0: top level); `starts` gets where
+// each record's text starts.
+static void appendContacts(QByteArray &out, const QSOStore &store, int level, QVector<int> *starts = nullptr)
 {
     if (store.isEmpty()) {
         out += "{}";
@@ -75,7 +76,11 @@ static void appendContacts(QByteArray &out, const QSOStore &store, int level)
     const QByteArray pad(2 * level, ' ');
     out += "{\n";
     const QVector<QSOrecord> &records = store.records();
+    if (starts)
+        starts->reserve(records.size());
     for (int i = 0; i < records.size(); ++i) {
+        if (starts)
+            starts->append(out.size());
         appendRecord(out, records.at(i), pad);
         out += (i + 1 < records.size()) ? ",\n" : "\n";
     }
@@ -98,38 +103,122 @@ static QByteArray logFileHead(const ordered_json &config)
     return out;
 }
 
+// More changes than this since the last write are serialised whole: each change moves the
+// bytes after it once.
+static constexpr int kMaxFollowed = 32;
+
+void SerialisedLog::follow(const QSOStore &store, const StoreEvent &event)
+{
+    switch (event.kind) {
+    case StoreEvent::Appended:
+    case StoreEvent::Changed:
+    case StoreEvent::Removed:
+        if (m_valid && store.changedFrom() == m_followed && m_pending.size() < kMaxFollowed) {
+            m_pending.append(event);
+            m_followed = store.revision();
+            return;
+        }
+        break;
+    case StoreEvent::Reset: break;
+    default: return;
+    }
+    m_valid = false;
+    m_pending.clear();
+}
+
 void SerialisedLog::update(const QSOStore &store)
 {
     if (m_valid && store.revision() == m_revision)
         return;
-    // One contact appended to a log of at least one: replace the closing brace.
-    if (m_valid && store.appendedTo() == m_revision && store.size() >= 2) {
-        const QSOrecord &r = store.last();
-        m_autosave.chop(2); // "\n}"
-        m_autosave += ",\n";
-        appendRecord(m_autosave, r, QByteArray());
-        m_autosave += "\n}";
-        m_nested.chop(4); // "\n  }"
-        m_nested += ",\n";
-        appendRecord(m_nested, r, QByteArray("  "));
-        m_nested += "\n  }";
-    } else {
-        m_autosave.clear();
-        m_autosave.reserve(store.size() * 250 + 16);
-        appendContacts(m_autosave, store, 0);
-        m_nested.clear();
-        m_nested.reserve(store.size() * 280 + 16);
-        appendContacts(m_nested, store, 1);
+    // Unfollowed, one contact appended to the log the bytes hold is still taken alone.
+    if (m_valid && m_pending.isEmpty() && store.appendedTo() == m_revision && !store.isEmpty())
+        m_pending.append({StoreEvent::Appended, store.last().value(QsoField::Id), store.size() - 1});
+    else if (!m_valid || store.revision() != m_followed)
+        return rebuild(store);
+    for (const StoreEvent &event : qAsConst(m_pending)) {
+        // A record changed again later is written as it is now; one that left the store since
+        // is cut out again by a later change, so any text does for it meanwhile.
+        const QSOrecord record = store.contains(event.id) ? store.value(event.id) : QSOrecord{event.id};
+        take(m_top, event, record);
+        take(m_nested, event, record);
     }
-    m_revision = store.revision();
+    m_pending.clear();
+    m_revision = m_followed = store.revision();
+}
+
+void SerialisedLog::take(Text &text, const StoreEvent &event, const QSOrecord &record)
+{
+    QByteArray &bytes = text.bytes;
+    QVector<int> &starts = text.starts;
+    const QByteArray pad(2 * text.level, ' ');
+    const int closing = 1 + pad.size() + 1; // "\n", pad, "}"
+    const int count = starts.size();
+    const int at = event.position;
+    // Where the text of the record at `at` ends (before ",\n" or the closing).
+    const auto endOf = [&](int i) { return i + 1 < count ? starts.at(i + 1) - 2 : bytes.size() - closing; };
+    const auto shiftAfter = [&](int i, int by) {
+        for (int j = i + 1; j < starts.size(); ++j)
+            starts[j] += by;
+    };
+    QByteArray piece;
+    if (event.kind != StoreEvent::Removed)
+        appendRecord(piece, record, pad);
+    switch (event.kind) {
+    case StoreEvent::Appended:
+        if (count == 0) {
+            bytes = "{\n";
+        } else {
+            bytes.chop(closing);
+            bytes += ",\n";
+        }
+        starts.append(bytes.size());
+        bytes += piece;
+        bytes += '\n';
+        bytes += pad;
+        bytes += '}';
+        break;
+    case StoreEvent::Changed: {
+        const int start = starts.at(at);
+        const int length = endOf(at) - start;
+        bytes.replace(start, length, piece);
+        shiftAfter(at, piece.size() - length);
+        break;
+    }
+    case StoreEvent::Removed:
+        if (count == 1) {
+            bytes = "{}";
+        } else if (at + 1 < count) {
+            const int length = starts.at(at + 1) - starts.at(at); // the record and ",\n"
+            bytes.remove(starts.at(at), length);
+            shiftAfter(at, -length);
+        } else {
+            const int start = starts.at(at) - 2; // ",\n" before the last record
+            bytes.remove(start, endOf(at) - start);
+        }
+        starts.remove(at);
+        break;
+    default: break;
+    }
+}
+
+void SerialisedLog::rebuild(const QSOStore &store)
+{
+    for (Text *text : {&m_top, &m_nested}) {
+        text->bytes.clear();
+        text->starts.clear();
+        text->bytes.reserve(store.size() * (250 + 30 * text->level) + 16);
+        appendContacts(text->bytes, store, text->level, &text->starts);
+    }
+    m_pending.clear();
+    m_revision = m_followed = store.revision();
     m_valid = true;
 }
 
 QByteArray SerialisedLog::logFile(const ordered_json &config) const
 {
     QByteArray out = logFileHead(config);
-    out.reserve(out.size() + m_nested.size() + 2);
-    out += m_nested;
+    out.reserve(out.size() + m_nested.bytes.size() + 2);
+    out += m_nested.bytes;
     out += "\n]";
     return out;
 }

@@ -25,19 +25,34 @@ QByteArray serializeAutosave(const QSOStore &store);
 QByteArray logFileFromContacts(const ordered_json &config, const QByteArray &contacts);
 
 // The contacts serialised for "autosave.json" and for the log file, kept from one write to
-// the next: when the only change of the log since then was one appended contact, only that
-// contact is serialised. The bytes are those of serializeAutosave and serializeLogFile.
+// the next. Told of the store's changes as they are announced (follow), the next update
+// serialises only the records they touched: an appended record is added, an edited one
+// replaced in its place, a deleted one cut out. Without that (or after a reset, or a change
+// through QSOStore::find) one appended contact is still added alone and anything else is
+// serialised whole. The bytes are always those of serializeAutosave and serializeLogFile.
 class SerialisedLog
 {
 public:
+    void follow(const QSOStore &store, const StoreEvent &event);
     void update(const QSOStore &store);
-    const QByteArray &autosave() const { return m_autosave; }
+    const QByteArray &autosave() const { return m_top.bytes; }
     QByteArray logFile(const ordered_json &config) const;
 
 private:
-    QByteArray m_autosave; // the contacts object at the top level
-    QByteArray m_nested;   // the same, indented as the second element of a log file
-    quint64 m_revision = 0;
+    // One serialisation of the contacts, with where each record's text starts.
+    struct Text {
+        QByteArray bytes;
+        QVector<int> starts;
+        int level = 0;
+    };
+    void rebuild(const QSOStore &store);
+    static void take(Text &text, const StoreEvent &event, const QSOrecord &record);
+
+    Text m_top{{}, {}, 0};    // "autosave.json": the contacts object at the top level
+    Text m_nested{{}, {}, 1}; // the same, indented as the second element of a log file
+    QVector<StoreEvent> m_pending; // changes followed since the bytes were made, in order
+    quint64 m_revision = 0;        // the store's revision the bytes hold
+    quint64 m_followed = 0;        // the revision after the last change followed
     bool m_valid = false;
 };
 

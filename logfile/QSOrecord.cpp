@@ -6,7 +6,7 @@
 
 QSOStore::QSOStore(const QSOStore &other)
     : m_records(other.m_records), m_index(other.m_index), m_maxId(other.m_maxId), m_revision(other.m_revision),
-      m_appendedTo(other.m_appendedTo)
+      m_appendedTo(other.m_appendedTo), m_changedFrom(other.m_changedFrom)
 {
 }
 
@@ -20,6 +20,7 @@ QSOStore &QSOStore::operator=(const QSOStore &other)
     m_maxId = other.m_maxId;
     m_revision = other.m_revision;
     m_appendedTo = other.m_appendedTo;
+    m_changedFrom = other.m_changedFrom;
     notify(StoreEvent::Reset);
     return *this;
 }
@@ -93,6 +94,7 @@ void QSOStore::changed(bool append)
 {
     static std::atomic<quint64> counter{0};
     m_appendedTo = append ? m_revision : 0;
+    m_changedFrom = m_revision;
     m_revision = ++counter;
 }
 

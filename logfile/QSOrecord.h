@@ -85,6 +85,9 @@ public:
     // The revision before the latest change when that change appended one record; 0 when it
     // was another kind of change.
     quint64 appendedTo() const { return m_appendedTo; }
+    // The revision before the latest change, whatever its kind: a follower of the announced
+    // changes that holds this revision can take the latest change alone.
+    quint64 changedFrom() const { return m_changedFrom; }
 
 private:
     void reindexFrom(int position);
@@ -98,6 +101,7 @@ private:
     qint64 m_maxId = -1; // the largest id that reads as a whole number, -1 for none
     quint64 m_revision = 0;
     quint64 m_appendedTo = 0;
+    quint64 m_changedFrom = 0;
     std::function<void(const StoreEvent &)> m_observer;
 };
 

@@ -1,6 +1,9 @@
 #include "logfile/QsoLog.h"
 
 #include "logfile/EntryRules.h"
+#include "logfile/QsoKeys.h"
+
+#include <algorithm>
 
 QsoLog::QsoLog(QObject *parent) : QObject(parent)
 {
@@ -9,6 +12,8 @@ QsoLog::QsoLog(QObject *parent) : QObject(parent)
 
 void QsoLog::announce(const StoreEvent &event)
 {
+    m_serialised.follow(m_store, event);
+    followForDupes(event);
     if (m_quiet)
         return;
     switch (event.kind) {
@@ -42,18 +47,122 @@ int QsoLog::merge(const QSOStore &incoming)
 
 QStringList QsoLog::transact(const std::function<QStringList(QSOStore &)> &change) { return change(m_store); }
 
+void QsoLog::followForDupes(const StoreEvent &event)
+{
+    switch (event.kind) {
+    case StoreEvent::Appended:
+    case StoreEvent::Changed:
+    case StoreEvent::Removed:
+        if (m_dupes.valid && m_store.changedFrom() == m_dupes.followed) {
+            if (!m_renewing)
+                m_dupes.touched.insert(event.id);
+            m_dupes.followed = m_store.revision();
+            return;
+        }
+        break;
+    case StoreEvent::Reset: break;
+    default: return;
+    }
+    m_dupes.valid = false;
+}
+
+void QsoLog::setDupeFlag(const QString &id, const QString &flag)
+{
+    QSOrecord record = m_store.value(id);
+    record[QsoField::Dupe] = flag;
+    m_renewing = true;
+    m_store.insert(id, record);
+    m_renewing = false;
+}
+
 QStringList QsoLog::updateDupeFlags(const QVector<TimeSegment> &segments, BandTable &bands)
 {
-    const QStringList flags = EntryRules::dupeFlags(m_store.records(), segments, bands);
+    const bool follows = m_dupes.valid && m_dupes.followed == m_store.revision() && m_dupes.segments == segments
+                         && m_dupes.bands == &bands;
+    QStringList renewed = follows ? renewDupeFlags(segments, bands) : renewDupeFlagsOfLog(segments, bands);
+    m_dupes.touched.clear();
+    m_dupes.followed = m_store.revision();
+    return renewed;
+}
+
+QStringList QsoLog::renewDupeFlagsOfLog(const QVector<TimeSegment> &segments, BandTable &bands)
+{
+    QStringList keys;
+    const QStringList flags = EntryRules::dupeFlags(m_store.records(), segments, bands, &keys);
+    DupeIndex &d = m_dupes;
+    d.keyOf.clear();
+    d.idsOf.clear();
+    d.keyOf.reserve(m_store.size());
+    d.idsOf.reserve(m_store.size());
     QStringList renewed;
-    for (int i = 0; i < flags.size() && i < m_store.size(); ++i) {
+    const QVector<QSOrecord> &records = m_store.records();
+    for (int i = 0; i < records.size(); ++i) {
+        const QString &id = records.at(i).at(QsoField::Id);
+        d.keyOf.insert(id, keys.at(i));
+        d.idsOf[keys.at(i)].append(id);
+    }
+    for (int i = 0; i < flags.size(); ++i) {
         const QSOrecord &r = m_store.records().at(i);
         if (r.value(QsoField::Dupe) == flags.at(i))
             continue;
-        QSOrecord record = r;
-        record[QsoField::Dupe] = flags.at(i);
-        renewed.append(record.at(QsoField::Id));
-        m_store.insert(record.at(QsoField::Id), record);
+        const QString id = r.at(QsoField::Id);
+        renewed.append(id);
+        setDupeFlag(id, flags.at(i));
+    }
+    d.segments = segments;
+    d.bands = &bands;
+    d.valid = true;
+    return renewed;
+}
+
+QStringList QsoLog::renewDupeFlags(const QVector<TimeSegment> &segments, BandTable &bands)
+{
+    DupeIndex &d = m_dupes;
+    // The keys each touched record left and joined: only their records can change flags.
+    QSet<QString> keys;
+    for (const QString &id : qAsConst(d.touched)) {
+        const auto was = d.keyOf.find(id);
+        if (was != d.keyOf.end()) {
+            keys.insert(*was);
+            QStringList &ids = d.idsOf[*was];
+            ids.removeOne(id);
+            if (ids.isEmpty())
+                d.idsOf.remove(*was);
+            d.keyOf.erase(was);
+        }
+        const int position = m_store.position(id);
+        if (position < 0)
+            continue;
+        const QString key = QsoKeys::recordKey(m_store.records().at(position), segments, bands).key;
+        keys.insert(key);
+        d.keyOf.insert(id, key);
+        d.idsOf[key].append(id);
+    }
+    QVector<QPair<int, QString>> changed; // position and new flag of the records whose flag changes
+    for (const QString &key : qAsConst(keys)) {
+        const auto it = d.idsOf.find(key);
+        if (it == d.idsOf.end())
+            continue;
+        QVector<int> positions;
+        positions.reserve(it->size());
+        for (const QString &id : qAsConst(*it))
+            positions.append(m_store.position(id));
+        std::sort(positions.begin(), positions.end());
+        QVector<QSOrecord> group;
+        group.reserve(positions.size());
+        for (int p : qAsConst(positions))
+            group.append(m_store.records().at(p));
+        const QStringList flags = EntryRules::dupeFlags(group, segments, bands);
+        for (int i = 0; i < group.size(); ++i) {
+            if (group.at(i).value(QsoField::Dupe) != flags.at(i))
+                changed.append({positions.at(i), flags.at(i)});
+        }
+    }
+    std::sort(changed.begin(), changed.end());
+    QStringList renewed;
+    for (const auto &c : qAsConst(changed)) {
+        renewed.append(m_store.records().at(c.first).at(QsoField::Id));
+        setDupeFlag(renewed.last(), c.second);
     }
     return renewed;
 }

@@ -10,7 +10,9 @@
 #include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
 
+#include <QHash>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
@@ -51,7 +53,9 @@ public:
     QStringList transact(const std::function<QStringList(QSOStore &)> &change);
 
     // Renews field 10 of every record (EntryRules::dupeFlags); only records whose flag
-    // changes are announced. Returns their ids.
+    // changes are announced. Returns their ids, in log order. After the first call only the
+    // records of the keys that the changes since touched are looked at (for the same
+    // segments and band table; anything else renews the whole log).
     QStringList updateDupeFlags(const QVector<TimeSegment> &segments, BandTable &bands);
 
     // --- saving ---
@@ -85,8 +89,24 @@ signals:
 
 private:
     void announce(const StoreEvent &event);
+    void followForDupes(const StoreEvent &event);
+    QStringList renewDupeFlags(const QVector<TimeSegment> &segments, BandTable &bands);
+    QStringList renewDupeFlagsOfLog(const QVector<TimeSegment> &segments, BandTable &bands);
+    void setDupeFlag(const QString &id, const QString &flag);
 
     QSOStore m_store;
     NativeLog::SerialisedLog m_serialised;
+    // Every record's dupe key and the records of each key, as of the last renewal, and the
+    // records changed since.
+    struct DupeIndex {
+        bool valid = false;
+        QVector<TimeSegment> segments;
+        const BandTable *bands = nullptr;
+        quint64 followed = 0; // the revision after the last change followed
+        QHash<QString, QString> keyOf;     // id -> key
+        QHash<QString, QStringList> idsOf; // key -> ids
+        QSet<QString> touched;
+    } m_dupes;
+    bool m_renewing = false; // writing dupe flags, which change no key
     bool m_quiet = false; // inside a change announced as one reset
 };

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <ctime>
+#include <functional>
 
 namespace {
 void touch(const QString &path)
@@ -414,6 +415,58 @@ private slots:
         check();
         s.insert("1", rec("1"));
         check();
+    }
+
+    // Told of every change, the kept texts take each one in its place (one change or several
+    // between two writes, the same record changed twice, one that came and went, the first,
+    // a middle and the last record, a reset, a change through find) and still equal a full
+    // serialisation byte for byte.
+    void serialisedLogTakesEachChangeInItsPlace()
+    {
+        ordered_json config = ordered_json::object();
+        config["Stationcall"] = "OE0TST";
+        QSOStore s;
+        NativeLog::SerialisedLog kept;
+        s.setObserver([&](const StoreEvent &e) { kept.follow(s, e); });
+        const auto add = [&](const QString &call) { s.insert(s.nextId(), rec(s.nextId(), call)); };
+        const auto edit = [&](const QString &id, const QString &comment) {
+            s.insert(id, rec(id, s.value(id).at(QsoField::Callsign), comment));
+        };
+        struct Step {
+            const char *what;
+            std::function<void()> change;
+        };
+        const auto idAt = [&](int i) { return s.ids().at(i); };
+        const QVector<Step> steps = {
+            {"first of an empty log", [&] { add("OE1AAA"); }},
+            {"the only record edited", [&] { edit(idAt(0), QString::fromUtf8("Kärnten \\ \"quoted\"")); }},
+            {"the only record deleted", [&] { s.remove(idAt(0)); }},
+            {"three appended at once", [&] { add("OE1BBB"); add("OE2CCC"); add("OE3DDD"); }},
+            {"first, middle and last edited", [&] { edit(idAt(0), "a"); edit(idAt(1), "a longer comment"); edit(idAt(2), ""); }},
+            {"the first deleted", [&] { s.remove(idAt(0)); }},
+            {"the last deleted, two appended", [&] { s.remove(idAt(1)); add("OE4EEE"); add("OE5FFF"); }},
+            {"a middle one deleted", [&] { s.remove(idAt(1)); }},
+            {"edited twice, then deleted", [&] { const QString id = idAt(0); edit(id, "x"); edit(id, "xy"); s.remove(id); }},
+            {"appended and deleted between writes", [&] { add("OE6GGG"); s.remove(s.last().at(0)); add("OE7HHH"); }},
+            {"edited after the one before it left", [&] { add("OE8III"); s.remove(idAt(0)); edit(s.last().at(0), "after"); }},
+            {"every record deleted", [&] { for (const QString &id : s.ids()) s.remove(id); }},
+            {"more changes than are taken one by one",
+             [&] {
+                 for (int i = 0; i < 40; ++i)
+                     add(QStringLiteral("OE9X%1").arg(i));
+                 for (int i = 0; i < 10; ++i)
+                     edit(idAt(i * 3), QString::number(i));
+             }},
+            {"one edited through find", [&] { (*s.find(idAt(4)))[QsoField::Comment] = "found"; edit(idAt(6), "z"); }},
+            {"a reset", [&] { QSOStore other = s; other.remove(other.ids().at(2)); s = other; edit(idAt(3), "r"); }},
+            {"cleared, then one appended", [&] { s.clear(); add("OE1NEW"); }},
+        };
+        for (const Step &step : steps) {
+            step.change();
+            kept.update(s);
+            QVERIFY2(kept.autosave() == NativeLog::serializeAutosave(s), step.what);
+            QVERIFY2(kept.logFile(config) == NativeLog::serializeLogFile(config, s), step.what);
+        }
     }
 
     // Several files written side by side: each one complete and durable, each result reported.
