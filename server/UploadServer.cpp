@@ -34,7 +34,7 @@ bool plausibleCall(const QString &call)
 
 UploadServer::UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options)
     : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>()),
-      m_uploads(m_options.uploadsPerMinute), m_scorePosts(m_options.scorePostsPerMinute), m_inspector(store, catalog)
+      m_uploads(m_options.uploadsPerMinute), m_scorePosts(m_options.scorePostsPerMinute), m_pendingReader(store, catalog)
 {
     routes();
 }
@@ -106,7 +106,7 @@ void UploadServer::routes()
             row.fileName = fromStd(file.filename).left(200);
             if (row.kind == Robot::Kind::log) {
                 // Only what decides whether the log is taken at all is read before the reply;
-                // the robot reads it through after it (see Inspector).
+                // the robot reads it through after it (see PendingReader).
                 const Robot::Inspection screened = Robot::screen(content, call, m_catalog);
                 row.contest = screened.contest;
                 row.status = screened.fatal.isEmpty() ? Robot::Status::pending : Robot::Status::refused;
@@ -120,7 +120,7 @@ void UploadServer::routes()
             qInfo().noquote() << "Stored" << row.kind << "upload" << row.id << "for" << call << "from" << sender << row.size
                               << "bytes, status" << row.status;
             if (row.status == Robot::Status::pending)
-                m_inspector.wake();
+                m_pendingReader.wake();
             if (row.status == Robot::Status::refused) {
                 res.status = 422;
                 res.set_content(toStd(Pages::refused(QStringLiteral("Log abgelehnt"), row.reason)), htmlType);
@@ -185,9 +185,9 @@ bool UploadServer::bind()
 bool UploadServer::serve()
 {
     // What an earlier run confirmed but did not read through is read now, before anything new.
-    m_inspector.start();
+    m_pendingReader.start();
     const bool served = m_http->listen_after_bind();
-    m_inspector.stop();
+    m_pendingReader.stop();
     return served;
 }
 

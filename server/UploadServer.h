@@ -1,7 +1,7 @@
 #pragma once
 // The log server's HTTP side: the upload form the logger posts to, the native-log backups,
 // the list of logs received and the receipt of each upload.
-#include "server/Inspector.h"
+#include "server/PendingReader.h"
 #include "server/RateLimit.h"
 #include "server/Store.h"
 #include "server/logcheck/ContestCatalog.h"
@@ -49,5 +49,5 @@ private:
     int m_port = 0;
     RateLimit m_uploads;
     RateLimit m_scorePosts;
-    Inspector m_inspector;
+    PendingReader m_pendingReader;
 };

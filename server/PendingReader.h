@@ -11,11 +11,11 @@
 #include <mutex>
 #include <thread>
 
-class Inspector
+class PendingReader
 {
 public:
-    Inspector(LogStore &store, const LogCheck::ContestCatalog &catalog);
-    ~Inspector();
+    PendingReader(LogStore &store, const LogCheck::ContestCatalog &catalog);
+    ~PendingReader();
 
     // Starts the worker; it reads what is pending now and whatever arrives later.
     void start();

@@ -1,4 +1,4 @@
-#include "server/Inspector.h"
+#include "server/PendingReader.h"
 
 #include "server/RobotReading.h"
 
@@ -10,11 +10,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-Inspector::Inspector(LogStore &store, const LogCheck::ContestCatalog &catalog) : m_store(store), m_catalog(catalog) {}
+PendingReader::PendingReader(LogStore &store, const LogCheck::ContestCatalog &catalog) : m_store(store), m_catalog(catalog) {}
 
-Inspector::~Inspector() { stop(); }
+PendingReader::~PendingReader() { stop(); }
 
-void Inspector::start()
+void PendingReader::start()
 {
     if (m_thread.joinable())
         return;
@@ -25,7 +25,7 @@ void Inspector::start()
     m_thread = std::thread([this] { run(); });
 }
 
-void Inspector::wake()
+void PendingReader::wake()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -34,7 +34,7 @@ void Inspector::wake()
     m_woken.notify_one();
 }
 
-void Inspector::stop()
+void PendingReader::stop()
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -45,7 +45,7 @@ void Inspector::stop()
         m_thread.join();
 }
 
-void Inspector::run()
+void PendingReader::run()
 {
     // The replies to the stations come first: on Linux a thread has a nice value of its own.
     if (::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10) != 0)
@@ -66,7 +66,7 @@ void Inspector::run()
     }
 }
 
-bool Inspector::round()
+bool PendingReader::round()
 {
     bool settled = false;
     for (const UploadRow &row : m_store.pending()) {
