@@ -1,6 +1,7 @@
 #include "server/UploadServer.h"
 
 #include "server/RobotReading.h"
+#include "server/HttpServer.h"
 #include "server/Pages.h"
 #include "server/board/BoardHttp.h"
 
@@ -9,7 +10,6 @@
 #include <QDebug>
 #include <QRegularExpression>
 
-#include <httplib.h>
 #include <cstring>
 #include <cerrno>
 #include <sys/socket.h>
@@ -33,7 +33,7 @@ bool plausibleCall(const QString &call)
 } // namespace
 
 UploadServer::UploadServer(LogStore &store, const LogCheck::ContestCatalog &catalog, Options options)
-    : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<httplib::Server>()),
+    : m_store(store), m_catalog(catalog), m_options(std::move(options)), m_http(std::make_unique<HttpServer>(HttpServer::Limits{workerThreads})),
       m_uploads(m_options.uploadsPerMinute), m_scorePosts(m_options.scorePostsPerMinute), m_pendingReader(store, catalog)
 {
     routes();
@@ -59,15 +59,9 @@ void UploadServer::routes()
                         htmlType);
         return httplib::Server::HandlerResponse::Handled;
     });
-    http.set_read_timeout(30, 0);
-    http.set_write_timeout(30, 0);
-    // Each connection has a worker thread of its own for as long as it is open. An open
-    // connection kept for a next request would hold its worker while the board's viewers wait
-    // five seconds between polls, and a thousand viewers would queue behind a few of them:
-    // every connection ends with its reply, and there are workers for slow uploads beside
-    // the board.
-    http.set_keep_alive_max_count(1);
-    http.new_task_queue = [] { return new httplib::ThreadPool(workerThreads); };
+    // Each connection serves one request and ends with its reply: a connection kept open for a
+    // next request would hold a worker while the board's viewers wait five seconds between
+    // polls. A connection that has sent nothing yet holds no worker (see HttpServer).
 
     auto senderOf = [this](const httplib::Request &req) {
         QString sender = fromStd(req.remote_addr);

@@ -8,6 +8,7 @@
 #include "peers/UploadWorker.h"
 #include "peers/ZefaLogServer.h"
 #include "server/Robot.h"
+#include "server/Store.h"
 #include "server/logcheck/Reports.h"
 
 #include <QCryptographicHash>
@@ -394,6 +395,28 @@ private slots:
         QCOMPARE(get(m_net, server.url(QStringLiteral("/results/../logserver.sqlite"))).code, 404);
         m_net.clearConnectionCache();
         QCOMPARE(server.stop(), 0);
+
+        // A log confirmed but not read through yet is named by the check, not silently left out.
+        {
+            LogStore store(server.dataDir(), server.databaseUrl);
+            QVERIFY2(store.open(), qPrintable(store.error()));
+            const QByteArray content = readFile(QStringLiteral(ZEFA_TEST_FIXTURES "exports/contestlog.log"));
+            UploadRow row;
+            row.kind = Robot::Kind::log;
+            row.receivedAt = QDateTime::currentDateTimeUtc();
+            row.call = QStringLiteral("OE5ABC");
+            row.sender = QStringLiteral("127.0.0.1");
+            row.md5 = QString::fromLatin1(md5(content));
+            row.fileName = QStringLiteral("contestlog.log");
+            row.contest = QStringLiteral("ZEFA 80/40m");
+            row.status = Robot::Status::pending;
+            QString error;
+            QVERIFY2(store.store(row, content, &error), qPrintable(error));
+        }
+        QCOMPARE(server.runCommand({QStringLiteral("check"), QStringLiteral("--contest"), QStringLiteral("ZEFA 80/40m")}, &out), 0);
+        QVERIFY2(out.contains("2 Logs geprüft") &&
+                     QString::fromUtf8(out).contains(QStringLiteral("1 Logs werden noch geprüft und fehlen in dieser Auswertung")),
+                 out.constData());
     }
 
     // A body larger than the limit is refused from its announced length, before it is sent.
@@ -489,6 +512,29 @@ private slots:
                      s->property("answer").toByteArray().left(200).constData());
     }
 
+    // Far more connections that send nothing than the server has workers: the board and the
+    // list of logs are still answered at once.
+    void silentConnectionsStallNothing()
+    {
+        ZefaLogServer server;
+        QVERIFY(startServer(server));
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < 100; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            silent.back()->connectToHost(QHostAddress::LocalHost, server.port);
+        }
+        for (const auto &s : silent)
+            QVERIFY(s->state() == QAbstractSocket::ConnectedState || s->waitForConnected(5000));
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &path : {QStringLiteral("/board/data.json"), QStringLiteral("/cgi-bin/show.cgi"),
+                                    QStringLiteral("/board")}) {
+            const Reply r = get(m_net, server.url(path));
+            QVERIFY2(r.code == 200, qPrintable(path));
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    }
+
     // A score post the board took is on the board again after the server was killed and
     // started anew.
     void scorePostKeptOverARestart()
@@ -535,6 +581,12 @@ private slots:
         int next = 0;
         bool killed = false;
         const QString url = server.url(QStringLiteral("/cgi-bin/upload.cgi"));
+        auto confirmedPending = [&] {
+            for (const ZefaLogServer::Row &row : server.rows())
+                if (row.status == Robot::Status::pending && confirmed.contains(row.call))
+                    return true;
+            return false;
+        };
         std::function<void()> launch = [&] {
             const QString call = QStringLiteral("OE%1X").arg(next++);
             const QByteArray content =
@@ -551,8 +603,10 @@ private slots:
                     Uploadhandler::digestConfirmed(body, md5(content)))
                     confirmed.insert(call);
                 reply->deleteLater();
-                // Killed right after a confirmation, while the robot reads that log.
-                if (!killed && confirmed.size() >= 40) {
+                // Killed right after a confirmation, once a confirmed log is still waiting for
+                // the robot (the database says so; a busy machine lets the robot keep up now
+                // and then).
+                if (!killed && confirmed.size() >= 40 && confirmedPending()) {
                     server.kill();
                     killed = true;
                 }
