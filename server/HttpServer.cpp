@@ -65,18 +65,19 @@ std::string peerAddress(socket_t sock, int *port = nullptr)
 class ConnectionStream final : public httplib::Stream
 {
 public:
-    ConnectionStream(socket_t sock, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout)
-        : m_sock(sock), m_readTimeout(readTimeout), m_writeTimeout(writeTimeout)
+    ConnectionStream(socket_t sock, const HttpServer::Limits &limits)
+        : m_sock(sock), m_headEnd(Clock::now() + limits.requestHeadTime), m_readTimeout(limits.readTimeout),
+          m_writeTimeout(limits.writeTimeout)
     {
     }
 
-    bool is_readable() const override { return m_begin < m_end || waitFor(m_sock, POLLIN, m_readTimeout); }
+    bool is_readable() const override { return m_begin < m_end || waitFor(m_sock, POLLIN, readWait()); }
     bool is_writable() const override { return waitFor(m_sock, POLLOUT, m_writeTimeout); }
 
     ssize_t read(char *ptr, size_t size) override
     {
         if (m_begin == m_end) {
-            if (!waitFor(m_sock, POLLIN, m_readTimeout))
+            if (!waitFor(m_sock, POLLIN, readWait()))
                 return -1;
             ssize_t n;
             do
@@ -90,6 +91,8 @@ public:
         const size_t count = std::min(size, m_end - m_begin);
         std::memcpy(ptr, m_buffer + m_begin, count);
         m_begin += count;
+        if (!m_headRead)
+            followHead(ptr, count);
         return ssize_t(count);
     }
 
@@ -117,7 +120,33 @@ public:
     socket_t socket() const override { return m_sock; }
 
 private:
+    // How long the next read may wait: the head has a deadline of its own.
+    std::chrono::milliseconds readWait() const
+    {
+        if (m_headRead)
+            return m_readTimeout;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_headEnd - Clock::now());
+        return std::max(std::chrono::milliseconds(0), std::min(left, m_readTimeout));
+    }
+    // The head ends with its first empty line.
+    void followHead(const char *bytes, size_t count)
+    {
+        for (size_t i = 0; i < count && !m_headRead; ++i) {
+            if (bytes[i] == '\n') {
+                m_headRead = m_lineLength == 0 && m_lines > 0;
+                m_lineLength = 0;
+                ++m_lines;
+            } else if (bytes[i] != '\r') {
+                ++m_lineLength;
+            }
+        }
+    }
+
     const socket_t m_sock;
+    const Clock::time_point m_headEnd;
+    bool m_headRead = false;
+    int m_lines = 0;
+    int m_lineLength = 0;
     const std::chrono::milliseconds m_readTimeout;
     const std::chrono::milliseconds m_writeTimeout;
     char m_buffer[16 * 1024];
@@ -266,7 +295,7 @@ bool HttpServer::process_and_close_socket(socket_t sock)
 
 void HttpServer::serve(socket_t sock)
 {
-    ConnectionStream stream(sock, m_limits.readTimeout, m_limits.writeTimeout);
+    ConnectionStream stream(sock, m_limits);
     bool closed = false;
     process_request(stream, /*close_connection=*/true, closed, nullptr);
     closeSocket(sock);

@@ -122,6 +122,35 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(closedByServer(*s), 5000);
     }
 
+    // A client that sends its request head a few bytes at a time (each well within the read
+    // time-out) loses its connection once the head's time is up; the worker serves others.
+    void aTrickledHeadIsCutOff()
+    {
+        HttpServer::Limits limits;
+        limits.workers = 1;
+        limits.requestHeadTime = std::chrono::milliseconds(1000);
+        Running server(limits);
+        QVERIFY(server.port > 0);
+        std::unique_ptr<QTcpSocket> slow = connected(server.port);
+        QVERIFY(slow);
+        const QByteArray head = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Padding: aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\r\n\r\n";
+        QElapsedTimer clock;
+        clock.start();
+        int sent = 0;
+        QByteArray answer;
+        while (slow->state() == QAbstractSocket::ConnectedState && sent < head.size() && clock.elapsed() < 10000) {
+            slow->write(head.mid(sent++, 1));
+            slow->waitForBytesWritten(100);
+            slow->waitForReadyRead(50);
+            answer += slow->readAll();
+        }
+        QVERIFY2(sent < head.size(), "the whole head went out");
+        QVERIFY2(!answer.contains("200"), answer.constData());
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QStringLiteral("cut off after %1 ms").arg(clock.elapsed())));
+        const QByteArray other = ask(server.port);
+        QVERIFY2(other.startsWith("HTTP/1.1 200") && other.endsWith("ok"), other.constData());
+    }
+
     // A full room closes the oldest silent connection of the address with the most waiting;
     // requests are answered all along.
     void aFullRoomMakesSpace()
