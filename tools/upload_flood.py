@@ -3,7 +3,8 @@
 file of a folder is posted to the log server's upload address by a pool of concurrent clients,
 each reply is checked for the digest of the bytes sent, and the reply times are set against the
 durable write of the same files alone (write, fsync, fsync of the folder) in a folder on the
-same file system as the server's data.
+same file system as the server's data, one after the other and by as many writers at once as
+there are clients.
 
     tools/upload_flood.py URL LOGDIR WRITEDIR [--clients 50] [--uploads 400]
 
@@ -95,6 +96,10 @@ def main():
         sys.exit(f"no logs in {args.logdir}")
 
     writes = sorted(durable_write(args.writedir, p) for p in files)
+    # The same writes by as many writers at once as there are clients: what the disk gives a
+    # write while that many wait on it.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.clients) as pool:
+        writes_together = sorted(pool.map(lambda p: durable_write(args.writedir, p), files))
 
     start = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.clients) as pool:
@@ -109,6 +114,9 @@ def main():
     print(f"reply: median {ms(median_reply)}, 90 % {ms(times[int(len(times) * 0.9)])}, worst {ms(times[-1])}")
     print(f"durable write alone: median {ms(median_write)}, worst {ms(writes[-1])}")
     print(f"median reply / median durable write: {median_reply / median_write:.2f}")
+    median_together = statistics.median(writes_together)
+    print(f"durable writes by {args.clients} writers at once: median {ms(median_together)}, "
+          f"worst {ms(writes_together[-1])}; median reply / that: {median_reply / median_together:.2f}")
     for e in failures[:10]:
         print("failed:", e)
     sys.exit(1 if failures else 0)
