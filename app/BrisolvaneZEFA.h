@@ -230,6 +230,11 @@ public:
     bool reportWrite(const QString &path, bool ok, const QString &error);
     bool lastWriteFailed = false;
     bool autosaveReloaded = false; // the start-up reload has run once
+    // After the log was loaded or replaced: the whole-log work the next contact and the next
+    // keystrokes would otherwise do (the saved text, the logged calls and exchanges) is done
+    // as soon as the window is idle, one piece at a time.
+    void prepareForNextContact();
+    bool preparationDue = false;
     // After a change of the log: serialises it once and writes "autosave.json", the current
     // log file and, after every AutosaveQSOIntervall-th new contact, a copy, side by side and
     // each durably, while `meanwhile` runs; returns when all are on disk (failures reported).

@@ -396,3 +396,18 @@ void BrisolvaneZEFA::applyConfigToForm(const QString &operatorFailureText)
             ui->comboBox_QSOmode->setCurrentIndex(m);
     }
 }
+
+void BrisolvaneZEFA::prepareForNextContact()
+{
+    if (preparationDue)
+        return;
+    preparationDue = true;
+    QTimer::singleShot(0, this, [this] {
+        QSOdict.prepareSave();
+        QTimer::singleShot(0, this, [this] {
+            workedCalls.prepare(QSOdict);
+            loggedExchanges.prepare(QSOdict);
+            preparationDue = false;
+        });
+    });
+}

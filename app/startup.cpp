@@ -93,7 +93,10 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     connect(&QSOdict, &QsoLog::appended, this, &BrisolvaneZEFA::evaluationAppended);
     connect(&QSOdict, &QsoLog::changed, this, &BrisolvaneZEFA::evaluationChanged);
     connect(&QSOdict, &QsoLog::removed, this, &BrisolvaneZEFA::evaluationRemoved);
-    connect(&QSOdict, &QsoLog::reset, this, [this] { evaluatedRevision = kNotCounted; });
+    connect(&QSOdict, &QsoLog::reset, this, [this] {
+        evaluatedRevision = kNotCounted;
+        prepareForNextContact();
+    });
 
     // 2. data folder
     appdir = determineAppdir();

@@ -146,6 +146,7 @@ int main(int argc, char *argv[])
 
         // Keystrokes: typing whole calls character by character.
         Stats keys;
+        Stats firstCallKeys, laterKeys; // the first call typed builds the index of logged calls
         QLineEdit *call = w->ui->lineEdit_Othercall;
         for (int i = 0; i < 60; ++i) {
             call->clear();
@@ -155,6 +156,7 @@ int main(int argc, char *argv[])
                 t.start();
                 call->insert(QString(c));
                 keys.ms << msSince(t);
+                (i == 0 ? firstCallKeys : laterKeys).ms << keys.ms.constLast();
             }
         }
 
@@ -165,6 +167,9 @@ int main(int argc, char *argv[])
                                       ? qMax(1, qEnvironmentVariableIntValue("ZEFA_BENCH_LOGGING_ROUNDS"))
                                       : 20;
         Stats logging, loggingCpu;
+        // After the first step (which serialises the whole log once): the steps that also write
+        // the periodic copy, and the others.
+        Stats loggingWithCopy, loggingWithoutCopy;
         w->prefs.lastAutosaveFile = env.workdir + "bench.ZEFA";
         // One contact logged; gives the timer started at the key press.
         auto logOne = [&](Stats &wall, Stats &cpu) {
@@ -181,6 +186,9 @@ int main(int argc, char *argv[])
         };
         for (int i = 0; i < loggingRounds; ++i) {
             logOne(logging, loggingCpu);
+            if (i > 0)
+                (w->QSOdict.size() % w->AutosaveQSOIntervall == 0 ? loggingWithCopy : loggingWithoutCopy).ms
+                    << logging.ms.constLast();
             QTest::qWait(20);
         }
 
@@ -445,6 +453,8 @@ int main(int argc, char *argv[])
         Stats ratio;
         ratio.ms << (floor.median() > 0 ? logging.median() / floor.median() : 0);
         row("keystroke incl. partial-call dock", n, keys, "2 ms");
+        row("  keystrokes of the first call", n, firstCallKeys);
+        row("  keystrokes of the later calls", n, laterKeys);
         row("search-bar change", n, search, "50 ms");
         row("delete one contact (confirmed)", n, deletion, "100 ms");
         row("edit-save one contact", n, editing, "100 ms");
@@ -454,6 +464,11 @@ int main(int argc, char *argv[])
         row("  both files side by side, durably", n, bothFiles);
         row("logging one contact (GUI thread)", n, logging, "2 x floor");
         row("  its GUI-thread CPU time", n, loggingCpu);
+        Stats firstLogging;
+        firstLogging.ms << logging.ms.constFirst();
+        row("  the first step after start-up", n, firstLogging);
+        row("  later steps that write the copy", n, loggingWithCopy);
+        row("  the other later steps", n, loggingWithoutCopy);
         row("  network off, in turns with on", n, loggingOff);
         row("  network on, in turns with off", n, loggingNet);
         Stats extra, extraCpu;

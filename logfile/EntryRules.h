@@ -65,6 +65,8 @@ class LoggedExchanges
 {
 public:
     std::optional<QString> lookup(const QSOStore &log, const QString &call);
+    // Builds the table for `log` now instead of at the first look-up.
+    void prepare(const QSOStore &log) { follow(log); }
 
 private:
     struct First {

@@ -99,6 +99,8 @@ class WorkedCalls
 public:
     // The positions of those records in log order.
     QVector<int> containing(const QSOStore &log, const QString &typed);
+    // Builds the index for `log` now instead of at the first look-up.
+    void prepare(const QSOStore &log) { follow(log); }
 
 private:
     void follow(const QSOStore &log);

@@ -167,6 +167,8 @@ QStringList QsoLog::renewDupeFlags(const QVector<TimeSegment> &segments, BandTab
     return renewed;
 }
 
+void QsoLog::prepareSave() { m_serialised.update(m_store); }
+
 QsoLog::SaveResult QsoLog::save(const SaveTargets &targets, const std::function<void()> &meanwhile)
 {
     m_serialised.update(m_store);

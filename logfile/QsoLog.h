@@ -74,6 +74,9 @@ public:
     // Serialises the log once (an appended contact alone when it is the only change since the
     // last save) and writes every target durably, side by side, while `meanwhile` runs.
     SaveResult save(const SaveTargets &targets, const std::function<void()> &meanwhile = {});
+    // Serialises the whole log ahead of the next save (after the log was loaded or replaced),
+    // so that the next change costs only its own record's text.
+    void prepareSave();
 
 signals:
     // Before and after a record is appended at `position` (the end).
