@@ -21,7 +21,6 @@
 #include "logfile/QsoListModel.h"
 #include "logfile/QsoLog.h"
 #include "net/Outbox.h"
-#include "rig/RadioLink.h"
 #include "ui/MainWindowForm.h"
 
 #include <QColor>
@@ -45,7 +44,7 @@ class Uploadhandler;
 class ScorePoster;
 class QLabel;
 class QThread;
-class KeyerLink;
+class RadioPanel;
 class QImage;
 class QKeyEvent;
 class QDockWidget;
@@ -116,12 +115,6 @@ public:
     int claimed_score = 0;
     QDateTime last_logged_QSO_time;
     int Manual_Logentry_Seconds_Increment = 0;
-    bool CATconnected = false; // the operator's radio link came up and has not been closed
-    bool WKconnected = false;
-    // The radio link (flrig or rigctld, on its own thread); null when there is none.
-    RadioLink *radioLink = nullptr;
-    // The WinKeyer link (on its own thread); null when there is none.
-    KeyerLink *WinkeyerCommunicationObj = nullptr;
     int multiplier_col_max = 5;
     QString defaultstylesheet;
     QColor defaultbackgroundcolour = Qt::white;
@@ -408,14 +401,14 @@ public:
     void UI_Signal_Update();
     void Utils_Submit_BackupZEFA();
 
-    // --- rig and keyer ---
+    // --- rig and keyer: the radio panel owns the links; the operations of the menus, keys
+    // and buttons forward to it ---
+    RadioPanel &radioPanel() const { return *radio; }
     void UI_Helper_CurrentBandChanged();
     void UI_Helper_CurrentModeChanged();
-    // The operator chose a band or mode (in the box or with its key): only this tunes the radio.
-    void UI_Helper_BandChosen();
-    void UI_Helper_ModeChosen();
     void menu_CAT_settings();
     void UI_Helper_CAT_communication();
+    void UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &result);
     void UI_Helper_Send_CW_directmessage();
     void UI_Helper_SetCW_Buttontexts();
     void UI_Helper_CWWPM_changed();
@@ -430,7 +423,6 @@ public:
     void UI_Helper_CW_Keyerconfig();
     void UI_Helper_CW_Makros();
     void UI_Helper_Winkeyer_communication();
-    void UI_Signal_CAT_Freq_Mode(const QPair<double, QString> &result);
     void UI_Helper_InerstKeyPressed();
     void UI_Helper_CW_Switch_Run_SnP();
     void UI_Helper_SendCW_message(const QString &message);
@@ -438,33 +430,11 @@ public:
     // Whether QSO_Add_new_contact would log the form as it stands (Insert keys the
     // confirmation only then).
     bool willLogContact() const;
-    // Page Up / Page Down: the CW speed one step up or down.
-    void UI_Helper_CWWPM_up();
-    void UI_Helper_CWWPM_down();
-    bool CATlinkDown = false;   // the radio link dropped and is trying again
-    bool followingRadio = false; // the band and mode boxes are being set from a reading
-    double CATfrequencyHz = 0;   // the radio's frequency as last read; 0 for none
-    bool followingKnob = false;  // the speed box is being set from the WinKeyer's knob
     // The reports as they will be logged: the typed ones with direct entry, else the lists'.
     QString reportSent() const;
     QString reportReceived() const;
-    bool CATconnecting = false; // the first attempt of the radio link runs
-    bool WKconnecting = false;  // the WinKeyer is being opened
-    RadioTiming radioTiming;    // poll period and the pauses between new tries
-    int winkeyerHostOpenPauseMs = 500;
-    QLabel *radioLinkIndicator = nullptr; // the radio link's state in the status bar while it is down
-    void UI_Signal_Radio_State(const RadioLinkState &state);
-    void UI_Signal_Winkeyer_Opened(bool ok, const QStringList &log, bool noAnswer);
-    void UI_Signal_Winkeyer_Lost(const QString &error);
-    // The name of the chosen radio program as the operator sees it: "flRig" or "rigctld".
-    QString radioName() const;
 private:
-    void sendCWmacroKey(int key);
-    void followRadioAgain();
-    void closeRadioLink();
-    void applyCATdisconnected(const QString &actionText);
-    void showRadioIndicator(const QString &text);
-    void closeWinkeyerLink();
+    RadioPanel *radio = nullptr;
 public:
 
     // --- station network (several positions sharing one log through a broker) ---
@@ -529,6 +499,7 @@ private:
     void restoreGeometryAndState();
     void fitFirstSizeToScreen(); // the first size, shrunk to the screen's available area
     void applyColumnWidths();
+    void setUpRadioPanel();
     void connectEntryForm();
     void connectActions();
     void installEventFilters();

@@ -2,6 +2,7 @@
 #include "BrisolvaneZEFA.h"
 #include "core/ViewTexts.h"
 #include "dialogs/MessageBox.h"
+#include "parts/RadioPanel.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -138,8 +139,8 @@ void BrisolvaneZEFA::watchedKeyPress(QObject *watched, QKeyEvent *key)
     case Qt::Key_F6: UI_Helper_SendCW_message_F6(); return;
     case Qt::Key_F7: UI_Helper_SendCW_message_F7(); return;
     case Qt::Key_Insert: UI_Helper_InerstKeyPressed(); return;
-    case Qt::Key_PageUp: UI_Helper_CWWPM_up(); return;
-    case Qt::Key_PageDown: UI_Helper_CWWPM_down(); return;
+    case Qt::Key_PageUp: radio->speedUp(); return;
+    case Qt::Key_PageDown: radio->speedDown(); return;
     case Qt::Key_Escape: UI_Helper_SendCW_Stop(); return;
     case Qt::Key_NumberSign: UI_Helper_CW_Switch_Run_SnP(); return;
     default: break;
@@ -169,12 +170,12 @@ void BrisolvaneZEFA::UI_Helper_Toggle_next_Operator() { selectNext(ui->comboBox_
 void BrisolvaneZEFA::UI_Helper_Toggle_next_Band()
 {
     selectNext(ui->comboBox_QSOband);
-    UI_Helper_BandChosen();
+    radio->bandChosen();
 }
 void BrisolvaneZEFA::UI_Helper_Toggle_next_Mode()
 {
     selectNext(ui->comboBox_QSOmode);
-    UI_Helper_ModeChosen();
+    radio->modeChosen();
 }
 
 void BrisolvaneZEFA::menu_help_shortcuts()

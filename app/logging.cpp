@@ -3,7 +3,7 @@
 #include "core/CallSign.h"
 #include "core/Now.h"
 #include "logfile/ListRules.h"
-#include "rig/CwMessages.h"
+#include "parts/RadioPanel.h"
 
 #include <QDebug>
 #include <QScrollBar>
@@ -66,8 +66,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
         }
     }
 
-    const QString band =
-        CatRules::bandFieldForContact(CATconnected && !CATlinkDown, CATfrequencyHz, ui->comboBox_QSOband->currentText());
+    const QString band = radio->contactBandField(); // the radio's frequency while it is read
     record << id << time << call << band << ui->comboBox_QSOmode->currentText() << reportSent() << reportReceived()
            << exchange
            << QsoText::cleanComment(ui->lineEdit_QSOcomment->text()) << ui->comboBox_operator->currentText()

@@ -8,7 +8,7 @@
 #include "net/GitUpdate.h"
 #include "net/ScorePoster.h"
 #include "net/Transfers.h"
-#include "rig/KeyerLink.h"
+#include "parts/RadioPanel.h"
 #include "rig/RadioLink.h"
 
 #include <QPointer>
@@ -132,13 +132,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
         ui->actionRST_directentry->setChecked(true);
 
     // 10.-11. radio and keyer
-    CATconnected = false;
-    ui->label_CATfrequency->hide();
-    ui->label_Frequ->hide();
-    radioLink = nullptr;
+    setUpRadioPanel();
     if (prefs.CAT_AutoEnable != 0)
         QTimer::singleShot(300, this, &BrisolvaneZEFA::UI_Helper_CAT_communication);
-    WinkeyerCommunicationObj = nullptr;
     if (prefs.CW_Keyer_selected == QLatin1String("WinKeyer") && prefs.WinKeyer_AutoEnable == 1)
         QTimer::singleShot(500, this, &BrisolvaneZEFA::UI_Helper_Winkeyer_communication);
 
@@ -159,8 +155,6 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 
     // 18.-19.
     connectEntryForm();
-    ui->comboBox_CW_Run_SNP->addItems({QStringLiteral("RUN"), QStringLiteral("SnP")});
-    connect(ui->comboBox_CW_Run_SNP, &QComboBox::currentTextChanged, this, &BrisolvaneZEFA::UI_Helper_SetCW_Buttontexts);
 
     // 20.-21.
     ui->label_qsodist->setText(contest.execname);
@@ -221,10 +215,8 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     timer_clock->stop();
     // The radio and keyer links end before the window goes: their calls in progress are
     // cut short, the keyer gets host close.
-    delete radioLink;
-    radioLink = nullptr;
-    delete WinkeyerCommunicationObj;
-    WinkeyerCommunicationObj = nullptr;
+    delete radio;
+    radio = nullptr;
     RadioLink::waitForRetiredLinks();
     // Transfers still under way end here without a word: nothing they say reaches the window
     // being taken apart. What closing did not wait for is in the outbox.
@@ -280,6 +272,40 @@ void BrisolvaneZEFA::applyColumnWidths()
     }
 }
 
+void BrisolvaneZEFA::setUpRadioPanel()
+{
+    Ui_MainWindow &u = *ui;
+    RadioPanel::Widgets widgets;
+    widgets.frequency = u.label_CATfrequency;
+    widgets.frequencyCaption = u.label_Frequ;
+    widgets.band = u.comboBox_QSOband;
+    widgets.mode = u.comboBox_QSOmode;
+    widgets.runOrSnp = u.comboBox_CW_Run_SNP;
+    widgets.wpm = u.spinBox_CWWPM;
+    widgets.keyboardField = u.lineEdit_CW_message_direkt;
+    widgets.macroButtons = {u.pushButton_CW_F1, u.pushButton_CW_F2, u.pushButton_CW_F3, u.pushButton_CW_F4,
+                            u.pushButton_CW_F5, u.pushButton_CW_F6, u.pushButton_CW_F7};
+    widgets.stop = u.pushButton_CWstop;
+    widgets.dock = u.dockWidget_CATCW;
+    widgets.connectRadio = u.action_CAT_flRigconnect;
+    widgets.radioSettings = u.actionCATSettings;
+    widgets.connectKeyer = u.actionWinKeyer_Autostart;
+    widgets.keyerSettings = u.actionCW_Keyer_Setup;
+    widgets.macroSettings = u.actionCW_MessagesDialog;
+    widgets.statusBar = u.statusbar;
+    widgets.dialogParent = this;
+    const auto macroVariables = [this] {
+        CwMessages::Variables vars;
+        vars.mycall = configText(ConfigKey::Stationcall);
+        vars.othercall = ui->lineEdit_Othercall->text();
+        vars.myexch = configText(ConfigKey::Mydistrict);
+        vars.urexch = ui->lineEdit_districtdirect->text();
+        vars.rst = reportSent(); // the report that will be logged
+        return vars;
+    };
+    radio = new RadioPanel(widgets, {prefs, settings, contest, hamradiobands, macroVariables}, this);
+}
+
 void BrisolvaneZEFA::connectEntryForm()
 {
     connect(ui->lineEdit_Othercall, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Callsign_input_event);
@@ -288,11 +314,6 @@ void BrisolvaneZEFA::connectEntryForm()
             &BrisolvaneZEFA::UI_Helper_RSTmodechanged);
     connect(ui->comboBox_QSOband, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BrisolvaneZEFA::UI_Helper_CurrentBandChanged);
-    // Only a choice of the operator's own goes to the radio (activated: chosen in the box).
-    connect(ui->comboBox_QSOband, QOverload<int>::of(&QComboBox::activated), this,
-            &BrisolvaneZEFA::UI_Helper_BandChosen);
-    connect(ui->comboBox_QSOmode, QOverload<int>::of(&QComboBox::activated), this,
-            &BrisolvaneZEFA::UI_Helper_ModeChosen);
     connect(ui->comboBox_operator, &QComboBox::currentTextChanged, this, &BrisolvaneZEFA::UI_Helper_OperatorcomboboxResize);
     connect(ui->pushButton_logQSO, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Add_new_contact);
     ui->pushButton_Enter_hidden->hide();
@@ -300,22 +321,11 @@ void BrisolvaneZEFA::connectEntryForm()
     connect(ui->pushButton_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Wipe_QSO_fields);
     connect(ui->pushButton_QSO_Filter_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Action_QSO_Filter_clear);
     connect(ui->lineEdit_QSO_Filter, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Action_QSO_Filter);
-    connect(ui->lineEdit_CW_message_direkt, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Helper_Send_CW_directmessage);
 }
 
 void BrisolvaneZEFA::connectActions()
 {
     Ui_MainWindow &u = *ui;
-    connect(u.spinBox_CWWPM, QOverload<int>::of(&QSpinBox::valueChanged), this, &BrisolvaneZEFA::UI_Helper_CWWPM_changed);
-    connect(u.pushButton_CW_F1, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F1);
-    connect(u.pushButton_CW_F2, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F2);
-    connect(u.pushButton_CW_F3, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F3);
-    connect(u.pushButton_CW_F4, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F4);
-    connect(u.pushButton_CW_F5, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F5);
-    connect(u.pushButton_CW_F6, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F6);
-    connect(u.pushButton_CW_F7, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_message_F7);
-    connect(u.pushButton_CWstop, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Helper_SendCW_Stop);
-
     auto on = [this](QAction *a, auto handler) { connect(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); }); };
     on(u.actionSetContestfolder, &BrisolvaneZEFA::menu_contest_set_logfolder);
     connect(u.actionNewContest, &QAction::triggered, this, [this] { menu_set_contesttype(QString()); });
@@ -344,11 +354,6 @@ void BrisolvaneZEFA::connectActions()
     on(u.actionDockallWindows, &BrisolvaneZEFA::menu_view_dockallwindows);
     connect(u.actionRST_directentry, &QAction::changed, this, &BrisolvaneZEFA::UI_Helper_RST_directentry);
     on(u.actionQSO_Filter, &BrisolvaneZEFA::UI_Helper_QSO_Filter);
-    on(u.actionCATSettings, &BrisolvaneZEFA::menu_CAT_settings);
-    on(u.action_CAT_flRigconnect, &BrisolvaneZEFA::UI_Helper_CAT_communication);
-    on(u.actionCW_Keyer_Setup, &BrisolvaneZEFA::UI_Helper_CW_Keyerconfig);
-    on(u.actionCW_MessagesDialog, &BrisolvaneZEFA::UI_Helper_CW_Makros);
-    on(u.actionWinKeyer_Autostart, &BrisolvaneZEFA::UI_Helper_Winkeyer_communication);
     on(u.action_UseSystemtimeforQSO, &BrisolvaneZEFA::UI_Helper_UseSystemTimeforQSO);
     on(u.actionStationOperatorSettings, &BrisolvaneZEFA::UI_Helper_StationSettingsDialog);
     on(u.actionHelp, &BrisolvaneZEFA::menu_showhelp);

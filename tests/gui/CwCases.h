@@ -2,6 +2,7 @@
 // What an operator does with CW in the main window, and the texts every keyer must then
 // key, in order: the same cases for each path (flrig, rigctld, WinKeyer).
 #include "BrisolvaneZEFA.h"
+#include "gui/RadioForm.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -20,8 +21,9 @@ struct Case {
 
 inline void key(BrisolvaneZEFA &w, Qt::Key k)
 {
-    w.ui->lineEdit_Othercall->setFocus();
-    QTest::keyClick(w.ui->lineEdit_Othercall, k);
+    QLineEdit *call = GuiTest::RadioForm(&w).lineEdit_Othercall;
+    call->setFocus();
+    QTest::keyClick(call, k);
 }
 
 // The keyboard field as a keyboard with umlauts types into it. The field empties itself after
@@ -29,7 +31,7 @@ inline void key(BrisolvaneZEFA &w, Qt::Key k)
 // closed before it ends would leave it behind, so this waits for the fade to end.
 inline void type(BrisolvaneZEFA &w, const QStringList &words)
 {
-    QLineEdit *field = w.ui->lineEdit_CW_message_direkt;
+    QLineEdit *field = GuiTest::RadioForm(&w).lineEdit_CW_message_direkt;
     for (const QString &word : words)
         field->insert(word + QLatin1Char(' '));
     QCOMPARE(field->text(), QString());
@@ -46,9 +48,10 @@ inline QVector<Case> cases()
          {"CQ OE OE0TST", "TU OE0TST"}, QString()},
         {"the typed report",
          [](BrisolvaneZEFA &w) {
-             w.ui->actionRST_directentry->setChecked(true);
+             const GuiTest::RadioForm form(&w);
+             form.actionRST_directentry->setChecked(true);
              w.UI_Helper_RST_directentry();
-             w.ui->lineEdit_QSORSTS->setText("57");
+             form.lineEdit_QSORSTS->setText("57");
              key(w, Qt::Key_F2);
          },
          {"57 AM AM"}, QString()},

@@ -7,6 +7,7 @@
 #include "dialogs/MessageBox.h"
 #include "gui/CwCases.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/RadioForm.h"
 #include "gui/RadioWindow.h"
 #include "peers/FlrigStandIn.h"
 #include "peers/KeyerPeer.h"
@@ -33,10 +34,11 @@ class TestCatCw : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::RadioForm> form;
 
-    void start(const QHash<QString, QVariant> &prefs) { GuiTest::startRadioWindow(env, w, prefs); }
+    void start(const QHash<QString, QVariant> &prefs) { GuiTest::startRadioWindow(env, w, prefs, form); }
 
-    Ui_MainWindow &u() { return *w->ui; }
+    GuiTest::RadioForm &u() { return *form; }
 
     static QString closedPort()
     {
@@ -50,7 +52,7 @@ class TestCatCw : public QObject
     void connectTo(const FlrigStandIn &peer)
     {
         u().action_CAT_flRigconnect->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioConnected(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(peer.count("rig.cwio_set_wpm") > 0, 5000);
     }
 
@@ -58,9 +60,9 @@ class TestCatCw : public QObject
     // first speed to have arrived; the keyer's record is then cleared.
     void connectKeyer(KeyerPeer &peer)
     {
-        w->winkeyerHostOpenPauseMs = 100;
+        w->radioPanel().setKeyerHostOpenPause(100);
         u().actionWinKeyer_Autostart->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().keyerConnected(), 5000);
         QVERIFY(peer.waitReceived(6));
         peer.clearReceived();
     }
@@ -104,6 +106,7 @@ private slots:
     {
         if (w && w->isVisible())
             GuiTest::quitWindow(w.get()); // "Beenden", with the upload left unticked
+        form.reset();
         w.reset();
         env.reset();
         QLocale::setDefault(QLocale::c());
@@ -141,8 +144,8 @@ private slots:
             QStringList("Verbindung zu flRig | Verbindung zu flRig IP 127.0.0.1:" + port
                         + " abgebrochen oder nicht möglich. Oder Lesen von Frequenz oder Mode nicht unterstützt."),
             5000);
-        QVERIFY(!w->CATconnected);
-        QVERIFY(!w->radioLink);
+        QVERIFY(!w->radioPanel().radioConnected());
+        QVERIFY(!w->radioPanel().hasRadioLink());
         QVERIFY(!u().action_CAT_flRigconnect->isChecked());
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("flRig verbinden (CAT)"));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
@@ -273,7 +276,7 @@ private slots:
         QCOMPARE(u().label_CATfrequency->styleSheet(), kRed);
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
         QCOMPARE(u().comboBox_QSOband->currentText(), QString("40"));
-        QVERIFY(w->CATconnected);
+        QVERIFY(w->radioPanel().radioConnected());
         auto *indicator = w->findChild<QLabel *>("label_radiolink");
         QVERIFY(indicator && indicator->isVisible());
         QVERIFY2(QRegularExpression("^flRig getrennt, neuer Versuch um \\d\\d:\\d\\d:\\d\\d UTC$")
@@ -294,17 +297,17 @@ private slots:
 
         // flrig answers again: the link comes back by itself.
         QVERIFY(peer.set("behaviour", "normal"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->CATlinkDown, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->radioPanel().radioLinkDown(), 10000);
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit flRig)"));
         QVERIFY(indicator->isHidden());
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.00"), 5000);
         QVERIFY(peer.set("behaviour", "hang"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATlinkDown, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioLinkDown(), 5000);
 
         clock.restart();
         u().action_CAT_flRigconnect->trigger();
         QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!w->CATconnected);
+        QVERIFY(!w->radioPanel().radioConnected());
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Starte Verbindung zu flRig"));
         QVERIFY(u().label_CATfrequency->isHidden());
         const QString band = u().comboBox_QSOband->currentText();
@@ -419,7 +422,7 @@ private slots:
             stall = qMin(stall, longestStall(steps, &which));
         qInfo("longest stall of the window while flrig hangs: %lld ms (%s)", stall, qPrintable(which));
         QVERIFY2(stall <= 20, qPrintable(QString::number(stall) + " ms in " + which));
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATlinkDown, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioLinkDown(), 5000);
     }
 
     // Requests that pile up behind a slow flrig are merged: thirty speed steps become one
@@ -455,7 +458,7 @@ private slots:
         QVERIFY2(stop >= 0 && stop < calls.indexOf(speed), qPrintable(shown));
         if (calls.contains("rig.cwio_text CQ OE OE0TST "))
             QVERIFY2(calls.indexOf("rig.cwio_text CQ OE OE0TST ") < stop, qPrintable(shown));
-        QVERIFY(!w->CATlinkDown);
+        QVERIFY(!w->radioPanel().radioLinkDown());
     }
 
     // A flrig without the CW methods: the operator is told once, not on every key.
@@ -605,16 +608,16 @@ private slots:
         QVERIFY(peer.ready());
         start(keyerPrefs(peer));
         u().spinBox_CWWPM->setValue(23);
-        w->winkeyerHostOpenPauseMs = 300;
+        w->radioPanel().setKeyerHostOpenPause(300);
         u().actionWinKeyer_Autostart->trigger();
-        QVERIFY(w->WKconnecting);
+        QVERIFY(w->radioPanel().keyerConnecting());
         u().lineEdit_Othercall->setFocus();
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(u().lineEdit_Othercall, Qt::Key_PageUp);
         QTest::keyClick(u().lineEdit_Othercall, Qt::Key_F1);
-        QVERIFY(!w->WKconnected); // all of it while host open is still under way
+        QVERIFY(!w->radioPanel().keyerConnected()); // all of it while host open is still under way
         QCOMPARE(u().spinBox_CWWPM->value(), 26);
-        QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().keyerConnected(), 5000);
         const QByteArray expected =
             QByteArray("\x00\x02\x00\x02\x02\x17", 6) + "CQ OE OE0TST |" + QByteArray("\x02\x1A", 2);
         QVERIFY(peer.waitReceived(expected.size()));
@@ -631,9 +634,9 @@ private slots:
                {"CW_WinKeyer_Settings",
                 QStringList{peer.hostPort(), "1200", "EIGHTBITS", "STOPBITS_TWO", "PARITY_NONE", "None"}}});
         u().spinBox_CWWPM->setValue(23);
-        w->winkeyerHostOpenPauseMs = 100;
+        w->radioPanel().setKeyerHostOpenPause(100);
         u().actionWinKeyer_Autostart->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w->WKconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().keyerConnected(), 5000);
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit WinKeyer)"));
         QCOMPARE(u().actionWinKeyer_Autostart->text(), QString("WinKeyer trennen"));
         QVERIFY(u().actionWinKeyer_Autostart->isChecked());
@@ -681,8 +684,8 @@ private slots:
 
         peer.killSocat();
         QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(), QString("Verbindung zu WinKeyer verloren"), 5000);
-        QVERIFY(!w->WKconnected);
-        QVERIFY(!w->WinkeyerCommunicationObj);
+        QVERIFY(!w->radioPanel().keyerConnected());
+        QVERIFY(!w->radioPanel().hasKeyerLink());
         QVERIFY(!u().actionWinKeyer_Autostart->isChecked());
         QCOMPARE(u().actionWinKeyer_Autostart->text(), QString("Gewählten Keyer verbinden"));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
@@ -702,7 +705,7 @@ private slots:
         KeyerPeer peer(far);
         QVERIFY(peer.ready());
         start(keyerPrefs(peer));
-        w->winkeyerHostOpenPauseMs = 100;
+        w->radioPanel().setKeyerHostOpenPause(100);
         MessageBox::setNextAnswer(QMessageBox::Ok);
         u().actionWinKeyer_Autostart->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(MessageBox::shown(),
@@ -711,8 +714,8 @@ private slots:
                                               + " (keine WinKeyer-Antwort auf Host Open innerhalb 1 s). Überprüfe, ob "
                                                 "der richtige Anschluss gewählt ist und der WinKeyer eingeschaltet ist."),
                                   5000);
-        QVERIFY(!w->WKconnected);
-        QVERIFY(!w->WinkeyerCommunicationObj);
+        QVERIFY(!w->radioPanel().keyerConnected());
+        QVERIFY(!w->radioPanel().hasKeyerLink());
         QVERIFY(!u().actionWinKeyer_Autostart->isChecked());
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Nicht verbunden)"));
     }
@@ -726,7 +729,7 @@ private slots:
                  QStringList("Verbindung zu Winkeyer | Verbindung zu Winkeyer auf Anschluss COM1 fehlgeschlagen. "
                              "Überprüfe Porteinstellungen und Zugriffsrechte. Möglicherweise nutzt eine andere "
                              "Software bereits diese Verbindung?"), 5000);
-        QVERIFY(!w->WKconnected);
+        QVERIFY(!w->radioPanel().keyerConnected());
         QVERIFY(!u().actionWinKeyer_Autostart->isChecked());
     }
 };

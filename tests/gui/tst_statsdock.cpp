@@ -2,8 +2,11 @@
 // district, region and station tables, and the column actions.
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Edit_QSO.h"
+#include "dialogs/CATandCWSettingsDialog.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "parts/RadioPanel.h"
+#include "peers/FlrigStandIn.h"
 
 #include <QInputDialog>
 #include <QMenu>
@@ -122,6 +125,28 @@ class TestStatsDock : public QObject
         w->rebuildQsoList();
         w->UI_Update_Statstable();
         return p;
+    }
+
+    // The radio as the next contact finds it: connected and showing `khz` (as its label
+    // writes it), or not connected for "". Connected, the contact carries its frequency.
+    void setRadio(const FlrigStandIn &radio, const QString &khz)
+    {
+        RadioPanel &panel = w->radioPanel();
+        QAction *connect = w->findChild<QAction *>("action_CAT_flRigconnect");
+        QLabel *label = w->findChild<QLabel *>("label_CATfrequency");
+        QVERIFY(connect && label);
+        if (khz.isEmpty()) {
+            if (panel.radioConnected())
+                connect->trigger();
+            QVERIFY(!panel.radioConnected());
+            return;
+        }
+        QVERIFY(radio.set("vfo", khz.toDouble() * 1000));
+        if (!panel.radioConnected()) {
+            connect->trigger();
+            QTRY_VERIFY_WITH_TIMEOUT(panel.radioConnected(), 5000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(label->text() == khz && panel.contactBandField().startsWith('f'), 5000);
     }
 
     // What the window shows now equals what counting the whole log again shows.
@@ -251,10 +276,25 @@ private slots:
         const QStringList &modes = p.modes;
         const auto pick = [&rng](const QStringList &l) { return l.at(rng.bounded(l.size())); };
 
+        // A radio that some of the contacts are logged with, polled quickly.
+        FlrigStandIn radio;
+        QVERIFY(radio.running());
+        RadioTiming timing = w->radioPanel().radioLinkTiming();
+        timing.pollPeriodMs = 50;
+        w->radioPanel().setRadioTiming(timing);
+        GuiTest::onNextModal([&radio](QWidget *modal) {
+            auto *d = qobject_cast<CATandCWSettingsDialog *>(modal);
+            QVERIFY(d);
+            d->catport->setValue(radio.port().toInt());
+            d->accept();
+        });
+        w->menu_CAT_settings();
+
         for (int i = 1; i <= 30; ++i) {
             const QString freq = pick({"3650.00", "7050.00", "3900.00", "", ""});
-            w->CATconnected = !freq.isEmpty();
-            u().label_CATfrequency->setText(freq);
+            setRadio(radio, freq);
+            if (QTest::currentTestFailed())
+                return;
             logContact(pick(calls), pick({"80", "40"}), pick(modes), pick(exchanges), pick(times));
             if (i == 1 || i == 7 || i == 30) {
                 compareWithFullRefresh();
@@ -262,8 +302,12 @@ private slots:
                     return;
             }
         }
-        w->CATconnected = false;
+        setRadio(radio, QString());
         QCOMPARE(w->QSOdict.size(), 430);
+        // Contacts logged with the radio carry its frequency.
+        const QVector<QSOrecord> &records = w->QSOdict.records();
+        QVERIFY(std::any_of(records.cbegin() + 400, records.cend(),
+                            [](const QSOrecord &r) { return r.at(3).startsWith('f'); }));
         // The log really holds what the comparison is about.
         QVERIFY(w->qso_mode_band_timespan.size() < 430);                 // dupes
         QVERIFY(w->qso_stats_dict.segments().size() == 3);               // segments 1, 2 and outside

@@ -4,7 +4,9 @@
 #include "BrisolvaneZEFA.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/RadioForm.h"
 #include "gui/RadioWindow.h"
+#include "parts/RadioPanel.h"
 #include "peers/PeerProcess.h"
 #include "rig/XmlRpc.h"
 
@@ -33,8 +35,9 @@ class TestFlrigPeer : public QObject
     PeerProcess flrig;
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::RadioForm> form;
 
-    Ui_MainWindow &u() { return *w->ui; }
+    GuiTest::RadioForm &u() { return *form; }
 
     static bool portTaken()
     {
@@ -93,6 +96,7 @@ private slots:
     {
         if (w && w->isVisible())
             GuiTest::quitWindow(w.get()); // "Beenden", with the upload left unticked
+        form.reset();
         w.reset();
         env.reset();
         stopFlrig();
@@ -117,9 +121,13 @@ private slots:
         }
         BandTable::shared().resetLastFrequencies();
         w = std::make_unique<BrisolvaneZEFA>();
-        w->radioTiming.maxRetryMs = 2000;
+        RadioTiming timing = w->radioPanel().radioLinkTiming();
+        timing.maxRetryMs = 2000;
+        w->radioPanel().setRadioTiming(timing);
+        form = std::make_unique<GuiTest::RadioForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioConnected(), 10000);
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Trenne Verbindung zu flRig"));
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("14070.00"), 5000);
         QCOMPARE(u().comboBox_QSOband->currentText(), QString("80")); // 20 m is not a band of this contest
@@ -178,14 +186,14 @@ private slots:
 
         // flrig is back: the link follows by itself and the form follows the radio again.
         QVERIFY(startFlrig());
-        QTRY_VERIFY_WITH_TIMEOUT(!w->CATlinkDown, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->radioPanel().radioLinkDown(), 30000);
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit flRig)"));
         QTRY_VERIFY_WITH_TIMEOUT(u().label_CATfrequency->text() != QString("0.00"), 5000);
 
         clock.restart();
         u().action_CAT_flRigconnect->trigger();
         QVERIFY2(clock.elapsed() < 100, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(!w->CATconnected);
+        QVERIFY(!w->radioPanel().radioConnected());
         QCOMPARE(MessageBox::unexpected(), QStringList());
     }
 };

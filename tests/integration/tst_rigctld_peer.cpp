@@ -7,6 +7,7 @@
 #include "contest/ContestDefinition.h"
 #include "gui/CwCases.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/RadioForm.h"
 #include "gui/RadioWindow.h"
 #include "peers/RigctldProcess.h"
 
@@ -23,10 +24,11 @@ class TestRigctldPeer : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::RadioForm> form;
 
-    Ui_MainWindow &u() { return *w->ui; }
+    GuiTest::RadioForm &u() { return *form; }
 
-    void start(const QHash<QString, QVariant> &prefs) { GuiTest::startRadioWindow(env, w, prefs); }
+    void start(const QHash<QString, QVariant> &prefs) { GuiTest::startRadioWindow(env, w, prefs, form); }
 
 private slots:
     void initTestCase()
@@ -38,6 +40,7 @@ private slots:
     {
         if (w && w->isVisible())
             GuiTest::quitWindow(w.get());
+        form.reset();
         w.reset();
         env.reset();
         QCOMPARE(MessageBox::unexpected(), QStringList());
@@ -82,11 +85,13 @@ private slots:
         QCOMPARE(rigctld.ask("F 7050127"), QStringList{"RPRT 0"});
         QCOMPARE(rigctld.ask("M CW 0"), QStringList{"RPRT 0"});
         start({{"CAT_Backend", "rigctld"}, {"CAT_Port", rigctld.port()}, {"CW_Keyer_selected", "rigctld"}});
-        w->radioTiming.firstRetryMs = 300;
-        w->radioTiming.maxRetryMs = 1200;
+        RadioTiming timing = w->radioPanel().radioLinkTiming();
+        timing.firstRetryMs = 300;
+        timing.maxRetryMs = 1200;
+        w->radioPanel().setRadioTiming(timing);
         u().spinBox_CWWPM->setValue(26);
         u().action_CAT_flRigconnect->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioConnected(), 5000);
         QCOMPARE(u().action_CAT_flRigconnect->text(), QString("Trenne Verbindung zu rigctld"));
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit rigctld)"));
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("7050.13"), 5000);
@@ -125,7 +130,7 @@ private slots:
 
         // rigctld goes away: status text, no stall, the next contact gets the band box's band.
         rigctld.kill();
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATlinkDown, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioLinkDown(), 5000);
         QCOMPARE(u().statusbar->currentMessage(), QString("Verbindung zu rigctld unterbrochen"));
         auto *indicator = w->findChild<QLabel *>("label_radiolink");
         QVERIFY(indicator && indicator->isVisible());
@@ -145,7 +150,7 @@ private slots:
 
         // rigctld is back (the dummy radio starts on 145 MHz FM): the link follows by itself.
         QVERIFY(rigctld.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!w->CATlinkDown, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->radioPanel().radioLinkDown(), 10000);
         QVERIFY(indicator->isHidden());
         QCOMPARE(u().dockWidget_CATCW->windowTitle(), QString("CW Makros (Verbunden mit rigctld)"));
         QTRY_COMPARE_WITH_TIMEOUT(u().label_CATfrequency->text(), QString("145000.00"), 5000);
@@ -162,7 +167,7 @@ private slots:
         QCOMPARE(rigctld.ask("F 3560000"), QStringList{"RPRT 0"});
         QCOMPARE(rigctld.ask("M CW 500"), QStringList{"RPRT 0"});
         start({{"CAT_Backend", "rigctld"}, {"CAT_Port", rigctld.port()}, {"CAT_AutoEnable", 1}});
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioConnected(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(u().comboBox_QSOmode->currentText(), QString("CW"), 5000);
         QCOMPARE(u().comboBox_QSOband->currentText(), QString("80"));
 
@@ -199,7 +204,7 @@ private slots:
         QVERIFY(rigctld.running());
         start({{"CAT_Backend", "rigctld"}, {"CAT_Port", rigctld.port()}, {"CW_Keyer_selected", "rigctld"}});
         u().action_CAT_flRigconnect->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(w->CATconnected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->radioPanel().radioConnected(), 5000);
         // Connecting stops any CW, which the dummy radio cannot do, and says so.
         QTRY_COMPARE_WITH_TIMEOUT(u().statusbar->currentMessage(),
                                   QString("rigctld kann CW bei diesem Funkgerät nicht stoppen"), 5000);
