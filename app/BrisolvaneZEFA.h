@@ -22,6 +22,7 @@
 #include "logfile/QsoLog.h"
 #include "net/Outbox.h"
 #include "ui/MainWindowForm.h"
+#include "parts/SubmissionPanel.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -40,8 +41,7 @@
 class OECalllist_Update;
 class Transfers;
 class Dialog_StationNet;
-class Uploadhandler;
-class ScorePoster;
+class LiveScorePanel;
 class QLabel;
 class QThread;
 class RadioPanel;
@@ -49,9 +49,6 @@ class QImage;
 class QKeyEvent;
 class QDockWidget;
 class QAction;
-namespace GitUpdate {
-class Runner;
-}
 namespace StationNet {
 class Node;
 struct Scope;
@@ -280,77 +277,28 @@ public:
     void Helper_Submit_ZEFA_Native_File();
     void menu_log_submit_test();
     void UI_Helper_Submit_Log_by_End();
-
-    // --- live score for the scoreboards ---
-    void liveScoreSetup();
-    void menu_livescore_settings();
-    // Called by the tick: posts when due (every two minutes while the log changed; at the
-    // end of a time segment at once). With the station network on, only the position that
-    // posts for the station does.
-    void liveScoreTick(bool segmentEnded);
-    // Builds the document from the latest evaluation and starts the posts; false when nothing
-    // was started (off, no address, no call or score, another position posts, still busy).
-    bool liveScorePost();
-    ScorePoster *liveScorePoster = nullptr;
-    std::optional<Score::Result> liveScoreResult; // the latest evaluation's counts
-    bool liveScoreChanged = false;                // the score was evaluated anew since the last post
-    QByteArray liveScorePostedContent;            // the last post's document without its time
-    bool liveScoreSegmentEnded = false;           // a segment ended since the last post
-    std::optional<QDateTime> liveScoreLastAttempt;
-    QLabel *liveScoreIndicator = nullptr;         // when the last post was taken, and what failed
-    std::optional<QDateTime> liveScoreTaken;
-    QMap<QString, QString> liveScoreFailures;     // address -> why its last post failed
     void menu_open_kelmo_contestinfo();
     void menu_open_submittedlog();
     void UI_Helper_ApplicationUpdateCheck();
     void UI_Helper_ApplicationUpdate();
-    // A program that is no git working copy of its own (an installed package, a build): says
-    // which version is published and where to get it, and opens that address on request.
-    void UI_Helper_OfferDownload();
-    QString downloadAddress() const; // the version source's download address, else DownloadURL
     void UI_Signal_Log_submit_return(const QString &status);
     void UI_Signal_Log_submit_return_silent(const QString &status);
-    // What an export or a submission's temporary file came to.
-    struct ExportResult {
-        bool written = false; // written by this call
-        QString path;
-        QString reason; // why not, when !written
-    };
+    using ExportResult = SubmissionPanel::ExportResult;
     // `quiet`: no boxes (retries of the outbox); failures are logged and returned.
     ExportResult exportCabrillo(bool submitlognow, bool quiet = false);
     ExportResult exportAdif(bool submitlognow, bool quiet = false);
     // Names the records an export left out in the daily log, and after a submission in the
     // status bar (the export's own box names them otherwise).
     void reportLeftOut(const QString &path, const QStringList &skipped, bool submission);
-    // Writes the contest log for the server and starts its upload; false when nothing was
-    // started (then the reason has been shown or, when `retry`, logged).
-    bool submitContestLog(bool retry);
-    // The outbox's retry: the queued exercise's log as last saved, to that exercise's
-    // server; false when nothing was started (then the entry has stopped with the reason).
-    bool resubmitQueuedLog();
-    void startContestLogUpload(const QString &file, const Outbox::Exercise &exercise, bool retry);
-    Uploadhandler *startUpload(const QString &file, const QString &callsign, const QString &url);
-    QPointer<Uploadhandler> logsubmitter;       // contest log and test upload
-    QPointer<Uploadhandler> logsubmitter_nativ; // native log
-    // The outbox: an unconfirmed contest-log submission is retried until confirmed.
-    Outbox::State outbox;
-    QLabel *outboxIndicator = nullptr;
-    QTimer *outboxTimer = nullptr;
-    void outboxRestore();
-    void outboxCheck();
-    void outboxResult(const QString &status, const Outbox::Exercise &sent, bool retry, bool queueable);
-    void outboxSendAgain();
-    void outboxStop(const QString &reason);
-    // The exercise that is open now, as an outbox entry would name it.
-    Outbox::Exercise openExercise() const;
-    QAction *outboxSendAgainAction = nullptr;
-    void showOutboxState();
-    // How long closing waits for uploads under way; what is unsent then stays in the outbox.
-    static constexpr int uploadWaitDeadlineMs = 15000;
-    QString programFolder; // the folder the program runs from; a git update works there
-    QPointer<GitUpdate::Runner> gitUpdate; // the git update under way
-    QString publishedVersion; // from the latest version check
-    QString publishedDownloadURL; // from the latest version check; empty when the source names none
+
+private:
+    // Submission, outbox, the wait for uploads when closing, and the program update.
+    SubmissionPanel *submission = nullptr;
+    void createSubmissionPanel();
+    // The live score for the scoreboards.
+    LiveScorePanel *liveScore = nullptr;
+    void createLiveScorePanel();
+public:
 
     // --- evaluation ---
     void UI_Create_stats_table();
@@ -505,11 +453,4 @@ private:
     void installEventFilters();
     bool callsignCheckRunning = false;
     bool exchangeCheckRunning = false;
-    // Starts the submission when `submit`; true when no upload is under way, else closing
-    // goes on when they have reported or their time is up (uploadWaitOver).
-    bool uploadWait(bool submit);
-    void uploadWaitOver();
-    enum class Closing { No, Waiting, Done };
-    Closing closing = Closing::No;
-    bool closingSubmits = false;
 };

@@ -1,6 +1,7 @@
 // The one-second tick: clock, countdown and periodic tasks.
 #include "BrisolvaneZEFA.h"
 #include "core/Now.h"
+#include "parts/LiveScorePanel.h"
 
 #include <QDate>
 #include <QDebug>
@@ -24,7 +25,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
     todaydate = datetimenow.date();
 
     const Clock::Walk walk = contestClock.tick(datetimenow, contest.contesttimes, contest.contestname);
-    liveScoreTick(!walk.endActions.isEmpty());
+    liveScore->tick(!walk.endActions.isEmpty());
 
     // The clock has already remembered these segment ends, so a dialog opened from here
     // (its nested event loop keeps the timer running) cannot run them a second time.

@@ -1,5 +1,6 @@
 // The score, the result overview and the CW share.
 #include "BrisolvaneZEFA.h"
+#include "parts/LiveScorePanel.h"
 
 #include <QDebug>
 #include <QStatusBar>
@@ -14,8 +15,7 @@ void BrisolvaneZEFA::calculate_score_zefa()
     in.offgrid = configText(ConfigKey::OffgridTrue);
     const Score::Result r = currentEvaluation().score(in);
     qso_stats_dict = r.stats;
-    liveScoreResult = r;
-    liveScoreChanged = true;
+    liveScore->setResult(r);
 
     if (r.withPoints) {
         if (const std::optional<int> total = r.total()) {

@@ -5,8 +5,7 @@
 
 #include "core/InstallLayout.h"
 #include "core/Logging.h"
-#include "net/GitUpdate.h"
-#include "net/ScorePoster.h"
+#include "parts/LiveScorePanel.h"
 #include "net/Transfers.h"
 #include "parts/RadioPanel.h"
 #include "rig/RadioLink.h"
@@ -111,6 +110,8 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 
     // 3. timers and the network
     transfers = new Transfers(this);
+    createSubmissionPanel();
+    createLiveScorePanel();
     singleshottimer = new QTimer(this);
     singleshottimer->setSingleShot(true);
     timer_clock = new QTimer(this);
@@ -200,10 +201,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     defaultbackgroundcolour = base.isValid() ? base : QColor(Qt::white);
     installEventFilters();
 
-    programFolder = QCoreApplication::applicationDirPath();
-    outboxRestore();
+    submission->restoreOutbox();
     stationNetSetup();
-    liveScoreSetup();
+    liveScore->start();
 
     // 32.-33.
     QTimer::singleShot(100, this, &BrisolvaneZEFA::load_autosave);
@@ -220,11 +220,12 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     RadioLink::waitForRetiredLinks();
     // Transfers still under way end here without a word: nothing they say reaches the window
     // being taken apart. What closing did not wait for is in the outbox.
-    delete liveScorePoster;
-    liveScorePoster = nullptr;
+    delete liveScore;
+    liveScore = nullptr;
     delete transfers;
     transfers = nullptr;
-    delete gitUpdate;
+    delete submission;
+    submission = nullptr;
     if (mapthread)
         mapthread->wait();
     // The list goes before the log it shows.
@@ -421,8 +422,8 @@ void BrisolvaneZEFA::setConfigText(ConfigKey key, const QString &value)
 void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
 {
     // The operator has answered already: the window closes once the uploads are over.
-    if (closing != Closing::No) {
-        if (closing == Closing::Done)
+    if (submission->closing() != SubmissionPanel::Closing::No) {
+        if (submission->closing() == SubmissionPanel::Closing::Done)
             event->accept();
         else
             event->ignore();
@@ -458,48 +459,8 @@ void BrisolvaneZEFA::closeEvent(QCloseEvent *event)
     }
     settings.sync();
     // A backup started by the clock is waited for too, also without the upload box.
-    if (uploadWait(upload->isChecked()))
+    if (submission->waitForUploads(upload->isChecked()))
         event->accept();
     else
         event->ignore();
-}
-
-bool BrisolvaneZEFA::uploadWait(bool submit)
-{
-    closingSubmits = submit;
-    if (submit)
-        menu_log_submit();
-    if (!transfers->uploading()) {
-        if (submit)
-            qInfo() << "BrisolvaneZEFA close event - Logupload completed";
-        return true;
-    }
-    // No waiting here: the window stays until the uploads have reported, at most a second.
-    closing = Closing::Waiting;
-    statusBar()->showMessage(QStringLiteral("Log wird übermittelt ..."));
-    connect(transfers, &Transfers::uploadsDone, this, &BrisolvaneZEFA::uploadWaitOver, Qt::UniqueConnection);
-    QTimer::singleShot(uploadWaitDeadlineMs, this, [this] {
-        if (closing != Closing::Waiting || !transfers->uploading())
-            return;
-        qWarning() << "BrisolvaneZEFA close event - upload still running after" << uploadWaitDeadlineMs
-                   << "ms, ended; an unsent log stays in the outbox";
-        transfers->abortUploads(); // each reports now; the last one ends the wait
-    });
-    return false;
-}
-
-void BrisolvaneZEFA::uploadWaitOver()
-{
-    if (closing != Closing::Waiting)
-        return;
-    // A box that shows a result is answered first; the window goes after it.
-    if (auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
-        connect(box, &QDialog::finished, this, &BrisolvaneZEFA::uploadWaitOver,
-                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-        return;
-    }
-    closing = Closing::Done;
-    if (closingSubmits)
-        qInfo() << "BrisolvaneZEFA close event - Logupload completed";
-    close();
 }

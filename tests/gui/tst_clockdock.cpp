@@ -127,7 +127,7 @@ private slots:
     void segmentEndAutosavesOnce()
     {
         start();
-        w->ui->actionSubmitLogbyEndofContest->setChecked(true);
+        w->findChild<QAction *>(QStringLiteral("actionSubmitLogbyEndofContest"))->setChecked(true);
         const QDate day(2024, 5, 4);
         w->setConfigText(ConfigKey::Contestdate, day.addDays(-1).toString("yyyy-MM-dd"));
         const int before = filesInAutosaveFolder();

@@ -6,6 +6,7 @@
 #include "dialogs/Dialog_LiveScore.h"
 #include "gui/GuiTestSupport.h"
 #include "net/ScorePoster.h"
+#include "parts/LiveScorePanel.h"
 #include "peers/ZefaLogServer.h"
 
 #include <QElapsedTimer>
@@ -55,6 +56,8 @@ class TestLiveScorePost : public QObject
         w->ui->lineEdit_districtdirect->setText(exchange);
         w->QSO_Add_new_contact();
     }
+    // The window's live-score part, found by type.
+    LiveScorePanel *panel() const { return w->findChild<LiveScorePanel *>(); }
     QString indicator() const
     {
         auto *label = w->findChild<QLabel *>(QStringLiteral("liveScoreIndicator"));
@@ -105,11 +108,11 @@ private slots:
 
         // An unchanged log is not posted again, though the window evaluated it anew (as it does
         // when a list is loaded or the map redrawn): a tick at 10:35 starts nothing.
-        QTRY_VERIFY(!w->liveScorePoster->busy());
+        QTRY_VERIFY(!panel()->poster()->busy());
         w->UI_Update_Statstable();
         clockSecs->store(300);
         QTRY_COMPARE(w->ui->label_clockdock->text(), QStringLiteral("10:35:00"));
-        QVERIFY(!w->liveScorePoster->busy());
+        QVERIFY(!panel()->poster()->busy());
         QCOMPARE(indicator(), QStringLiteral("Punktestand gesendet 10:32 UTC"));
     }
 
@@ -126,7 +129,7 @@ private slots:
             dialog->position->setText(" Platz 2 ");
             dialog->accept();
         });
-        w->ui->actionLiveScoreSettings->trigger();
+        w->findChild<QAction *>(QStringLiteral("actionLiveScoreSettings"))->trigger();
         QSettings s(QStringLiteral("BrisolvaneZEFA"), QStringLiteral("BrisolvaneZEFA"));
         QCOMPARE(ZefaSettings::value(s, SettingsKey::LiveScore_Enabled).toInt(), 1);
         QCOMPARE(ZefaSettings::value(s, SettingsKey::LiveScore_Addresses).toStringList(),
@@ -148,18 +151,18 @@ private slots:
         configure({});
         open();
         // The address comes once the short time-out is set.
-        w->liveScorePoster->setTimeoutMs(1500);
+        panel()->poster()->setTimeoutMs(1500);
         ZefaSettings::setValue(w->settings, SettingsKey::LiveScore_Addresses, QStringList{address});
 
-        QTRY_VERIFY(w->liveScorePoster->busy());
+        QTRY_VERIFY(panel()->poster()->busy());
         QTRY_VERIFY(!held.isEmpty());
         // The window takes keys while the post waits for its answer.
         w->ui->lineEdit_Othercall->setFocus();
         QTest::keyClicks(w->ui->lineEdit_Othercall, QStringLiteral("OE3XYZ"));
         QCOMPARE(w->ui->lineEdit_Othercall->text(), QStringLiteral("OE3XYZ"));
-        QVERIFY(w->liveScorePoster->busy());
+        QVERIFY(panel()->poster()->busy());
         // Nothing queues behind the running post.
-        QVERIFY(!w->liveScorePost());
+        QVERIFY(!panel()->post());
 
         QTRY_VERIFY_WITH_TIMEOUT(indicator().startsWith(QStringLiteral("Punktestand nicht gesendet (%1): ").arg(address)), 10000);
         QVERIFY2(!indicator().contains(QStringLiteral("gesendet 10:")), qPrintable(indicator()));

@@ -299,8 +299,8 @@ private slots:
     void newExercise()
     {
         open();
-        w->ui->actionSubmitLogbyEndofContest->setChecked(false);
-        w->ui->actionOnline_Backup->setChecked(false);
+        w->findChild<QAction *>(QStringLiteral("actionSubmitLogbyEndofContest"))->setChecked(false);
+        w->findChild<QAction *>(QStringLiteral("actionOnline_Backup"))->setChecked(false);
         QString okText, proposed;
         bool stationDialog = false;
         GuiTest::onNextModal([&](QWidget *modal) {
@@ -323,8 +323,8 @@ private slots:
         QVERIFY(proposed.endsWith("-ZEFA 80_40m.ZEFA"));
         QCOMPARE(w->prefs.lastAutosaveFile, proposed);
         QVERIFY(QFileInfo::exists(proposed));
-        QVERIFY(w->ui->actionSubmitLogbyEndofContest->isChecked());
-        QVERIFY(w->ui->actionOnline_Backup->isChecked());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("actionSubmitLogbyEndofContest"))->isChecked());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("actionOnline_Backup"))->isChecked());
         QCOMPARE(w->configText(ConfigKey::LogUpload), QString("True"));
 
         // The same name again: the dialog offers to open the existing log instead.

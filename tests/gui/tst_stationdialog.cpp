@@ -443,7 +443,7 @@ private slots:
         c["Mydistrict"] = "W";
         c["Stationcall"] = "OE1ABC/P";
         QVERIFY(StationConfig::write(configPath, c).ok);
-        w->ui->actionSubmitLogbyEndofContest->setChecked(false);
+        w->findChild<QAction *>(QStringLiteral("actionSubmitLogbyEndofContest"))->setChecked(false);
         const int boxes = MessageBox::shown().size();
         w->load_config();
         QCOMPARE(MessageBox::shown().size(), boxes);
@@ -453,7 +453,7 @@ private slots:
         QCOMPARE(w->ui->comboBox_operator->count(), 2);
         QCOMPARE(w->ui->comboBox_operator->itemText(0), QString("OE1ABC"));
         QCOMPARE(w->ui->comboBox_operator->itemText(1), QString("OE3XYZ"));
-        QVERIFY(w->ui->actionSubmitLogbyEndofContest->isChecked());
+        QVERIFY(w->findChild<QAction *>(QStringLiteral("actionSubmitLogbyEndofContest"))->isChecked());
         QCOMPARE(w->ui->comboBox_QSOband->currentText(), QString("40"));
         QCOMPARE(w->ui->comboBox_QSOmode->currentText(), QString("CW"));
     }

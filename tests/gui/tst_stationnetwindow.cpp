@@ -1,6 +1,7 @@
 // The main window as one position of a station network, against a real mosquitto broker; a
 // second position is a network node of the test's own.
 #include "BrisolvaneZEFA.h"
+#include "parts/LiveScorePanel.h"
 #include "dialogs/Dialog_StationNet.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/Start_new_contest_dialog.h"
@@ -636,19 +637,19 @@ private slots:
         // None chosen: "A" comes before "B".
         liveScore(QString());
         QTRY_VERIFY(board.requests > 0);
-        QTRY_VERIFY(!w->liveScorePoster->busy());
+        QTRY_VERIFY(!w->findChild<LiveScorePanel *>()->poster()->busy());
 
         // "B" chosen and online: a changed score is not posted here.
         liveScore("B");
         const int posted = board.requests;
         typeContact("OE1ABC", "WI");
-        QVERIFY(!w->liveScorePost());
+        QVERIFY(!w->findChild<LiveScorePanel *>()->post());
         QCOMPARE(board.requests, posted);
 
         // "B" gone: this position posts for the station.
         b.node.stop(true);
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
-        QVERIFY(w->liveScorePost());
+        QVERIFY(w->findChild<LiveScorePanel *>()->post());
         QTRY_VERIFY(board.requests > posted);
     }
 };

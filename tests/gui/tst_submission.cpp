@@ -1,6 +1,7 @@
 // Exports, submission, the closing wait, the outbox and the update menu, driven through the
 // main window against local servers.
 #include "BrisolvaneZEFA.h"
+#include "parts/SubmissionPanel.h"
 #include "core/Now.h"
 #include "dialogs/MessageBox.h"
 #include "dialogs/Start_new_contest_dialog.h"
@@ -95,6 +96,12 @@ class TestSubmission : public QObject
         QTRY_VERIFY(w->autosaveReloaded);
     }
 
+    // The window's submission part and its widgets, found by type and object name.
+    SubmissionPanel *panel() const { return w->findChild<SubmissionPanel *>(); }
+    QLabel *outboxIndicator() const { return w->findChild<QLabel *>(QStringLiteral("label_outbox")); }
+    QAction *action(const QString &name) const { return w->findChild<QAction *>(name); }
+    QMenu *menu(const QString &name) const { return w->findChild<QMenu *>(name); }
+
     void logContact(const QString &call, const QString &exchange = QStringLiteral("AM"))
     {
         w->ui->lineEdit_Othercall->setText(call);
@@ -131,9 +138,9 @@ class TestSubmission : public QObject
         logContact("OE1ABC");
         logContact("OE3XYZ", "WI");
         MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
-        w->ui->actionContest_log_submit_now->trigger();
+        action("actionContest_log_submit_now")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Unbekannter Verbindungsfehler -"), 20000);
-        QTRY_VERIFY(w->outboxIndicator->isVisible());
+        QTRY_VERIFY(outboxIndicator()->isVisible());
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
     }
 
@@ -169,7 +176,7 @@ class TestSubmission : public QObject
             });
             d->okButton()->click();
         });
-        w->ui->actionNewContest->trigger();
+        action("actionNewContest")->trigger();
         QTRY_VERIFY(stationDialog);
         QCOMPARE(w->QSOdict.size(), 0);
         logContact("OE9NEW", "VO");
@@ -234,7 +241,7 @@ private slots:
         const QString base = env->workdir + "zefa";
         FileDialog::setNextFileName(base);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        (adif ? w->ui->actionADIF : w->ui->actionCambrillo)->trigger();
+        (adif ? action("actionADIF") : action("actionCambrillo"))->trigger();
         QCOMPARE(MessageBox::shown(), QStringList{QString(shown).replace("ID", id).replace("BASE", base)});
         QStringList written = QString::fromUtf8(readAll(base + (adif ? ".adi" : ".log"))).split('\n');
         written = adif ? written.mid(4) : written.filter(QRegularExpression("^QSO: "));
@@ -277,7 +284,7 @@ private slots:
         const QString path = env->workdir + name + (adif ? ".adi" : ".log");
         FileDialog::setNextFileName(env->workdir + name);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        (adif ? w->ui->actionADIF : w->ui->actionCambrillo)->trigger();
+        (adif ? action("actionADIF") : action("actionCambrillo"))->trigger();
         QVERIFY2(shownStartsWith(shown), qPrintable(MessageBox::shown().join('\n')));
         QVERIFY(!MessageBox::shown().join('\n').contains("erfolgreich") || firstLine.size());
         const QByteArray bytes = readAll(path);
@@ -309,7 +316,7 @@ private slots:
         open();
         logContact("OE1ABC");
         MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
-        w->ui->actionContest_log_submit_now->trigger();
+        action("actionContest_log_submit_now")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"),
                                  20000);
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/zefafileupload.cgi").size() == 1, 20000);
@@ -324,7 +331,7 @@ private slots:
         QCOMPARE(requestsTo(server, "/cgi-bin/zefafileupload.cgi").first().value("filename").toString(),
                  QStringLiteral("submitzefa.tmp.ZEFA"));
         QTRY_COMPARE(w->statusBar()->currentMessage(), QStringLiteral("Online Log Backup erstellt"));
-        QVERIFY(!w->outboxIndicator->isVisible());
+        QVERIFY(!outboxIndicator()->isVisible());
         QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
     }
 
@@ -347,7 +354,7 @@ private slots:
         QVERIFY(w->switchContestByFileName("ZOLT_Kurzwelle.contest"));
         logContact("OE1ABC", "W1");
         MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
-        w->ui->actionContest_log_submit_now->trigger();
+        action("actionContest_log_submit_now")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(MessageBox::shown().contains("Log Einsendung zu KELMO | Übertragung zu Server erfolgreich"),
                                  20000);
         QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 1);
@@ -363,7 +370,7 @@ private slots:
         GuiTest::Environment::writeFile(env->workdir + "submitlog.tmp", "an older log");
         w->configdict.erase("Power");
         MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
-        w->menu_log_submit();
+        panel()->submit();
         QVERIFY2(shownStartsWith("Logexport | Log kann nicht erstellt werden."), qPrintable(MessageBox::shown().join('\n')));
         QTRY_VERIFY_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/zefafileupload.cgi").size() == 1, 20000);
         QVERIFY(requestsTo(server, "/cgi-bin/upload.cgi").isEmpty());
@@ -387,10 +394,10 @@ private slots:
         open();
         logContact("OE1ABC");
         MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
-        w->ui->actionContest_log_submit_now->trigger();
+        action("actionContest_log_submit_now")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Unbekannter Verbindungsfehler -"), 20000);
-        QTRY_VERIFY(w->outboxIndicator->isVisible());
-        QCOMPARE(w->outboxIndicator->text(), "ZEFA 80/40m vom " + w->configText(ConfigKey::Contestdate)
+        QTRY_VERIFY(outboxIndicator()->isVisible());
+        QCOMPARE(outboxIndicator()->text(), "ZEFA 80/40m vom " + w->configText(ConfigKey::Contestdate)
                                                  + ": Log nicht übermittelt – neuer Versuch um "
                                                  + t0.addSecs(60).toString("HH:mm"));
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
@@ -403,7 +410,7 @@ private slots:
             QTRY_VERIFY(!w->isVisible()); // after the backup under way, if any
             w.reset();
             open();
-            QVERIFY(w->outboxIndicator->isVisible());
+            QVERIFY(outboxIndicator()->isVisible());
         }
         logContact("OE3XYZ", "WI"); // the newest log goes out
 
@@ -411,7 +418,7 @@ private slots:
         QVERIFY(server.start(QStringLiteral("right"), port));
         Now::setFixed(t0.addSecs(61));
         QTRY_VERIFY_WITH_TIMEOUT(!requestsTo(server, "/cgi-bin/upload.cgi").isEmpty(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!outboxIndicator()->isVisible(), 20000);
         QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
         const QJsonObject r = requestsTo(server, "/cgi-bin/upload.cgi").first();
         const QByteArray sent = server.stored("OE0TST_" + QString::number(r.value("attempt").toInt()) + "_submitlog.tmp");
@@ -429,12 +436,12 @@ private slots:
         LogServerProcess server;
         QVERIFY(server.start(QStringLiteral("right"), port));
         Now::setFixed(Now::utc().addSecs(3600));
-        w->outboxCheck();
-        QVERIFY(w->logsubmitter);
-        QVERIFY(!w->logsubmitter->isFinished());
-        w->outboxCheck();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
-        QTRY_VERIFY(!w->logsubmitter);
+        panel()->checkOutbox();
+        QVERIFY(panel()->contestUpload());
+        QVERIFY(!panel()->contestUpload()->isFinished());
+        panel()->checkOutbox();
+        QTRY_VERIFY_WITH_TIMEOUT(!outboxIndicator()->isVisible(), 20000);
+        QTRY_VERIFY(!panel()->contestUpload());
         QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 1);
     }
 
@@ -458,13 +465,13 @@ private slots:
             restartWeeksLater(t0);
         else
             startNewExerciseNow();
-        QVERIFY2(w->outboxIndicator->text().startsWith("ZEFA 80/40m vom " + exerciseDate + ": Log nicht übermittelt"),
-                 qPrintable(w->outboxIndicator->text()));
+        QVERIFY2(outboxIndicator()->text().startsWith("ZEFA 80/40m vom " + exerciseDate + ": Log nicht übermittelt"),
+                 qPrintable(outboxIndicator()->text()));
 
         LogServerProcess server;
         QVERIFY(server.start(QStringLiteral("right"), port));
         Now::setFixed(Now::utc().addSecs(3600));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!outboxIndicator()->isVisible(), 20000);
         QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
         const QList<QJsonObject> sent = requestsTo(server, "/cgi-bin/upload.cgi");
         QCOMPARE(sent.size(), 1);
@@ -491,33 +498,33 @@ private slots:
         open();
         logContact("OE1ABC");
         MessageBox::setNextAnswer(QMessageBox::Ok); // the result box
-        w->ui->actionContest_log_submit_now->trigger();
+        action("actionContest_log_submit_now")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(shownStartsWith("Log Einsendung zu KELMO | Übertragung nicht bestätigt"), 20000);
         for (int attempts = 2; attempts <= 3; ++attempts) {
             Now::setFixed(Now::utc().addSecs(3600));
             QTRY_COMPARE_WITH_TIMEOUT(requestsTo(server, "/cgi-bin/upload.cgi").size(), attempts, 20000);
             // The answer is taken in before the clock moves on.
-            QTRY_COMPARE_WITH_TIMEOUT(w->outbox.failures, attempts, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(panel()->outbox().failures, attempts, 20000);
         }
-        QTRY_VERIFY2(w->outboxIndicator->text().contains("Server hat 3-mal nicht bestätigt – angehalten"),
-                     qPrintable(w->outboxIndicator->text()));
-        QTRY_VERIFY(!w->logsubmitter || w->logsubmitter->isFinished());
-        QTRY_VERIFY(w->outboxSendAgainAction->isEnabled());
+        QTRY_VERIFY2(outboxIndicator()->text().contains("Server hat 3-mal nicht bestätigt – angehalten"),
+                     qPrintable(outboxIndicator()->text()));
+        QTRY_VERIFY(!panel()->contestUpload() || panel()->contestUpload()->isFinished());
+        QTRY_VERIFY(action("actionOutboxSendAgain")->isEnabled());
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
 
         // A day later nothing goes out by itself, also not after a restart.
         Now::setFixed(Now::utc().addDays(1));
         closeWindow();
         open();
-        QVERIFY(w->outboxIndicator->text().contains("angehalten"));
-        const QPointer<Uploadhandler> before = w->logsubmitter;
-        w->outboxCheck();
-        QCOMPARE(w->logsubmitter, before);
+        QVERIFY(outboxIndicator()->text().contains("angehalten"));
+        const QPointer<Uploadhandler> before = panel()->contestUpload();
+        panel()->checkOutbox();
+        QCOMPARE(panel()->contestUpload(), before);
         QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 3);
 
-        QVERIFY(w->ui->menuLog_einreichen->actions().contains(w->outboxSendAgainAction));
-        w->outboxSendAgainAction->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->outboxIndicator->isVisible(), 20000);
+        QVERIFY(menu("menuLog_einreichen")->actions().contains(action("actionOutboxSendAgain")));
+        action("actionOutboxSendAgain")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!outboxIndicator()->isVisible(), 20000);
         QCOMPARE(requestsTo(server, "/cgi-bin/upload.cgi").size(), 4);
         QVERIFY(!QFile::exists(env->workdir + "outbox.json"));
     }
@@ -549,13 +556,13 @@ private slots:
         LogServerProcess server;
         QVERIFY(server.start(QStringLiteral("right"), port));
         Now::setFixed(Now::utc().addSecs(3600));
-        QTRY_VERIFY2(w->outboxIndicator->text().contains(shown), qPrintable(w->outboxIndicator->text()));
-        QVERIFY(w->outboxIndicator->text().contains("angehalten"));
-        QVERIFY(w->outboxIndicator->isVisible());
+        QTRY_VERIFY2(outboxIndicator()->text().contains(shown), qPrintable(outboxIndicator()->text()));
+        QVERIFY(outboxIndicator()->text().contains("angehalten"));
+        QVERIFY(outboxIndicator()->isVisible());
         QVERIFY(QFile::exists(env->workdir + "outbox.json"));
         // Sending it again by hand meets the same wall and sends nothing either.
-        w->outboxSendAgainAction->trigger();
-        QVERIFY(w->outboxIndicator->text().contains(shown));
+        action("actionOutboxSendAgain")->trigger();
+        QVERIFY(outboxIndicator()->text().contains(shown));
         QVERIFY(requestsTo(server, "/cgi-bin/upload.cgi").isEmpty());
     }
 
@@ -591,9 +598,9 @@ private slots:
         w->close();
         // The window answers while it waits.
         QTRY_COMPARE_WITH_TIMEOUT(w->statusBar()->currentMessage(), QStringLiteral("Log wird übermittelt ..."), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), BrisolvaneZEFA::uploadWaitDeadlineMs + 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), SubmissionPanel::uploadWaitDeadlineMs + 5000);
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed < BrisolvaneZEFA::uploadWaitDeadlineMs + 600, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed < SubmissionPanel::uploadWaitDeadlineMs + 600, qPrintable(QString::number(elapsed)));
         const QString status = answered ? Uploadhandler::successText()
                                         : QStringLiteral("Zeitüberschreitung der Verbindung - Timeout to server");
         auto startingWith = [](const QStringList &lines, const QString &text) {
@@ -645,10 +652,10 @@ private slots:
         if (published.isEmpty())
             QTRY_VERIFY(g_log.contains("No internet connection to check for new versions"));
         else
-            QTRY_COMPARE(w->publishedVersion, published);
-        QCOMPARE(w->ui->action_MenuAutoupdate->isVisible(), visible);
-        QCOMPARE(w->ui->menuUPDATE_VERFUEGBAR->menuAction()->isVisible(), visible);
-        QCOMPARE(w->ui->menuUPDATE_VERFUEGBAR->title(), visible ? QStringLiteral("UPDATE VERFÜGBAR ! ! !") : QString());
+            QTRY_COMPARE(panel()->publishedVersion(), published);
+        QCOMPARE(action("action_MenuAutoupdate")->isVisible(), visible);
+        QCOMPARE(menu("menuUPDATE_VERFUEGBAR")->menuAction()->isVisible(), visible);
+        QCOMPARE(menu("menuUPDATE_VERFUEGBAR")->title(), visible ? QStringLiteral("UPDATE VERFÜGBAR ! ! !") : QString());
         QVERIFY(MessageBox::shown().isEmpty());
     }
 
@@ -701,19 +708,19 @@ private slots:
         setSetting("VersionSourceURL", server.url("/version.txt"));
         setSetting("DownloadURL", QStringLiteral("http://127.0.0.1:2/downloads/"));
         open();
-        QTRY_COMPARE(w->publishedVersion, QStringLiteral("99.1"));
-        QVERIFY(w->ui->action_MenuAutoupdate->isVisible());
+        QTRY_COMPARE(panel()->publishedVersion(), QStringLiteral("99.1"));
+        QVERIFY(action("action_MenuAutoupdate")->isVisible());
 
         QTemporaryDir program;
         if (gitFolder)
             QVERIFY(QDir(program.path()).mkdir(".git"));
-        w->programFolder = program.path();
+        panel()->setProgramFolder(program.path());
         if (installed) {
             QVERIFY(QDir(program.path()).mkpath("bin") && QDir(program.path()).mkpath("share/brisolvanezefa/map"));
-            w->programFolder = program.filePath("bin");
+            panel()->setProgramFolder(program.filePath("bin"));
         }
         MessageBox::setNextAnswer(QMessageBox::StandardButton(answer));
-        w->ui->action_MenuAutoupdate->trigger();
+        action("action_MenuAutoupdate")->trigger();
 
         QTRY_COMPARE(MessageBox::shown().size(), 1); // git answers after the trigger
         const QString box = MessageBox::shown().first();
@@ -754,7 +761,7 @@ private slots:
         open();
         QTemporaryDir program;
         QVERIFY(QDir(program.path()).mkdir(".git"));
-        w->programFolder = program.path();
+        panel()->setProgramFolder(program.path());
 
         int ticksWhilePulling = 0;
         QTimer ticker;
@@ -765,7 +772,7 @@ private slots:
         ticker.start(10);
         MessageBox::setNextAnswer(QMessageBox::Yes); // update the program folder with git?
         MessageBox::setNextAnswer(QMessageBox::Ok);  // the result
-        w->ui->action_MenuAutoupdate->trigger();
+        action("action_MenuAutoupdate")->trigger();
         QTRY_VERIFY(QFile::exists(tools.filePath("pull-started")));
         QTRY_VERIFY(ticksWhilePulling >= 3);
         QVERIFY(!QFile::exists(tools.filePath("pull-ended")));
