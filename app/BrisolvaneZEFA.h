@@ -1,7 +1,8 @@
 #pragma once
-// The main window: owns every piece of state of the running program. Its operations are
-// spread over one source file per area of behaviour; each reads the widgets, calls the
-// core library and writes the widgets back.
+// The main window. Areas that own their state and widgets are parts of their own in
+// app/parts/ (the radio and keyer, submission and update, the live score); the window builds
+// them, hands each the widgets of its area and forwards the operations the menus and keys
+// name. What still lives here is spread over one source file per area of behaviour.
 #include "contest/ContestDefinition.h"
 #include "contest/ReferenceLists.h"
 #include "contest/UtilParameters.h"
