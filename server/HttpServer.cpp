@@ -187,7 +187,12 @@ public:
         }
         if (m_watcher.joinable())
             m_watcher.join();
-        for (WaitingConnections::Id id : m_room.clear())
+        std::vector<WaitingConnections::Id> waiting;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            waiting = m_room.clear();
+        }
+        for (WaitingConnections::Id id : waiting)
             closeSocket(socketOf(id));
         m_pool.shutdown();
     }
