@@ -1,4 +1,5 @@
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "core/Now.h"
 #include "gui/GuiTestSupport.h"
 
@@ -161,13 +162,13 @@ private slots:
         QCOMPARE(bar->value(), 1); // nothing logged since the start
         QCOMPARE(w->ui->label_Rate_Min_since_lst_QSO->text(), QString("0m 0s"));
 
-        w->last_logged_QSO_time = t.addSecs(-45);
+        w->evaluationPanel().setLastContactTime(t.addSecs(-45));
         tickAt(t);
         QCOMPARE(bar->value(), 45);
         QCOMPARE(w->ui->label_Rate_Min_since_lst_QSO->text(), QString("0m 45 s"));
         QCOMPARE(bar->styleSheet(), QString("QProgressBar::chunk{background : lightgreen;}"));
 
-        w->last_logged_QSO_time = t.addSecs(-400);
+        w->evaluationPanel().setLastContactTime(t.addSecs(-400));
         tickAt(t);
         QCOMPARE(bar->value(), 45); // beyond the bar's range it keeps its value
         QCOMPARE(w->ui->label_Rate_Min_since_lst_QSO->text(), QString("6m 40 s"));

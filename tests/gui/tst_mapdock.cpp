@@ -1,4 +1,5 @@
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "dialogs/Dialog_Set_Colours.h"
 #include "evaluation/MapUpdater.h"
 #include "gui/GuiTestSupport.h"
@@ -44,10 +45,10 @@ class TestMapDock : public QObject
         w->ui->dockWidget_map->setFloating(true);
         w->ui->dockWidget_map->resize(700, 420);
         QTRY_COMPARE(w->ui->dockWidget_map->size(), QSize(700, 420));
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
         // a resize that came while the start-up map was drawn is dropped; draw once more
         w->UI_Update_Statstable();
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
         QCOMPARE(w->ui->label_map->pixmap(Qt::ReturnByValue).size(), expectedImageSize());
     }
 
@@ -68,7 +69,7 @@ class TestMapDock : public QObject
     // Waits for the map worker started by the last refresh and returns the dock's map.
     QPixmap shownMap()
     {
-        [&] { QTRY_VERIFY(!w->UI_update_lock_map); }();
+        [&] { QTRY_VERIFY(!w->evaluationPanel().mapBusy()); }();
         return w->ui->label_map->pixmap(Qt::ReturnByValue);
     }
 
@@ -82,12 +83,12 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(w->contest.mapfilename, env->appdir + "map/ZEFAmap_template_alldist.svg");
-        const QStringList colours = w->colourlist;
+        const QStringList colours = w->prefs.ColourBandList;
         const int colour80Before = pixelsOfColour(shownMap(), colours.at(0)); // the legend swatch
 
         logContact("OE3MAP", "80", "AM");
-        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList{"AM"});
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        QCOMPARE(w->evaluationPanel().workedDistricts().value("80"), QStringList{"AM"});
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
         QPixmap map = shownMap();
         QVERIFY(!map.isNull());
         QCOMPARE(map.size(), expectedImageSize());
@@ -122,7 +123,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QFETCH(bool, accept);
-        const QStringList before = w->colourlist;
+        const QStringList before = w->prefs.ColourBandList;
         QString title;
         QStringList buttonTexts;
         QString bothStyle;
@@ -172,7 +173,7 @@ private slots:
         QStringList expected = before;
         if (accept)
             expected[1] = "#12AB34";
-        QCOMPARE(w->colourlist, expected);
+        QCOMPARE(w->prefs.ColourBandList, expected);
         QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
         QCOMPARE(ZefaSettings::value(s, SettingsKey::ColourBandList).toStringList(), accept ? expected : QStringList());
     }
@@ -192,7 +193,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         logContact("OE3MAP", "80", "AM");
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
 
         const QString path = env->workdir + chosen;
         FileDialog::setNextFileName(path);
@@ -201,7 +202,7 @@ private slots:
 
         const QString target = env->workdir + written;
         QTRY_VERIFY(QFile::exists(target));
-        QTRY_VERIFY(!w->mapthread);
+        QTRY_VERIFY(!w->evaluationPanel().mapWorkerAlive());
         if (written.endsWith(".png")) {
             QImage png;
             QVERIFY(png.load(target));
@@ -211,7 +212,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray svg = file.readAll();
             QVERIFY(svg.contains("id=\"path_AM\""));
-            QVERIFY(svg.contains("fill:" + w->colourlist.at(0).toUtf8() + ";fill-opacity:1;stroke:#ffffff"));
+            QVERIFY(svg.contains("fill:" + w->prefs.ColourBandList.at(0).toUtf8() + ";fill-opacity:1;stroke:#ffffff"));
         }
     }
 };
