@@ -94,7 +94,6 @@ public:
     ExchangeList oedistrictsdict;
     QStringList districtlist;
     CallList calllist; // knownoecalls and multicalls
-    QHash<QString, QStringList> workeddistrictsdict;
     QStringList qso_mode_band_timespan;
     QSet<QString> qso_mode_band_timespan_set; // the same keys, for look-ups
 
@@ -346,7 +345,8 @@ public:
     void UI_Update_Statstable();
     void refreshAfterAppend();
     void showEvaluationAgain();
-    LogEvaluation &currentEvaluation();
+    void UI_Contextmenu_Stats_table(const QPoint &pos);
+    void UI_Stats_table_setcolumns(const QPoint &pos);
     void UI_Helper_Statstable_Resize();
     void UI_adjust_height_statstables();
     void calculate_score_zefa();
@@ -355,6 +355,8 @@ public:
     void UI_Helper_Create_Rate_Chart();
     void UI_Helper_Update_QSO_Rates();
     void menu_savemapfile();
+    void UI_Contextmenu_MapDock(const QPoint &pos);
+    void UI_Signal_Ret_Updatemap(const QImage &image);
     void mapDockResized(); // a resize of the map dock
 private:
     EvaluationPanel *evaluationView = nullptr;

@@ -56,6 +56,7 @@ void BrisolvaneZEFA::UI_Create_stats_table() { evaluationView->buildTables(); }
 void BrisolvaneZEFA::UI_Update_Statstable() { evaluationView->recountAndShow(); }
 void BrisolvaneZEFA::refreshAfterAppend() { evaluationView->showAfterAppend(); }
 void BrisolvaneZEFA::showEvaluationAgain() { evaluationView->showAgain(); }
-LogEvaluation &BrisolvaneZEFA::currentEvaluation() { return evaluationView->currentEvaluation(); }
+void BrisolvaneZEFA::UI_Contextmenu_Stats_table(const QPoint &pos) { evaluationView->statsContextMenu(pos); }
+void BrisolvaneZEFA::UI_Stats_table_setcolumns(const QPoint &) { evaluationView->chooseColumns(); }
 void BrisolvaneZEFA::UI_Helper_Statstable_Resize() { evaluationView->fitColumns(); }
 void BrisolvaneZEFA::UI_adjust_height_statstables() { evaluationView->adjustTableHeights(); }

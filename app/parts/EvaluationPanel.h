@@ -140,6 +140,8 @@ public:
     void mapDockResized();
     void saveMapFile();
     void mapContextMenu(const QPoint &pos);
+    // Shows a map a worker drew (an empty image leaves the map as it is); the next map may be drawn.
+    void mapDrawn(const QImage &image);
     // The colour dialog; new colours are stored and shown.
     void changeColours();
 
@@ -155,7 +157,6 @@ private:
     void changed(const QString &id, int position);
     void removed(const QString &id, int position);
     void show();
-    void mapDrawn(const QImage &image);
 
     Widgets w;
     Context ctx;

@@ -2,6 +2,7 @@
 #include "parts/EvaluationPanel.h"
 #include "dialogs/Dialog_Set_Colours.h"
 #include "evaluation/MapUpdater.h"
+#include "gui/EvaluationForm.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QCheckBox>
@@ -33,23 +34,27 @@ class TestMapDock : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::EvaluationForm> form; // the evaluation's widgets, by object name
+    GuiTest::EvaluationForm &f() const { return *form; }
 
     void open()
     {
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::EvaluationForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         w->resize(1300, 850);
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
         // a floating dock of a known size, whatever room the other docks leave
-        w->ui->dockWidget_map->show();
-        w->ui->dockWidget_map->setFloating(true);
-        w->ui->dockWidget_map->resize(700, 420);
-        QTRY_COMPARE(w->ui->dockWidget_map->size(), QSize(700, 420));
+        f().dockWidget_map->show();
+        f().dockWidget_map->setFloating(true);
+        f().dockWidget_map->resize(700, 420);
+        QTRY_COMPARE(f().dockWidget_map->size(), QSize(700, 420));
         QTRY_VERIFY(!w->evaluationPanel().mapBusy());
         // a resize that came while the start-up map was drawn is dropped; draw once more
         w->UI_Update_Statstable();
         QTRY_VERIFY(!w->evaluationPanel().mapBusy());
-        QCOMPARE(w->ui->label_map->pixmap(Qt::ReturnByValue).size(), expectedImageSize());
+        QCOMPARE(f().label_map->pixmap(Qt::ReturnByValue).size(), expectedImageSize());
     }
 
     void logContact(const QString &call, const QString &band, const QString &exchange)
@@ -62,7 +67,7 @@ class TestMapDock : public QObject
 
     QSize expectedImageSize() const
     {
-        return MapUpdater::imageSize(w->ui->dockWidget_map->width(), w->ui->dockWidget_map->height(),
+        return MapUpdater::imageSize(f().dockWidget_map->width(), f().dockWidget_map->height(),
                                      w->contest.aspectratio);
     }
 
@@ -70,7 +75,7 @@ class TestMapDock : public QObject
     QPixmap shownMap()
     {
         [&] { QTRY_VERIFY(!w->evaluationPanel().mapBusy()); }();
-        return w->ui->label_map->pixmap(Qt::ReturnByValue);
+        return f().label_map->pixmap(Qt::ReturnByValue);
     }
 
 private slots:
@@ -105,8 +110,8 @@ private slots:
 
         // Resizing the dock redraws the map at its new size.
         const QSize before = map.size();
-        w->ui->dockWidget_map->resize(450, 420);
-        QTRY_VERIFY(w->ui->label_map->pixmap(Qt::ReturnByValue).size() != before);
+        f().dockWidget_map->resize(450, 420);
+        QTRY_VERIFY(f().label_map->pixmap(Qt::ReturnByValue).size() != before);
         QTRY_COMPARE(shownMap().size(), expectedImageSize());
         QVERIFY(pixelsOfColour(shownMap(), colours.at(2)) > 50);
     }

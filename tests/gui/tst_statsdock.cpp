@@ -4,6 +4,7 @@
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/CATandCWSettingsDialog.h"
 #include "dialogs/MessageBox.h"
+#include "gui/EvaluationForm.h"
 #include "gui/GuiTestSupport.h"
 #include "parts/EvaluationPanel.h"
 #include "parts/RadioPanel.h"
@@ -62,11 +63,15 @@ class TestStatsDock : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::EvaluationForm> form; // the evaluation's widgets, by object name
+    GuiTest::EvaluationForm &f() const { return *form; }
 
     void start()
     {
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::EvaluationForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded); // the deferred start-up has run
         settleCallList();
@@ -176,13 +181,13 @@ private slots:
         logContact("OE3CCC", "80", "SSB", "XX", "0900");
 
         // D 3 (AM, WI | AM), R 6 (OE380, OE340, OE180), M 1, O 2, N 4.
-        QCOMPARE(u().label_score->text(), QString("5 QSO | 48 Punkte"));
+        QCOMPARE(f().label_score->text(), QString("5 QSO | 48 Punkte"));
         QCOMPARE(w->claimed_score, 48);
         QCOMPARE(w->qso_mode_band_timespan,
                  QStringList({"OE1AAACW801", "OE2BBBSSB401", "OE0XKM/PSSB802", "OE3CCCSSB800"}));
         QVERIFY(w->qso_mode_band_timespan_set.contains("OE0XKM/PSSB802"));
         QCOMPARE(w->evaluationPanel().segmentCounts().segments(), QStringList({"1", "2", "0"}));
-        const QString summary = u().label_zefaresults->text();
+        const QString summary = f().label_zefaresults->text();
         QVERIFY(summary.startsWith("\nÜbersicht    | Multi" + kPad + "\n"));
         QVERIFY(summary.contains("Bezirke      | 3" + kPad + "\nBundesländer | 6" + kPad + "\n"));
         QVERIFY(summary.contains("Wertungs QSO | 4\n\n====================\nVon 0500-0800 UTC: \n"
@@ -192,13 +197,13 @@ private slots:
         QCOMPARE(w->evaluationPanel().workedDistricts().value("40"), QStringList({"AM"}));
 
         // One CW contact out of four.
-        QVERIFY(!u().progressBar_CW_QSO->isHidden());
-        QCOMPARE(u().progressBar_CW_QSO->value(), 25);
-        QVERIFY(u().progressBar_CW_QSO->styleSheet().contains("lightgreen"));
-        QCOMPARE(u().label_mixed_status->text(), QString("Mix Einreichung möglich"));
+        QVERIFY(!f().progressBar_CW_QSO->isHidden());
+        QCOMPARE(f().progressBar_CW_QSO->value(), 25);
+        QVERIFY(f().progressBar_CW_QSO->styleSheet().contains("lightgreen"));
+        QCOMPARE(f().label_mixed_status->text(), QString("Mix Einreichung möglich"));
 
         // District table: every code of the list, as many per row as the dock's width fits.
-        QTableWidget *districts = u().tableWidget_stats;
+        QTableWidget *districts = f().tableWidget_stats;
         const int perRow = w->prefs.statstableexchcolumns;
         QVERIFY(perRow > 0);
         QCOMPARE(districts->columnCount(), perRow);
@@ -210,7 +215,7 @@ private slots:
         QCOMPARE(background(cell(districts, "HA")), w->evaluationPanel().cellBaseColour());
 
         // Region table: row 0 for 80, row 1 for 40.
-        QTableWidget *regions = u().tableWidget_stats_oe;
+        QTableWidget *regions = f().tableWidget_stats_oe;
         QCOMPARE(regions->rowCount(), 2);
         QCOMPARE(regions->columnCount(), 9);
         QCOMPARE(regions->verticalHeaderItem(1)->text(), QString("40"));
@@ -222,9 +227,9 @@ private slots:
         QCOMPARE(background(regions->item(0, 8)), w->evaluationPanel().cellBaseColour());
 
         // Station table: the multiplier calls in ascending order.
-        QTableWidget *stations = u().tableWidget_stats_callmultis;
+        QTableWidget *stations = f().tableWidget_stats_callmultis;
         QVERIFY(!stations->isHidden());
-        QVERIFY(!u().label_multicalls->isHidden());
+        QVERIFY(!f().label_multicalls->isHidden());
         QCOMPARE(stations->columnCount(), w->evaluationPanel().stationColumns());
         QCOMPARE(stations->item(0, 0)->text(), QString("OE0XBR"));
         QCOMPARE(background(cell(stations, "OE0XKM")), colour(0));
@@ -237,17 +242,17 @@ private slots:
     QStringList shownEvaluation()
     {
         QStringList out;
-        out << u().label_score->text() << u().label_zefaresults->text() << QString::number(w->claimed_score)
-            << QString::number(u().progressBar_CW_QSO->value()) << u().progressBar_CW_QSO->styleSheet()
-            << QString::number(u().progressBar_CW_QSO->isHidden()) << u().label_mixed_status->text();
+        out << f().label_score->text() << f().label_zefaresults->text() << QString::number(w->claimed_score)
+            << QString::number(f().progressBar_CW_QSO->value()) << f().progressBar_CW_QSO->styleSheet()
+            << QString::number(f().progressBar_CW_QSO->isHidden()) << f().label_mixed_status->text();
         out << w->qso_mode_band_timespan << QString::number(w->qso_mode_band_timespan_set.size());
         const EvaluationPanel &panel = w->evaluationPanel();
         for (const QString &segment : panel.segmentCounts().segments())
             for (const QString &row : panel.segmentCounts().rows(segment))
                 out << segment + "/" + row + "/" + QString::number(panel.segmentCounts().value(segment, row));
         out << panel.workedDistricts().value("80") << "|" << panel.workedDistricts().value("40");
-        out << backgrounds(u().tableWidget_stats) << backgrounds(u().tableWidget_stats_oe)
-            << backgrounds(u().tableWidget_stats_callmultis);
+        out << backgrounds(f().tableWidget_stats) << backgrounds(f().tableWidget_stats_oe)
+            << backgrounds(f().tableWidget_stats_callmultis);
         const QAbstractItemModel *list = u().treeWidget->model();
         for (int r = 0; r < list->rowCount(); ++r)
             for (int c = 0; c < list->columnCount(); ++c)
@@ -313,7 +318,7 @@ private slots:
         // The log really holds what the comparison is about.
         QVERIFY(w->qso_mode_band_timespan.size() < 430);                 // dupes
         QVERIFY(w->evaluationPanel().segmentCounts().segments().size() == 3); // segments 1, 2 and outside
-        QVERIFY(!u().label_zefaresults->text().contains("St. öff. Int.| 0 "));  // multiplier stations
+        QVERIFY(!f().label_zefaresults->text().contains("St. öff. Int.| 0 "));  // multiplier stations
     }
 
     // An edited or a deleted contact shows exactly what counting the whole log again shows,
@@ -388,17 +393,17 @@ private slots:
         QCOMPARE(maximum, 25);
         QCOMPARE(w->prefs.statstableexchcolumns, 12);
         QCOMPARE(w->prefs.statstableexchcolumns, 12);
-        QCOMPARE(u().tableWidget_stats->columnCount(), 12);
-        QCOMPARE(u().tableWidget_stats->rowCount(), (w->districtlist.size() + 11) / 12);
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
+        QCOMPARE(f().tableWidget_stats->columnCount(), 12);
+        QCOMPARE(f().tableWidget_stats->rowCount(), (w->districtlist.size() + 11) / 12);
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
 
         // Cancelling keeps the count and still rebuilds the tables.
-        u().tableWidget_stats->setColumnCount(3);
+        f().tableWidget_stats->setColumnCount(3);
         GuiTest::onNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
         w->evaluationPanel().chooseColumns();
         QCOMPARE(w->prefs.statstableexchcolumns, 12);
-        QCOMPARE(u().tableWidget_stats->columnCount(), 12);
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1));
+        QCOMPARE(f().tableWidget_stats->columnCount(), 12);
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(1));
         w->evaluationPanel().holdColumnFit(false);
     }
 
@@ -413,11 +418,11 @@ private slots:
         QVERIFY(columns >= 1);
         QVERIFY(columns != 1000);
         QVERIFY(!w->evaluationPanel().columnFitHeld());
-        QCOMPARE(u().tableWidget_stats->columnCount(), columns);
-        QCOMPARE(u().tableWidget_stats->rowCount(), (w->districtlist.size() + columns - 1) / columns);
+        QCOMPARE(f().tableWidget_stats->columnCount(), columns);
+        QCOMPARE(f().tableWidget_stats->rowCount(), (w->districtlist.size() + columns - 1) / columns);
         QVERIFY(w->evaluationPanel().stationColumns() >= 1);
-        QCOMPARE(u().tableWidget_stats_callmultis->columnCount(), w->evaluationPanel().stationColumns());
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(0));
+        QCOMPARE(f().tableWidget_stats_callmultis->columnCount(), w->evaluationPanel().stationColumns());
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(0));
     }
 
     void contestWithoutPoints()
@@ -426,16 +431,16 @@ private slots:
         w->setConfigText(ConfigKey::Category, "SSB");
         logContact("OE1AAA", "80", "SSB", "AM", "0600");
         QCOMPARE(w->claimed_score, 1 * (2 + 1));
-        QVERIFY(u().progressBar_CW_QSO->isHidden());
-        QVERIFY(u().label_mixed_status->isHidden());
+        QVERIFY(f().progressBar_CW_QSO->isHidden());
+        QVERIFY(f().label_mixed_status->isHidden());
 
         QVERIFY(w->menu_set_contesttype("ZEFA_VHF_UHF.contest"));
         QCOMPARE(w->claimed_score, 0); // no points: no score of the earlier contest is kept
         logContact("OE2BBB", "2m", "FM", "WI", "0800");
         logContact("OE3CCC", "70cm", "FM", "AM", "0801");
-        QCOMPARE(u().label_score->text(), QString("3 QSO"));
+        QCOMPARE(f().label_score->text(), QString("3 QSO"));
         QCOMPARE(w->statusBar()->currentMessage(), QString("QSO: 3"));
-        QCOMPARE(u().label_zefaresults->text(), QString("\n====================\n"
+        QCOMPARE(f().label_zefaresults->text(), QString("\n====================\n"
                                                          "Außerhalb Zeit(en):\n"
                                                          "80 | SSB  :    1\n"
                                                          "Von 0700-0900 UTC: \n"
@@ -444,14 +449,14 @@ private slots:
                                                          "2m | FM   :    1\n"));
         QCOMPARE(w->claimed_score, 0);
 
-        QTableWidget *regions = u().tableWidget_stats_oe;
+        QTableWidget *regions = f().tableWidget_stats_oe;
         QCOMPARE(regions->verticalHeaderItem(0)->text(), QString("2m"));
         // The 80 m contact of the earlier contest still colours row 0; 2m and 70cm colour no region.
         QCOMPARE(background(regions->item(0, 2)), colour(0));
         QCOMPARE(background(regions->item(0, 0)), w->evaluationPanel().cellBaseColour());
         QCOMPARE(background(regions->item(1, 2)), w->evaluationPanel().cellBaseColour());
-        QCOMPARE(background(cell(u().tableWidget_stats, "WI")), colour(0));
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(2));
+        QCOMPARE(background(cell(f().tableWidget_stats, "WI")), colour(0));
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(2));
     }
 
     void noMultiplierStationsHideTheirTable()
@@ -459,8 +464,8 @@ private slots:
         start();
         w->calllist.multicalls.clear();
         w->UI_Create_stats_table();
-        QVERIFY(u().tableWidget_stats_callmultis->isHidden());
-        QVERIFY(u().label_multicalls->isHidden());
+        QVERIFY(f().tableWidget_stats_callmultis->isHidden());
+        QVERIFY(f().label_multicalls->isHidden());
     }
 };
 
