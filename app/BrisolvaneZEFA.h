@@ -1,8 +1,8 @@
 #pragma once
 // The main window. Areas that own their state and widgets are parts of their own in
-// app/parts/ (the radio and keyer, submission and update, the live score); the window builds
-// them, hands each the widgets of its area and forwards the operations the menus and keys
-// name. What still lives here is spread over one source file per area of behaviour.
+// app/parts/ (the evaluation, the radio and keyer, submission and update, the live score);
+// the window builds them, hands each the widgets of its area and forwards the operations the
+// menus and keys name. What still lives here is spread over one source file per area.
 #include "contest/ContestDefinition.h"
 #include "contest/ReferenceLists.h"
 #include "contest/UtilParameters.h"
@@ -46,6 +46,7 @@ class LiveScorePanel;
 class QLabel;
 class QThread;
 class RadioPanel;
+class EvaluationPanel;
 class QImage;
 class QKeyEvent;
 class QDockWidget;
@@ -91,31 +92,21 @@ public:
     ExchangeList oedistrictsdict;
     QStringList districtlist;
     CallList calllist; // knownoecalls and multicalls
-    QHash<QString, QStringList> workeddistrictsdict;
     QStringList qso_mode_band_timespan;
     QSet<QString> qso_mode_band_timespan_set; // the same keys, for look-ups
-    Score::SegmentCounts qso_stats_dict;
-    // The district table's column count and the band colours are kept in the preferences.
-    int &statstable_exch_columns = prefs.statstableexchcolumns;
-    QStringList &colourlist = prefs.ColourBandList;
 
     int AutosaveQSOIntervall = 15;
     int AutosaveQSOTimer = 0;
     QDateTime datetimenow; // UTC, read by the latest clock tick
     QDate todaydate;
     ContestClock contestClock;
-    bool UI_update_lock_statstable = false;
-    bool UI_update_lock_map = false;
     bool exchangeautoset = false;
     EntryRules::LoggedExchanges loggedExchanges; // the exchange the log already holds for a call
     ListRules::WorkedCalls workedCalls;          // the partial-call dock's logged calls
     bool isdupe = false;
     int claimed_score = 0;
-    QDateTime last_logged_QSO_time;
     int Manual_Logentry_Seconds_Increment = 0;
-    int multiplier_col_max = 5;
     QString defaultstylesheet;
-    QColor defaultbackgroundcolour = Qt::white;
 
     QPointer<OECalllist_Update> updateOECalllist;
     // The network room's transfers (uploads, call list, version check) on one manager.
@@ -301,35 +292,13 @@ private:
     void createLiveScorePanel();
 public:
 
-    // --- evaluation ---
+    // --- evaluation: the evaluation panel owns it and its widgets; the operations the
+    // other areas and the menus name forward to it ---
+    EvaluationPanel &evaluationPanel() const { return *evaluationView; }
     void UI_Create_stats_table();
     void UI_Update_Statstable();
-    // The refresh after one contact was appended to the log (the last record and the last
-    // list row): the counts are extended by that contact and only its row is marked, which
-    // shows exactly what UI_Update_Statstable shows.
     void refreshAfterAppend();
-    // The evaluation of the log, kept up to date one change at a time; its scoring keys are
-    // qso_mode_band_timespan(_set). Null before the first count.
-    std::unique_ptr<LogEvaluation> evaluation;
-    QString evaluatedFor;          // the contest and lists it counts for
-    static constexpr quint64 kNotCounted = ~quint64(0);
-    quint64 evaluatedRevision = kNotCounted; // the revision of QSOdict it counts
-    QString evaluationInputs() const;
-    void recountEvaluation();
-    // The log's announced changes, passed on to the evaluation one record at a time. A change
-    // it cannot take alone (a reset, another contest) leaves it to be counted anew when read.
-    bool evaluationFollows() const;
-    void evaluationAppended(const QString &id, int position);
-    void evaluationChanged(const QString &id, int position);
-    void evaluationRemoved(const QString &id, int position);
-    // The evaluation of the log as it is now.
-    LogEvaluation &currentEvaluation();
-    // The statistics refresh after an edit, a delete or a change from the station network,
-    // and for a change of the tables' layout or colours: the evaluation is brought up to the
-    // log (without counting it anew) and shown.
     void showEvaluationAgain();
-    // Shows the counted evaluation.
-    void showEvaluation();
     void UI_Contextmenu_Stats_table(const QPoint &pos);
     void UI_Stats_table_setcolumns(const QPoint &pos);
     void UI_Helper_Statstable_Resize();
@@ -343,10 +312,10 @@ public:
     void UI_Contextmenu_MapDock(const QPoint &pos);
     void UI_Signal_Ret_Updatemap(const QImage &image);
     void mapDockResized(); // a resize of the map dock
-    QPointer<QThread> mapthread; // the last map worker, while it exists
-    bool mapthreadCreated = false;
-    QString mapthreadTemplate; // the template the last map worker draws
-    QString mapDrawnFrom;      // the template of the last map shown; logged when it changes
+private:
+    EvaluationPanel *evaluationView = nullptr;
+    void setUpEvaluationPanel();
+public:
     void UI_Signal_Update();
     void Utils_Submit_BackupZEFA();
 

@@ -2,6 +2,7 @@
 #include "BrisolvaneZEFA.h"
 #include "core/ViewTexts.h"
 #include "dialogs/MessageBox.h"
+#include "parts/EvaluationPanel.h"
 #include "parts/RadioPanel.h"
 
 #include <QApplication>
@@ -85,8 +86,8 @@ bool BrisolvaneZEFA::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Resize:
         if (watched == ui->dockWidget_map)
             mapDockResized();
-        else if (watched == ui->dockWidget_stats && !UI_update_lock_statstable)
-            UI_Helper_Statstable_Resize();
+        else if (watched == ui->dockWidget_stats)
+            evaluationView->statsDockResized();
         break;
     case QEvent::Close:
         if (watched == ui->dockWidget_map)

@@ -3,6 +3,7 @@
 #include "core/CallSign.h"
 #include "core/Now.h"
 #include "logfile/ListRules.h"
+#include "parts/EvaluationPanel.h"
 #include "parts/RadioPanel.h"
 
 #include <QDebug>
@@ -100,7 +101,7 @@ void BrisolvaneZEFA::QSO_Add_new_contact()
     ui->lineEdit_districtdirect->clear();
     ui->label_qsodist->setText(contest.execname);
     exchangeautoset = false;
-    last_logged_QSO_time = Now::utc();
+    evaluationView->setLastContactTime(Now::utc());
     setConfigText(ConfigKey::LastUsedBand, ui->comboBox_QSOband->currentText());
     setConfigText(ConfigKey::LastUsedMode, ui->comboBox_QSOmode->currentText());
 }

@@ -7,6 +7,7 @@
 #include "core/Logging.h"
 #include "parts/LiveScorePanel.h"
 #include "net/Transfers.h"
+#include "parts/EvaluationPanel.h"
 #include "parts/RadioPanel.h"
 #include "rig/RadioLink.h"
 
@@ -89,13 +90,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     qsoListProxy = new QsoListProxy(qsoListModel, this);
     ui->treeWidget->setModel(qsoListProxy);
     // The evaluation follows the log one change at a time.
-    connect(&QSOdict, &QsoLog::appended, this, &BrisolvaneZEFA::evaluationAppended);
-    connect(&QSOdict, &QsoLog::changed, this, &BrisolvaneZEFA::evaluationChanged);
-    connect(&QSOdict, &QsoLog::removed, this, &BrisolvaneZEFA::evaluationRemoved);
-    connect(&QSOdict, &QsoLog::reset, this, [this] {
-        evaluatedRevision = kNotCounted;
-        prepareForNextContact();
-    });
+    setUpEvaluationPanel();
+    // After the log was loaded or replaced, the next contact's whole-log work is done when idle.
+    connect(&QSOdict, &QsoLog::reset, this, &BrisolvaneZEFA::prepareForNextContact);
 
     // 2. data folder
     appdir = determineAppdir();
@@ -128,7 +125,6 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
 
     // 7.-9.
     applyColumnWidths();
-    multiplier_col_max = 5;
     if (prefs.RST_directentry == QLatin1String("1"))
         ui->actionRST_directentry->setChecked(true);
 
@@ -171,12 +167,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     // 23. run-time members
     AutosaveQSOIntervall = 15;
     AutosaveQSOTimer = int(QRandomGenerator::global()->bounded(180));
-    UI_update_lock_statstable = false;
-    UI_update_lock_map = false;
     exchangeautoset = false;
     isdupe = false;
     claimed_score = 0;
-    last_logged_QSO_time = QDateTime();
     Manual_Logentry_Seconds_Increment = 0;
     QSOdict.clear();
     configdict = ordered_json::object();
@@ -198,7 +191,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     QTimer::singleShot(0, this, &BrisolvaneZEFA::Ui_HelperUpdateCalllist);
     UI_Helper_SetCW_Buttontexts();
     const QColor base = ui->tableWidget_stats->palette().color(QPalette::Base);
-    defaultbackgroundcolour = base.isValid() ? base : QColor(Qt::white);
+    evaluationView->setBaseColour(base.isValid() ? base : QColor(Qt::white));
     installEventFilters();
 
     submission->restoreOutbox();
@@ -226,8 +219,9 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     transfers = nullptr;
     delete submission;
     submission = nullptr;
-    if (mapthread)
-        mapthread->wait();
+    // A map worker under way ends before the widgets go.
+    delete evaluationView;
+    evaluationView = nullptr;
     // The list goes before the log it shows.
     ui->treeWidget->setModel(nullptr);
     delete qsoListProxy;
@@ -382,10 +376,6 @@ void BrisolvaneZEFA::connectActions()
     connect(u.treeWidget, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOItem_menu);
     u.treeWidget->header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(u.treeWidget->header(), &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOListHeader);
-    u.tableWidget_stats->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(u.tableWidget_stats, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Contextmenu_Stats_table);
-    u.label_map->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(u.label_map, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Contextmenu_MapDock);
 }
 
 void BrisolvaneZEFA::installEventFilters()

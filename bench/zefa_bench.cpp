@@ -4,6 +4,7 @@
 #include "net/StationNetLink.h"
 #include "peers/MosquittoBroker.h"
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/MessageBox.h"
 #include "evaluation/MapUpdater.h"
@@ -432,7 +433,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
-            MapUpdater m(w->contest.mapfilename, w->workeddistrictsdict, size.width(), size.height(), w->contest.aspectratio,
+            MapUpdater m(w->contest.mapfilename, w->evaluationPanel().workedDistricts(), size.width(), size.height(), w->contest.aspectratio,
                          QString(), w->prefs.ColourBandList);
             parse.ms << msSince(t);
             t.restart();
@@ -441,7 +442,7 @@ int main(int argc, char *argv[])
             render.ms << msSince(t);
         }
         for (int i = 0; i < 3; ++i) {
-            MapUpdater m(w->contest.mapfilename, w->workeddistrictsdict, size.width(), size.height(), w->contest.aspectratio,
+            MapUpdater m(w->contest.mapfilename, w->evaluationPanel().workedDistricts(), size.width(), size.height(), w->contest.aspectratio,
                          env.workdir + "map.png", w->prefs.ColourBandList);
             QElapsedTimer t;
             t.start();

@@ -1,5 +1,7 @@
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "core/Now.h"
+#include "gui/EvaluationForm.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QCheckBox>
@@ -35,12 +37,16 @@ class TestClockDock : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::EvaluationForm> form; // the evaluation's widgets, by object name
+    GuiTest::EvaluationForm &f() const { return *form; }
     QDateTime now;
 
     void start()
     {
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::EvaluationForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
         // The test drives the tick itself.
@@ -155,22 +161,22 @@ private slots:
     void pauseBar()
     {
         start();
-        QProgressBar *bar = w->ui->progressBar_Rate_Min_since_lst_QSO;
+        QProgressBar *bar = f().progressBar_Rate_Min_since_lst_QSO;
         const QDateTime t = utc(QDate(2024, 5, 4), QTime(9, 0));
         tickAt(t);
         QCOMPARE(bar->value(), 1); // nothing logged since the start
-        QCOMPARE(w->ui->label_Rate_Min_since_lst_QSO->text(), QString("0m 0s"));
+        QCOMPARE(f().label_Rate_Min_since_lst_QSO->text(), QString("0m 0s"));
 
-        w->last_logged_QSO_time = t.addSecs(-45);
+        w->evaluationPanel().setLastContactTime(t.addSecs(-45));
         tickAt(t);
         QCOMPARE(bar->value(), 45);
-        QCOMPARE(w->ui->label_Rate_Min_since_lst_QSO->text(), QString("0m 45 s"));
+        QCOMPARE(f().label_Rate_Min_since_lst_QSO->text(), QString("0m 45 s"));
         QCOMPARE(bar->styleSheet(), QString("QProgressBar::chunk{background : lightgreen;}"));
 
-        w->last_logged_QSO_time = t.addSecs(-400);
+        w->evaluationPanel().setLastContactTime(t.addSecs(-400));
         tickAt(t);
         QCOMPARE(bar->value(), 45); // beyond the bar's range it keeps its value
-        QCOMPARE(w->ui->label_Rate_Min_since_lst_QSO->text(), QString("6m 40 s"));
+        QCOMPARE(f().label_Rate_Min_since_lst_QSO->text(), QString("6m 40 s"));
         QCOMPARE(bar->styleSheet(), QString("QProgressBar::chunk{background : red;}"));
     }
 
@@ -180,10 +186,10 @@ private slots:
         w->QSOdict.insert("0", {"0", "2024-05-04 101500", "OE1ABC", "80", "SSB", "59", "59", "AM", "", "", "", ""});
         w->QSOdict.insert("1", {"1", "2024-05-04 111500", "OE3XYZ", "40", "SSB", "59", "59", "AU", "", "", "", ""});
         w->UI_Helper_Create_Rate_Chart();
-        const QSize size(int(0.9 * w->ui->tabWidget_statisticsdock->width()),
-                         int(0.8 * w->ui->tabWidget_statisticsdock->height()));
+        const QSize size(int(0.9 * f().tabWidget_statisticsdock->width()),
+                         int(0.8 * f().tabWidget_statisticsdock->height()));
         QVERIFY(size.width() > 0 && size.height() > 0);
-        const QPixmap pixmap = w->ui->label_QSO_charts->pixmap(Qt::ReturnByValue);
+        const QPixmap pixmap = f().label_QSO_charts->pixmap(Qt::ReturnByValue);
         QVERIFY(!pixmap.isNull());
         QCOMPARE(pixmap.size(), size);
     }
@@ -198,7 +204,7 @@ private slots:
         QTRY_COMPARE(w->height(), 700);
         for (int i = 0; i < 4; ++i) {
             w->UI_Helper_Create_Rate_Chart();
-            QTRY_VERIFY(!w->ui->dockWidget_stats->geometry().intersects(w->statusBar()->geometry()));
+            QTRY_VERIFY(!f().dockWidget_stats->geometry().intersects(w->statusBar()->geometry()));
         }
         QVERIFY(w->statusBar()->isVisible());
         QVERIFY(w->rect().contains(w->statusBar()->geometry()));

@@ -1,6 +1,7 @@
 // Editing and deleting contacts, the list's search and column menu, the partial-call dock
 // and manual log entry, driven as the operator does it.
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "dialogs/Dialog_Init_Customdateentry.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/MessageBox.h"
@@ -109,7 +110,7 @@ private slots:
     {
         start();
         load({rec("0", today + " 071500", "OE1ABC", "80", "WI"), rec("1", today + " 072000", "OE3XYZ", "40", "HA")});
-        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"WI"}));
+        QCOMPARE(w->evaluationPanel().workedDistricts().value("80"), QStringList({"WI"}));
         const QString salzburg = w->oedistrictsdict.find("SA")->name;
         edit("0", [&](Edit_QSO *d) {
             QCOMPARE(d->windowTitle(), QString("QSO bearbeiten"));
@@ -131,7 +132,7 @@ private slots:
         // The time stays as it was: the editor works in UTC.
         QCOMPARE(r, QSOrecord({"0", today + " 071500", "OE1ABD/P", "80", "SSB", "59", "59", "SA", "its fine", "", "",
                                "PLS"}));
-        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"SA"}));
+        QCOMPARE(w->evaluationPanel().workedDistricts().value("80"), QStringList({"SA"}));
         QCOMPARE(GuiTest::cellText(u().treeWidget->currentIndex(), 0), QString("0"));
         // Saved at once.
         QFile autosave(env->workdir + "autosave.json");
@@ -442,7 +443,7 @@ private slots:
         u().actionClear_all_QSO->trigger();
         QCOMPARE(w->QSOdict.size(), 0);
         QCOMPARE(u().treeWidget->model()->rowCount(), 0);
-        QVERIFY(w->workeddistrictsdict.value("80").isEmpty());
+        QVERIFY(w->evaluationPanel().workedDistricts().value("80").isEmpty());
         // A copy of the log was kept.
         QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty());
         // The next contact starts again at id 0.

@@ -1,4 +1,5 @@
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "dialogs/UserShowExchangelist.h"
 #include "gui/GuiTestSupport.h"
 
@@ -152,7 +153,7 @@ private slots:
         QCOMPARE(u.label_qsodist->text(), QString("Bezirk"));
         QCOMPARE(QApplication::focusWidget(), u.lineEdit_Othercall);
         QCOMPARE(w->configText(ConfigKey::LastUsedBand), QString("80"));
-        QVERIFY(w->last_logged_QSO_time.isValid());
+        QVERIFY(w->evaluationPanel().lastContactTime().isValid());
 
         // Typed again on the same band and mode, the call is a duplicate.
         type("0AAA", "");

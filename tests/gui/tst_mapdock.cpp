@@ -1,6 +1,8 @@
 #include "BrisolvaneZEFA.h"
+#include "parts/EvaluationPanel.h"
 #include "dialogs/Dialog_Set_Colours.h"
 #include "evaluation/MapUpdater.h"
+#include "gui/EvaluationForm.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QCheckBox>
@@ -32,23 +34,27 @@ class TestMapDock : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::EvaluationForm> form; // the evaluation's widgets, by object name
+    GuiTest::EvaluationForm &f() const { return *form; }
 
     void open()
     {
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::EvaluationForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         w->resize(1300, 850);
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded);
         // a floating dock of a known size, whatever room the other docks leave
-        w->ui->dockWidget_map->show();
-        w->ui->dockWidget_map->setFloating(true);
-        w->ui->dockWidget_map->resize(700, 420);
-        QTRY_COMPARE(w->ui->dockWidget_map->size(), QSize(700, 420));
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        f().dockWidget_map->show();
+        f().dockWidget_map->setFloating(true);
+        f().dockWidget_map->resize(700, 420);
+        QTRY_COMPARE(f().dockWidget_map->size(), QSize(700, 420));
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
         // a resize that came while the start-up map was drawn is dropped; draw once more
         w->UI_Update_Statstable();
-        QTRY_VERIFY(!w->UI_update_lock_map);
-        QCOMPARE(w->ui->label_map->pixmap(Qt::ReturnByValue).size(), expectedImageSize());
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
+        QCOMPARE(f().label_map->pixmap(Qt::ReturnByValue).size(), expectedImageSize());
     }
 
     void logContact(const QString &call, const QString &band, const QString &exchange)
@@ -61,15 +67,15 @@ class TestMapDock : public QObject
 
     QSize expectedImageSize() const
     {
-        return MapUpdater::imageSize(w->ui->dockWidget_map->width(), w->ui->dockWidget_map->height(),
+        return MapUpdater::imageSize(f().dockWidget_map->width(), f().dockWidget_map->height(),
                                      w->contest.aspectratio);
     }
 
     // Waits for the map worker started by the last refresh and returns the dock's map.
     QPixmap shownMap()
     {
-        [&] { QTRY_VERIFY(!w->UI_update_lock_map); }();
-        return w->ui->label_map->pixmap(Qt::ReturnByValue);
+        [&] { QTRY_VERIFY(!w->evaluationPanel().mapBusy()); }();
+        return f().label_map->pixmap(Qt::ReturnByValue);
     }
 
 private slots:
@@ -82,12 +88,12 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(w->contest.mapfilename, env->appdir + "map/ZEFAmap_template_alldist.svg");
-        const QStringList colours = w->colourlist;
+        const QStringList colours = w->prefs.ColourBandList;
         const int colour80Before = pixelsOfColour(shownMap(), colours.at(0)); // the legend swatch
 
         logContact("OE3MAP", "80", "AM");
-        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList{"AM"});
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        QCOMPARE(w->evaluationPanel().workedDistricts().value("80"), QStringList{"AM"});
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
         QPixmap map = shownMap();
         QVERIFY(!map.isNull());
         QCOMPARE(map.size(), expectedImageSize());
@@ -104,8 +110,8 @@ private slots:
 
         // Resizing the dock redraws the map at its new size.
         const QSize before = map.size();
-        w->ui->dockWidget_map->resize(450, 420);
-        QTRY_VERIFY(w->ui->label_map->pixmap(Qt::ReturnByValue).size() != before);
+        f().dockWidget_map->resize(450, 420);
+        QTRY_VERIFY(f().label_map->pixmap(Qt::ReturnByValue).size() != before);
         QTRY_COMPARE(shownMap().size(), expectedImageSize());
         QVERIFY(pixelsOfColour(shownMap(), colours.at(2)) > 50);
     }
@@ -122,7 +128,7 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         QFETCH(bool, accept);
-        const QStringList before = w->colourlist;
+        const QStringList before = w->prefs.ColourBandList;
         QString title;
         QStringList buttonTexts;
         QString bothStyle;
@@ -172,7 +178,7 @@ private slots:
         QStringList expected = before;
         if (accept)
             expected[1] = "#12AB34";
-        QCOMPARE(w->colourlist, expected);
+        QCOMPARE(w->prefs.ColourBandList, expected);
         QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
         QCOMPARE(ZefaSettings::value(s, SettingsKey::ColourBandList).toStringList(), accept ? expected : QStringList());
     }
@@ -192,7 +198,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         logContact("OE3MAP", "80", "AM");
-        QTRY_VERIFY(!w->UI_update_lock_map);
+        QTRY_VERIFY(!w->evaluationPanel().mapBusy());
 
         const QString path = env->workdir + chosen;
         FileDialog::setNextFileName(path);
@@ -201,7 +207,7 @@ private slots:
 
         const QString target = env->workdir + written;
         QTRY_VERIFY(QFile::exists(target));
-        QTRY_VERIFY(!w->mapthread);
+        QTRY_VERIFY(!w->evaluationPanel().mapWorkerAlive());
         if (written.endsWith(".png")) {
             QImage png;
             QVERIFY(png.load(target));
@@ -211,7 +217,7 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QByteArray svg = file.readAll();
             QVERIFY(svg.contains("id=\"path_AM\""));
-            QVERIFY(svg.contains("fill:" + w->colourlist.at(0).toUtf8() + ";fill-opacity:1;stroke:#ffffff"));
+            QVERIFY(svg.contains("fill:" + w->prefs.ColourBandList.at(0).toUtf8() + ";fill-opacity:1;stroke:#ffffff"));
         }
     }
 };

@@ -4,7 +4,9 @@
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/CATandCWSettingsDialog.h"
 #include "dialogs/MessageBox.h"
+#include "gui/EvaluationForm.h"
 #include "gui/GuiTestSupport.h"
+#include "parts/EvaluationPanel.h"
 #include "parts/RadioPanel.h"
 #include "peers/FlrigStandIn.h"
 
@@ -61,11 +63,15 @@ class TestStatsDock : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::EvaluationForm> form; // the evaluation's widgets, by object name
+    GuiTest::EvaluationForm &f() const { return *form; }
 
     void start()
     {
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::EvaluationForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY(w->autosaveReloaded); // the deferred start-up has run
         settleCallList();
@@ -93,7 +99,7 @@ class TestStatsDock : public QObject
         settleCallList();
     }
 
-    QColor colour(int index) const { return QColor(w->colourlist.at(index)); }
+    QColor colour(int index) const { return QColor(w->prefs.ColourBandList.at(index)); }
 
     void finish() { GuiTest::finish(w, env); }
 
@@ -175,30 +181,30 @@ private slots:
         logContact("OE3CCC", "80", "SSB", "XX", "0900");
 
         // D 3 (AM, WI | AM), R 6 (OE380, OE340, OE180), M 1, O 2, N 4.
-        QCOMPARE(u().label_score->text(), QString("5 QSO | 48 Punkte"));
+        QCOMPARE(f().label_score->text(), QString("5 QSO | 48 Punkte"));
         QCOMPARE(w->claimed_score, 48);
         QCOMPARE(w->qso_mode_band_timespan,
                  QStringList({"OE1AAACW801", "OE2BBBSSB401", "OE0XKM/PSSB802", "OE3CCCSSB800"}));
         QVERIFY(w->qso_mode_band_timespan_set.contains("OE0XKM/PSSB802"));
-        QCOMPARE(w->qso_stats_dict.segments(), QStringList({"1", "2", "0"}));
-        const QString summary = u().label_zefaresults->text();
+        QCOMPARE(w->evaluationPanel().segmentCounts().segments(), QStringList({"1", "2", "0"}));
+        const QString summary = f().label_zefaresults->text();
         QVERIFY(summary.startsWith("\nÜbersicht    | Multi" + kPad + "\n"));
         QVERIFY(summary.contains("Bezirke      | 3" + kPad + "\nBundesländer | 6" + kPad + "\n"));
         QVERIFY(summary.contains("Wertungs QSO | 4\n\n====================\nVon 0500-0800 UTC: \n"
                                  "Band Mode | Anz. QSO\n80 | CW   :    1\n40 | SSB  :    1\n"));
         QVERIFY(summary.endsWith("Außerhalb Zeit(en):\n80 | SSB  :    1\n"));
-        QCOMPARE(w->workeddistrictsdict.value("80"), QStringList({"AM", "WI"}));
-        QCOMPARE(w->workeddistrictsdict.value("40"), QStringList({"AM"}));
+        QCOMPARE(w->evaluationPanel().workedDistricts().value("80"), QStringList({"AM", "WI"}));
+        QCOMPARE(w->evaluationPanel().workedDistricts().value("40"), QStringList({"AM"}));
 
         // One CW contact out of four.
-        QVERIFY(!u().progressBar_CW_QSO->isHidden());
-        QCOMPARE(u().progressBar_CW_QSO->value(), 25);
-        QVERIFY(u().progressBar_CW_QSO->styleSheet().contains("lightgreen"));
-        QCOMPARE(u().label_mixed_status->text(), QString("Mix Einreichung möglich"));
+        QVERIFY(!f().progressBar_CW_QSO->isHidden());
+        QCOMPARE(f().progressBar_CW_QSO->value(), 25);
+        QVERIFY(f().progressBar_CW_QSO->styleSheet().contains("lightgreen"));
+        QCOMPARE(f().label_mixed_status->text(), QString("Mix Einreichung möglich"));
 
         // District table: every code of the list, as many per row as the dock's width fits.
-        QTableWidget *districts = u().tableWidget_stats;
-        const int perRow = w->statstable_exch_columns;
+        QTableWidget *districts = f().tableWidget_stats;
+        const int perRow = w->prefs.statstableexchcolumns;
         QVERIFY(perRow > 0);
         QCOMPARE(districts->columnCount(), perRow);
         QCOMPARE(districts->rowCount(), (w->districtlist.size() + perRow - 1) / perRow);
@@ -206,10 +212,10 @@ private slots:
         QCOMPARE(cell(districts, "AM")->toolTip(), w->oedistrictsdict.find("AM")->name);
         QCOMPARE(background(cell(districts, "AM")), colour(2));
         QCOMPARE(background(cell(districts, "WI")), colour(0));
-        QCOMPARE(background(cell(districts, "HA")), w->defaultbackgroundcolour);
+        QCOMPARE(background(cell(districts, "HA")), w->evaluationPanel().cellBaseColour());
 
         // Region table: row 0 for 80, row 1 for 40.
-        QTableWidget *regions = u().tableWidget_stats_oe;
+        QTableWidget *regions = f().tableWidget_stats_oe;
         QCOMPARE(regions->rowCount(), 2);
         QCOMPARE(regions->columnCount(), 9);
         QCOMPARE(regions->verticalHeaderItem(1)->text(), QString("40"));
@@ -217,17 +223,17 @@ private slots:
         QCOMPARE(background(regions->item(0, 2)), colour(0));
         QCOMPARE(background(regions->item(0, 0)), colour(0));
         QCOMPARE(background(regions->item(1, 2)), colour(1));
-        QCOMPARE(background(regions->item(1, 0)), w->defaultbackgroundcolour);
-        QCOMPARE(background(regions->item(0, 8)), w->defaultbackgroundcolour);
+        QCOMPARE(background(regions->item(1, 0)), w->evaluationPanel().cellBaseColour());
+        QCOMPARE(background(regions->item(0, 8)), w->evaluationPanel().cellBaseColour());
 
         // Station table: the multiplier calls in ascending order.
-        QTableWidget *stations = u().tableWidget_stats_callmultis;
+        QTableWidget *stations = f().tableWidget_stats_callmultis;
         QVERIFY(!stations->isHidden());
-        QVERIFY(!u().label_multicalls->isHidden());
-        QCOMPARE(stations->columnCount(), w->multiplier_col_max);
+        QVERIFY(!f().label_multicalls->isHidden());
+        QCOMPARE(stations->columnCount(), w->evaluationPanel().stationColumns());
         QCOMPARE(stations->item(0, 0)->text(), QString("OE0XBR"));
         QCOMPARE(background(cell(stations, "OE0XKM")), colour(0));
-        QCOMPARE(background(cell(stations, "OE0XNB")), w->defaultbackgroundcolour);
+        QCOMPARE(background(cell(stations, "OE0XNB")), w->evaluationPanel().cellBaseColour());
     }
 
     // Everything the evaluation shows after a contact was logged on top of a log: the score
@@ -236,22 +242,23 @@ private slots:
     QStringList shownEvaluation()
     {
         QStringList out;
-        out << u().label_score->text() << u().label_zefaresults->text() << QString::number(w->claimed_score)
-            << QString::number(u().progressBar_CW_QSO->value()) << u().progressBar_CW_QSO->styleSheet()
-            << QString::number(u().progressBar_CW_QSO->isHidden()) << u().label_mixed_status->text();
+        out << f().label_score->text() << f().label_zefaresults->text() << QString::number(w->claimed_score)
+            << QString::number(f().progressBar_CW_QSO->value()) << f().progressBar_CW_QSO->styleSheet()
+            << QString::number(f().progressBar_CW_QSO->isHidden()) << f().label_mixed_status->text();
         out << w->qso_mode_band_timespan << QString::number(w->qso_mode_band_timespan_set.size());
-        for (const QString &segment : w->qso_stats_dict.segments())
-            for (const QString &row : w->qso_stats_dict.rows(segment))
-                out << segment + "/" + row + "/" + QString::number(w->qso_stats_dict.value(segment, row));
-        out << w->workeddistrictsdict.value("80") << "|" << w->workeddistrictsdict.value("40");
-        out << backgrounds(u().tableWidget_stats) << backgrounds(u().tableWidget_stats_oe)
-            << backgrounds(u().tableWidget_stats_callmultis);
+        const EvaluationPanel &panel = w->evaluationPanel();
+        for (const QString &segment : panel.segmentCounts().segments())
+            for (const QString &row : panel.segmentCounts().rows(segment))
+                out << segment + "/" + row + "/" + QString::number(panel.segmentCounts().value(segment, row));
+        out << panel.workedDistricts().value("80") << "|" << panel.workedDistricts().value("40");
+        out << backgrounds(f().tableWidget_stats) << backgrounds(f().tableWidget_stats_oe)
+            << backgrounds(f().tableWidget_stats_callmultis);
         const QAbstractItemModel *list = u().treeWidget->model();
         for (int r = 0; r < list->rowCount(); ++r)
             for (int c = 0; c < list->columnCount(); ++c)
                 out << GuiTest::cellMark(list->index(r, 0), c).color().name(QColor::HexArgb)
                            + GuiTest::cellToolTip(list->index(r, 0), c);
-        const Rates::HourCounts &hours = w->evaluation->hours();
+        const Rates::HourCounts &hours = w->evaluationPanel().counted()->hours();
         for (auto it = hours.perHourBand.cbegin(); it != hours.perHourBand.cend(); ++it) {
             QStringList perBand;
             for (int n : it.value())
@@ -259,7 +266,7 @@ private slots:
             out << it.key() + ":" + QString::number(hours.perHour.value(it.key())) + "=" + perBand.join(',');
         }
         // The chart drawn from these counts at one size (the shown one follows the dock's size).
-        const QImage chart = Rates::drawChart(Rates::layoutChart(hours, w->colourlist, QSize(400, 300)));
+        const QImage chart = Rates::drawChart(Rates::layoutChart(hours, w->prefs.ColourBandList, QSize(400, 300)));
         out << QString::number(qHash(QByteArray(reinterpret_cast<const char *>(chart.constBits()), int(chart.sizeInBytes()))));
         return out;
     }
@@ -310,8 +317,8 @@ private slots:
                             [](const QSOrecord &r) { return r.at(3).startsWith('f'); }));
         // The log really holds what the comparison is about.
         QVERIFY(w->qso_mode_band_timespan.size() < 430);                 // dupes
-        QVERIFY(w->qso_stats_dict.segments().size() == 3);               // segments 1, 2 and outside
-        QVERIFY(!u().label_zefaresults->text().contains("St. öff. Int.| 0 "));  // multiplier stations
+        QVERIFY(w->evaluationPanel().segmentCounts().segments().size() == 3); // segments 1, 2 and outside
+        QVERIFY(!f().label_zefaresults->text().contains("St. öff. Int.| 0 "));  // multiplier stations
     }
 
     // An edited or a deleted contact shows exactly what counting the whole log again shows,
@@ -324,7 +331,7 @@ private slots:
         for (int i = 0; i < 12; ++i) {
             const QStringList ids = w->QSOdict.ids();
             const QString id = ids.at(rng.bounded(ids.size()));
-            const LogEvaluation *counted = w->evaluation.get();
+            const LogEvaluation *counted = w->evaluationPanel().counted();
             QVERIFY(counted);
             if (i % 3 == 0) {
                 MessageBox::setNextAnswer(QMessageBox::Ok);
@@ -349,7 +356,7 @@ private slots:
                 QVERIFY(reached);
                 QCOMPARE(w->QSOdict.value(id).at(QsoField::Callsign), call);
             }
-            QCOMPARE(w->evaluation.get(), counted); // followed, not counted anew
+            QCOMPARE(w->evaluationPanel().counted(), counted); // followed, not counted anew
             compareWithFullRefresh();
             if (QTest::currentTestFailed())
                 return;
@@ -364,8 +371,8 @@ private slots:
         QString title, label;
         // Every resize of the dock refits the column count; the program's own lock holds the
         // fit off, so the count is known while the dialog is open.
-        w->UI_update_lock_statstable = true;
-        w->statstable_exch_columns = 9;
+        w->evaluationPanel().holdColumnFit(true);
+        w->prefs.statstableexchcolumns = 9;
         GuiTest::onNextPopup([](QMenu *menu) { chooseEntry(menu, "Setze Anzahl Spalten"); });
         GuiTest::onNextModal([&](QWidget *modal) {
             auto *dialog = qobject_cast<QInputDialog *>(modal);
@@ -378,44 +385,44 @@ private slots:
             dialog->setIntValue(12);
             dialog->accept();
         });
-        w->UI_Contextmenu_Stats_table(QPoint(5, 5));
+        w->evaluationPanel().statsContextMenu(QPoint(5, 5));
         QCOMPARE(title, QString("Anzahl Spalten wählen"));
         QCOMPARE(label, QString("Zwischen 5 und 25"));
         QCOMPARE(preset, 9); // the count in force when the dialog opened
         QCOMPARE(minimum, 5);
         QCOMPARE(maximum, 25);
-        QCOMPARE(w->statstable_exch_columns, 12);
         QCOMPARE(w->prefs.statstableexchcolumns, 12);
-        QCOMPARE(u().tableWidget_stats->columnCount(), 12);
-        QCOMPARE(u().tableWidget_stats->rowCount(), (w->districtlist.size() + 11) / 12);
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
+        QCOMPARE(w->prefs.statstableexchcolumns, 12);
+        QCOMPARE(f().tableWidget_stats->columnCount(), 12);
+        QCOMPARE(f().tableWidget_stats->rowCount(), (w->districtlist.size() + 11) / 12);
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
 
         // Cancelling keeps the count and still rebuilds the tables.
-        u().tableWidget_stats->setColumnCount(3);
+        f().tableWidget_stats->setColumnCount(3);
         GuiTest::onNextModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
-        w->UI_Stats_table_setcolumns(QPoint());
-        QCOMPARE(w->statstable_exch_columns, 12);
-        QCOMPARE(u().tableWidget_stats->columnCount(), 12);
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(1));
-        w->UI_update_lock_statstable = false;
+        w->evaluationPanel().chooseColumns();
+        QCOMPARE(w->prefs.statstableexchcolumns, 12);
+        QCOMPARE(f().tableWidget_stats->columnCount(), 12);
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(1));
+        w->evaluationPanel().holdColumnFit(false);
     }
 
     void automaticFit()
     {
         start();
         logContact("OE1AAA", "80", "SSB", "AM", "0600");
-        w->statstable_exch_columns = 1000;
+        w->prefs.statstableexchcolumns = 1000;
         GuiTest::onNextPopup([](QMenu *menu) { chooseEntry(menu, "Automatisch Anpassen"); });
-        w->UI_Contextmenu_Stats_table(QPoint(5, 5));
-        const int columns = w->statstable_exch_columns;
+        w->evaluationPanel().statsContextMenu(QPoint(5, 5));
+        const int columns = w->prefs.statstableexchcolumns;
         QVERIFY(columns >= 1);
         QVERIFY(columns != 1000);
-        QVERIFY(!w->UI_update_lock_statstable);
-        QCOMPARE(u().tableWidget_stats->columnCount(), columns);
-        QCOMPARE(u().tableWidget_stats->rowCount(), (w->districtlist.size() + columns - 1) / columns);
-        QVERIFY(w->multiplier_col_max >= 1);
-        QCOMPARE(u().tableWidget_stats_callmultis->columnCount(), w->multiplier_col_max);
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(0));
+        QVERIFY(!w->evaluationPanel().columnFitHeld());
+        QCOMPARE(f().tableWidget_stats->columnCount(), columns);
+        QCOMPARE(f().tableWidget_stats->rowCount(), (w->districtlist.size() + columns - 1) / columns);
+        QVERIFY(w->evaluationPanel().stationColumns() >= 1);
+        QCOMPARE(f().tableWidget_stats_callmultis->columnCount(), w->evaluationPanel().stationColumns());
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(0));
     }
 
     void contestWithoutPoints()
@@ -424,16 +431,16 @@ private slots:
         w->setConfigText(ConfigKey::Category, "SSB");
         logContact("OE1AAA", "80", "SSB", "AM", "0600");
         QCOMPARE(w->claimed_score, 1 * (2 + 1));
-        QVERIFY(u().progressBar_CW_QSO->isHidden());
-        QVERIFY(u().label_mixed_status->isHidden());
+        QVERIFY(f().progressBar_CW_QSO->isHidden());
+        QVERIFY(f().label_mixed_status->isHidden());
 
         QVERIFY(w->menu_set_contesttype("ZEFA_VHF_UHF.contest"));
         QCOMPARE(w->claimed_score, 0); // no points: no score of the earlier contest is kept
         logContact("OE2BBB", "2m", "FM", "WI", "0800");
         logContact("OE3CCC", "70cm", "FM", "AM", "0801");
-        QCOMPARE(u().label_score->text(), QString("3 QSO"));
+        QCOMPARE(f().label_score->text(), QString("3 QSO"));
         QCOMPARE(w->statusBar()->currentMessage(), QString("QSO: 3"));
-        QCOMPARE(u().label_zefaresults->text(), QString("\n====================\n"
+        QCOMPARE(f().label_zefaresults->text(), QString("\n====================\n"
                                                          "Außerhalb Zeit(en):\n"
                                                          "80 | SSB  :    1\n"
                                                          "Von 0700-0900 UTC: \n"
@@ -442,14 +449,14 @@ private slots:
                                                          "2m | FM   :    1\n"));
         QCOMPARE(w->claimed_score, 0);
 
-        QTableWidget *regions = u().tableWidget_stats_oe;
+        QTableWidget *regions = f().tableWidget_stats_oe;
         QCOMPARE(regions->verticalHeaderItem(0)->text(), QString("2m"));
         // The 80 m contact of the earlier contest still colours row 0; 2m and 70cm colour no region.
         QCOMPARE(background(regions->item(0, 2)), colour(0));
-        QCOMPARE(background(regions->item(0, 0)), w->defaultbackgroundcolour);
-        QCOMPARE(background(regions->item(1, 2)), w->defaultbackgroundcolour);
-        QCOMPARE(background(cell(u().tableWidget_stats, "WI")), colour(0));
-        QCOMPARE(background(cell(u().tableWidget_stats, "AM")), colour(2));
+        QCOMPARE(background(regions->item(0, 0)), w->evaluationPanel().cellBaseColour());
+        QCOMPARE(background(regions->item(1, 2)), w->evaluationPanel().cellBaseColour());
+        QCOMPARE(background(cell(f().tableWidget_stats, "WI")), colour(0));
+        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(2));
     }
 
     void noMultiplierStationsHideTheirTable()
@@ -457,8 +464,8 @@ private slots:
         start();
         w->calllist.multicalls.clear();
         w->UI_Create_stats_table();
-        QVERIFY(u().tableWidget_stats_callmultis->isHidden());
-        QVERIFY(u().label_multicalls->isHidden());
+        QVERIFY(f().tableWidget_stats_callmultis->isHidden());
+        QVERIFY(f().label_multicalls->isHidden());
     }
 };
 
