@@ -1,13 +1,14 @@
 #pragma once
 // The widgets of the main window that the evaluation tests use, found by their object names
 // as the operator's form names them.
+#include "gui/WidgetLookup.h"
+
 #include <QDockWidget>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStringList>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <type_traits>
 
 namespace GuiTest {
 
@@ -31,28 +32,23 @@ struct EvaluationForm {
 
     explicit EvaluationForm(const QObject *window)
     {
-        const auto find = [&](auto *&widget, const char *name) {
-            widget = window->findChild<std::remove_reference_t<decltype(widget)>>(QString::fromLatin1(name));
-            if (!widget)
-                missing << QString::fromLatin1(name);
-        };
-#define ZEFA_FIND(name) find(name, #name)
-        ZEFA_FIND(dockWidget_map);
-        ZEFA_FIND(dockWidget_stats);
-        ZEFA_FIND(label_QSO_charts);
-        ZEFA_FIND(label_Rate_Min_since_lst_QSO);
-        ZEFA_FIND(label_map);
-        ZEFA_FIND(label_mixed_status);
-        ZEFA_FIND(label_multicalls);
-        ZEFA_FIND(label_score);
-        ZEFA_FIND(label_zefaresults);
-        ZEFA_FIND(progressBar_CW_QSO);
-        ZEFA_FIND(progressBar_Rate_Min_since_lst_QSO);
-        ZEFA_FIND(tabWidget_statisticsdock);
-        ZEFA_FIND(tableWidget_stats);
-        ZEFA_FIND(tableWidget_stats_callmultis);
-        ZEFA_FIND(tableWidget_stats_oe);
-#undef ZEFA_FIND
+        WidgetLookup find(window);
+        ZEFA_FIND(find, dockWidget_map);
+        ZEFA_FIND(find, dockWidget_stats);
+        ZEFA_FIND(find, label_QSO_charts);
+        ZEFA_FIND(find, label_Rate_Min_since_lst_QSO);
+        ZEFA_FIND(find, label_map);
+        ZEFA_FIND(find, label_mixed_status);
+        ZEFA_FIND(find, label_multicalls);
+        ZEFA_FIND(find, label_score);
+        ZEFA_FIND(find, label_zefaresults);
+        ZEFA_FIND(find, progressBar_CW_QSO);
+        ZEFA_FIND(find, progressBar_Rate_Min_since_lst_QSO);
+        ZEFA_FIND(find, tabWidget_statisticsdock);
+        ZEFA_FIND(find, tableWidget_stats);
+        ZEFA_FIND(find, tableWidget_stats_callmultis);
+        ZEFA_FIND(find, tableWidget_stats_oe);
+        missing = find.missing;
     }
 };
 

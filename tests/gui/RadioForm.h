@@ -1,6 +1,8 @@
 #pragma once
 // The widgets of the main window that the radio and keyer tests use, found by their object
 // names as the operator's form names them.
+#include "gui/WidgetLookup.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
@@ -10,7 +12,6 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringList>
-#include <type_traits>
 
 namespace GuiTest {
 
@@ -39,33 +40,28 @@ struct RadioForm {
 
     explicit RadioForm(const QObject *window)
     {
-        const auto find = [&](auto *&widget, const char *name) {
-            widget = window->findChild<std::remove_reference_t<decltype(widget)>>(QString::fromLatin1(name));
-            if (!widget)
-                missing << QString::fromLatin1(name);
-        };
-#define ZEFA_FIND(name) find(name, #name)
-        ZEFA_FIND(actionRST_directentry);
-        ZEFA_FIND(actionWinKeyer_Autostart);
-        ZEFA_FIND(action_CAT_flRigconnect);
-        ZEFA_FIND(comboBox_CW_Run_SNP);
-        ZEFA_FIND(comboBox_QSORSTS);
-        ZEFA_FIND(comboBox_QSOband);
-        ZEFA_FIND(comboBox_QSOmode);
-        ZEFA_FIND(dockWidget_CATCW);
-        ZEFA_FIND(label_CATfrequency);
-        ZEFA_FIND(lineEdit_CW_message_direkt);
-        ZEFA_FIND(lineEdit_Othercall);
-        ZEFA_FIND(lineEdit_QSORSTS);
-        ZEFA_FIND(lineEdit_districtdirect);
-        ZEFA_FIND(pushButton_CW_F1);
-        ZEFA_FIND(pushButton_CW_F2);
-        ZEFA_FIND(pushButton_CW_F3);
-        ZEFA_FIND(pushButton_CW_F5);
-        ZEFA_FIND(pushButton_CW_F7);
-        ZEFA_FIND(spinBox_CWWPM);
-        ZEFA_FIND(statusbar);
-#undef ZEFA_FIND
+        WidgetLookup find(window);
+        ZEFA_FIND(find, actionRST_directentry);
+        ZEFA_FIND(find, actionWinKeyer_Autostart);
+        ZEFA_FIND(find, action_CAT_flRigconnect);
+        ZEFA_FIND(find, comboBox_CW_Run_SNP);
+        ZEFA_FIND(find, comboBox_QSORSTS);
+        ZEFA_FIND(find, comboBox_QSOband);
+        ZEFA_FIND(find, comboBox_QSOmode);
+        ZEFA_FIND(find, dockWidget_CATCW);
+        ZEFA_FIND(find, label_CATfrequency);
+        ZEFA_FIND(find, lineEdit_CW_message_direkt);
+        ZEFA_FIND(find, lineEdit_Othercall);
+        ZEFA_FIND(find, lineEdit_QSORSTS);
+        ZEFA_FIND(find, lineEdit_districtdirect);
+        ZEFA_FIND(find, pushButton_CW_F1);
+        ZEFA_FIND(find, pushButton_CW_F2);
+        ZEFA_FIND(find, pushButton_CW_F3);
+        ZEFA_FIND(find, pushButton_CW_F5);
+        ZEFA_FIND(find, pushButton_CW_F7);
+        ZEFA_FIND(find, spinBox_CWWPM);
+        ZEFA_FIND(find, statusbar);
+        missing = find.missing;
     }
 };
 

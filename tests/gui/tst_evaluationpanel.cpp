@@ -6,6 +6,7 @@
 #include "core/AppSettings.h"
 #include "dialogs/MessageBox.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/WidgetLookup.h"
 #include "logfile/QsoLog.h"
 #include "parts/EvaluationPanel.h"
 
@@ -78,18 +79,9 @@ QSOrecord rec(const QString &id, const QString &line)
     return {id, "2024-10-26 " + p.at(0) + "00", p.at(1), p.at(2), p.at(3), "59", "59", p.at(4), "", "", "", ""};
 }
 
-QTableWidgetItem *cell(QTableWidget *table, const QString &text)
-{
-    for (int r = 0; r < table->rowCount(); ++r)
-        for (int c = 0; c < table->columnCount(); ++c)
-            if (table->item(r, c) && table->item(r, c)->text() == text)
-                return table->item(r, c);
-    return nullptr;
-}
-
 QColor background(QTableWidget *table, const QString &text)
 {
-    QTableWidgetItem *item = cell(table, text);
+    QTableWidgetItem *item = GuiTest::cellWithText(table, text);
     return item ? item->background().color() : QColor();
 }
 } // namespace
@@ -215,8 +207,8 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Mapthread creation exception"));
         QTest::ignoreMessage(QtWarningMsg, "Score not calculated: the worked exchanges per band group are missing");
         panel->recountAndShow();
-        QVERIFY(cell(form->districts, "AM"));
-        QCOMPARE(cell(form->districts, "AM")->background().style(), Qt::NoBrush);
+        QVERIFY(GuiTest::cellWithText(form->districts, "AM"));
+        QCOMPARE(GuiTest::cellWithText(form->districts, "AM")->background().style(), Qt::NoBrush);
         QVERIFY(panel->workedDistricts().isEmpty());
         QVERIFY(!panel->mapBusy());
         QVERIFY(!panel->mapWorkerAlive());

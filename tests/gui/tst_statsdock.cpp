@@ -20,15 +20,6 @@
 namespace {
 const QString kPad(25, ' ');
 
-QTableWidgetItem *cell(QTableWidget *table, const QString &text)
-{
-    for (int r = 0; r < table->rowCount(); ++r)
-        for (int c = 0; c < table->columnCount(); ++c)
-            if (table->item(r, c) && table->item(r, c)->text() == text)
-                return table->item(r, c);
-    return nullptr;
-}
-
 QColor background(QTableWidgetItem *item)
 {
     return item ? item->background().color() : QColor();
@@ -209,10 +200,10 @@ private slots:
         QCOMPARE(districts->columnCount(), perRow);
         QCOMPARE(districts->rowCount(), (w->districtlist.size() + perRow - 1) / perRow);
         QCOMPARE(districts->item(0, 0)->text(), w->districtlist.first());
-        QCOMPARE(cell(districts, "AM")->toolTip(), w->oedistrictsdict.find("AM")->name);
-        QCOMPARE(background(cell(districts, "AM")), colour(2));
-        QCOMPARE(background(cell(districts, "WI")), colour(0));
-        QCOMPARE(background(cell(districts, "HA")), w->evaluationPanel().cellBaseColour());
+        QCOMPARE(GuiTest::cellWithText(districts, "AM")->toolTip(), w->oedistrictsdict.find("AM")->name);
+        QCOMPARE(background(GuiTest::cellWithText(districts, "AM")), colour(2));
+        QCOMPARE(background(GuiTest::cellWithText(districts, "WI")), colour(0));
+        QCOMPARE(background(GuiTest::cellWithText(districts, "HA")), w->evaluationPanel().cellBaseColour());
 
         // Region table: row 0 for 80, row 1 for 40.
         QTableWidget *regions = f().tableWidget_stats_oe;
@@ -232,8 +223,8 @@ private slots:
         QVERIFY(!f().label_multicalls->isHidden());
         QCOMPARE(stations->columnCount(), w->evaluationPanel().stationColumns());
         QCOMPARE(stations->item(0, 0)->text(), QString("OE0XBR"));
-        QCOMPARE(background(cell(stations, "OE0XKM")), colour(0));
-        QCOMPARE(background(cell(stations, "OE0XNB")), w->evaluationPanel().cellBaseColour());
+        QCOMPARE(background(GuiTest::cellWithText(stations, "OE0XKM")), colour(0));
+        QCOMPARE(background(GuiTest::cellWithText(stations, "OE0XNB")), w->evaluationPanel().cellBaseColour());
     }
 
     // Everything the evaluation shows after a contact was logged on top of a log: the score
@@ -395,7 +386,7 @@ private slots:
         QCOMPARE(w->prefs.statstableexchcolumns, 12);
         QCOMPARE(f().tableWidget_stats->columnCount(), 12);
         QCOMPARE(f().tableWidget_stats->rowCount(), (w->districtlist.size() + 11) / 12);
-        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
+        QCOMPARE(background(GuiTest::cellWithText(f().tableWidget_stats, "AM")), colour(1)); // refreshed after the build
 
         // Cancelling keeps the count and still rebuilds the tables.
         f().tableWidget_stats->setColumnCount(3);
@@ -403,7 +394,7 @@ private slots:
         w->evaluationPanel().chooseColumns();
         QCOMPARE(w->prefs.statstableexchcolumns, 12);
         QCOMPARE(f().tableWidget_stats->columnCount(), 12);
-        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(1));
+        QCOMPARE(background(GuiTest::cellWithText(f().tableWidget_stats, "AM")), colour(1));
         w->evaluationPanel().holdColumnFit(false);
     }
 
@@ -422,7 +413,7 @@ private slots:
         QCOMPARE(f().tableWidget_stats->rowCount(), (w->districtlist.size() + columns - 1) / columns);
         QVERIFY(w->evaluationPanel().stationColumns() >= 1);
         QCOMPARE(f().tableWidget_stats_callmultis->columnCount(), w->evaluationPanel().stationColumns());
-        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(0));
+        QCOMPARE(background(GuiTest::cellWithText(f().tableWidget_stats, "AM")), colour(0));
     }
 
     void contestWithoutPoints()
@@ -455,8 +446,8 @@ private slots:
         QCOMPARE(background(regions->item(0, 2)), colour(0));
         QCOMPARE(background(regions->item(0, 0)), w->evaluationPanel().cellBaseColour());
         QCOMPARE(background(regions->item(1, 2)), w->evaluationPanel().cellBaseColour());
-        QCOMPARE(background(cell(f().tableWidget_stats, "WI")), colour(0));
-        QCOMPARE(background(cell(f().tableWidget_stats, "AM")), colour(2));
+        QCOMPARE(background(GuiTest::cellWithText(f().tableWidget_stats, "WI")), colour(0));
+        QCOMPARE(background(GuiTest::cellWithText(f().tableWidget_stats, "AM")), colour(2));
     }
 
     void noMultiplierStationsHideTheirTable()
