@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 namespace LogEntry {
@@ -103,27 +104,64 @@ bool PartialCallPattern::matches(const QString &call) const
 }
 
 namespace {
-// Three characters of a call sign as one key.
+// Three characters of a text as one key.
 quint64 pieceAt(const QString &text, int i)
 {
     return quint64(text.at(i).unicode()) << 32 | quint64(text.at(i + 1).unicode()) << 16 | text.at(i + 2).unicode();
 }
 } // namespace
 
-void WorkedCalls::add(const QSOrecord &record, int position)
+void PieceIndex::append(const QString &text, int position)
 {
-    const QString call = record.value(QsoField::Callsign);
-    for (int i = 0; i + 3 <= call.size(); ++i) {
-        QVector<int> &positions = m_positions[pieceAt(call, i)];
+    for (int i = 0; i + 3 <= text.size(); ++i) {
+        QVector<int> &positions = m_positions[pieceAt(text, i)];
         if (positions.isEmpty() || positions.constLast() != position)
             positions.append(position);
     }
 }
 
+void PieceIndex::insert(const QString &text, int position)
+{
+    for (int i = 0; i + 3 <= text.size(); ++i) {
+        QVector<int> &positions = m_positions[pieceAt(text, i)];
+        const auto at = std::lower_bound(positions.begin(), positions.end(), position);
+        if (at == positions.end() || *at != position)
+            positions.insert(at, position);
+    }
+}
+
+void PieceIndex::remove(const QString &text, int position)
+{
+    for (int i = 0; i + 3 <= text.size(); ++i) {
+        const auto it = m_positions.find(pieceAt(text, i));
+        if (it == m_positions.end())
+            continue;
+        const auto at = std::lower_bound(it->begin(), it->end(), position);
+        if (at != it->end() && *at == position)
+            it->erase(at);
+        if (it->isEmpty())
+            m_positions.erase(it);
+    }
+}
+
+const QVector<int> &PieceIndex::candidates(const QString &term) const
+{
+    static const QVector<int> none;
+    const QVector<int> *fewest = nullptr;
+    for (int i = 0; i + 3 <= term.size(); ++i) {
+        const auto it = m_positions.constFind(pieceAt(term, i));
+        if (it == m_positions.constEnd())
+            return none;
+        if (!fewest || it->size() < fewest->size())
+            fewest = &*it;
+    }
+    return fewest ? *fewest : none;
+}
+
 void WorkedCalls::follow(const QSOStore &log)
 {
-    followStore(log, m_revision, m_valid, [this] { m_positions.clear(); },
-                [this](const QSOrecord &record, int position) { add(record, position); });
+    followStore(log, m_revision, m_valid, [this] { m_calls.clear(); },
+                [this](const QSOrecord &record, int position) { m_calls.append(record.value(QsoField::Callsign), position); });
 }
 
 QVector<int> WorkedCalls::containing(const QSOStore &log, const QString &typed)
@@ -132,18 +170,8 @@ QVector<int> WorkedCalls::containing(const QSOStore &log, const QString &typed)
     if (typed.size() < 3)
         return found;
     follow(log);
-    // Every call sign holding the text holds each of its pieces: the rarest piece names the
-    // few records to look at.
-    const QVector<int> *fewest = nullptr;
-    for (int i = 0; i + 3 <= typed.size(); ++i) {
-        const auto it = m_positions.constFind(pieceAt(typed, i));
-        if (it == m_positions.constEnd())
-            return found;
-        if (!fewest || it->size() < fewest->size())
-            fewest = &*it;
-    }
     const QVector<QSOrecord> &records = log.records();
-    for (int position : *fewest) {
+    for (int position : m_calls.candidates(typed)) {
         if (records.at(position).value(QsoField::Callsign).contains(typed))
             found.append(position);
     }

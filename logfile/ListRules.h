@@ -94,6 +94,25 @@ private:
 // through the three-character pieces of the logged call signs instead of a pass over the log:
 // asked on every keystroke. It follows the log: an appended contact is added, any other change
 // of the log builds the table anew on the next question.
+// Positions of texts by their three-character pieces: a text that holds a term holds each of
+// the term's pieces, so the rarest of them names the few positions worth looking at.
+class PieceIndex
+{
+public:
+    void clear() { m_positions.clear(); }
+    // Adds the pieces of `text` at `position`, which is above every position added before.
+    void append(const QString &text, int position);
+    // Adds or takes out the pieces of `text` at a position anywhere among the others.
+    void insert(const QString &text, int position);
+    void remove(const QString &text, int position);
+    // The positions, ascending, whose text holds every piece of `term` (three characters or
+    // more) as the rarest piece lists them; empty when a piece occurs nowhere. Look at each.
+    const QVector<int> &candidates(const QString &term) const;
+
+private:
+    QHash<quint64, QVector<int>> m_positions;
+};
+
 class WorkedCalls
 {
 public:
@@ -104,9 +123,8 @@ public:
 
 private:
     void follow(const QSOStore &log);
-    void add(const QSOrecord &record, int position);
 
-    QHash<quint64, QVector<int>> m_positions; // by three characters of a call sign
+    PieceIndex m_calls; // the logged call signs by their pieces
     quint64 m_revision = 0;
     bool m_valid = false;
 };

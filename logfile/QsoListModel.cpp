@@ -38,12 +38,21 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
     connect(&log, &QsoLog::appended, this, [this](const QString &, int position) {
         if (!m_searchTexts.isEmpty())
             m_searchTexts.insert(position, QString());
+        if (m_indexed && position == m_log.size() - 1)
+            m_searchIndex.append(searchText(position), position);
+        else
+            m_indexed = false; // the rows after it moved
         endInsertRows();
     });
     connect(&log, &QsoLog::changed, this, [this](const QString &, int position) {
         invalidateMarks();
-        if (position < m_searchTexts.size())
+        if (position < m_searchTexts.size()) {
+            if (m_indexed)
+                m_searchIndex.remove(m_searchTexts.at(position), position);
             m_searchTexts[position] = QString();
+            if (m_indexed)
+                m_searchIndex.insert(searchText(position), position);
+        }
         // Only a new time moves the row among the ordered ones.
         if (position < m_rankedStamps.size() && m_rankedStamps.at(position) != m_log.records().at(position).value(QsoField::Time)) {
             m_ranks.clear();
@@ -60,10 +69,16 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
             --m_ordered;
         if (position < m_searchTexts.size())
             m_searchTexts.remove(position);
-        // The other rows keep their order: their places keep comparing right.
+        m_indexed = false; // the rows after it moved
+        // The other rows keep their order; the places after it move up one.
         if (position < m_ranks.size()) {
+            const int gone = m_ranks.at(position);
             m_ranks.remove(position);
             m_rankedStamps.remove(position);
+            for (int &rank : m_ranks) {
+                if (rank > gone)
+                    --rank;
+            }
         }
         endRemoveRows();
     });
@@ -81,6 +96,7 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
 void QsoListModel::invalidateRows()
 {
     m_searchTexts.clear();
+    m_indexed = false;
     m_ranks.clear();
     m_rankedStamps.clear();
 }
@@ -215,6 +231,41 @@ const QString &QsoListModel::searchText(int row) const
     return text;
 }
 
+void QsoListModel::indexSearchTexts() const
+{
+    m_searchIndex.clear();
+    for (int row = 0; row < m_log.size(); ++row)
+        m_searchIndex.append(searchText(row), row);
+    m_indexed = true;
+}
+
+QVector<int> QsoListModel::rowsMatching(const QStringList &terms) const
+{
+    const QVector<int> *candidates = nullptr;
+    for (const QString &term : terms) {
+        if (term.size() < 3)
+            continue;
+        if (!m_indexed)
+            indexSearchTexts();
+        const QVector<int> &rows = m_searchIndex.candidates(term);
+        if (!candidates || rows.size() < candidates->size())
+            candidates = &rows;
+    }
+    QVector<int> rows;
+    const auto look = [&](int row) {
+        if (ListRules::matchesSearchText(searchText(row), terms))
+            rows.append(row);
+    };
+    if (candidates) {
+        for (int row : *candidates)
+            look(row);
+    } else {
+        for (int row = 0; row < m_log.size(); ++row)
+            look(row);
+    }
+    return rows;
+}
+
 const QVector<int> &QsoListModel::ranks() const
 {
     if (m_ranks.size() == m_ordered)
@@ -250,11 +301,28 @@ QModelIndex QsoListModel::indexOfId(const QString &id, int column) const
     return row < 0 ? QModelIndex() : index(row, column);
 }
 
-QsoListProxy::QsoListProxy(QsoListModel *model, QObject *parent) : QSortFilterProxyModel(parent), m_model(model)
+QsoListProxy::QsoListProxy(QsoListModel *model, QObject *parent) : QAbstractProxyModel(parent), m_model(model)
 {
     setSourceModel(model);
-    setDynamicSortFilter(true);
-    sort(QsoField::Time, Qt::AscendingOrder);
+    m_shown = shownRows();
+    m_place.fill(-1, model->rowCount());
+    for (int i = 0; i < m_shown.size(); ++i)
+        m_place[m_shown.at(i)] = i;
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { sourceRowsInserted(first, last); });
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { sourceRowsAboutToBeRemoved(first, last); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex &, int first, int last) { sourceRowsRemoved(first, last); });
+    connect(model, &QAbstractItemModel::dataChanged, this, &QsoListProxy::sourceDataChanged);
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_shown = shownRows();
+        m_place.fill(-1, m_model->rowCount());
+        for (int i = 0; i < m_shown.size(); ++i)
+            m_place[m_shown.at(i)] = i;
+        endResetModel();
+    });
 }
 
 void QsoListProxy::setSearchText(const QString &text)
@@ -269,9 +337,7 @@ void QsoListProxy::setSearchText(const QString &text)
     if (terms == m_terms)
         return;
     m_terms = terms;
-    // The rows are chosen and ordered anew in one pass: taking rows out and putting them back
-    // range by range costs the view a pass over every row for each range.
-    invalidate();
+    layOut(shownRows());
 }
 
 void QsoListProxy::orderAll() { m_model->orderAll(); }
@@ -281,23 +347,182 @@ QModelIndex QsoListProxy::indexOfId(const QString &id, int column) const
     return mapFromSource(m_model->indexOfId(id, column));
 }
 
-bool QsoListProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+QVector<int> QsoListProxy::shownRows() const
 {
-    if (m_terms.isEmpty())
-        return true;
-    return ListRules::matchesSearchText(m_model->searchText(sourceRow), m_terms);
+    const int count = m_model->rowCount();
+    const int ordered = m_model->orderedRows();
+    QVector<int> rows;
+    if (m_terms.isEmpty()) {
+        rows.resize(count);
+        for (int row = 0; row < ordered; ++row)
+            rows[m_model->timeRank(row)] = row;
+        for (int row = ordered; row < count; ++row)
+            rows[row] = row;
+        return rows;
+    }
+    rows = m_model->rowsMatching(m_terms);
+    // Ordered rows by their place in time, then the rows logged since, in the log's order.
+    const auto key = [&](int row) { return row < ordered ? m_model->timeRank(row) : row; };
+    if (rows.size() < count / 16) {
+        std::sort(rows.begin(), rows.end(), [&](int a, int b) { return key(a) < key(b); });
+        return rows;
+    }
+    QVector<int> byPlace(count, -1);
+    for (int row : qAsConst(rows))
+        byPlace[key(row)] = row;
+    rows.clear();
+    for (int row : qAsConst(byPlace)) {
+        if (row >= 0)
+            rows.append(row);
+    }
+    return rows;
 }
 
-bool QsoListProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
+void QsoListProxy::layOut(const QVector<int> &rows, int first, int last)
 {
-    const int a = left.row();
-    const int b = right.row();
-    const int ordered = m_model->orderedRows();
-    const bool tailA = a >= ordered;
-    const bool tailB = b >= ordered;
-    if (tailA != tailB)
-        return tailB;
-    if (!tailA)
-        return m_model->timeRank(a) < m_model->timeRank(b);
-    return a < b;
+    if (rows == m_shown) {
+        // The same rows in the same places: only the changed rows' texts are new.
+        int top = -1;
+        int bottom = -1;
+        if (first >= 0) {
+            for (int row = first; row <= last; ++row) {
+                const int place = m_place.at(row);
+                if (place < 0)
+                    continue;
+                top = top < 0 ? place : std::min(top, place);
+                bottom = std::max(bottom, place);
+            }
+        }
+        if (top >= 0)
+            emit dataChanged(index(top, 0), index(bottom, columnCount() - 1));
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    QVector<int> place(m_model->rowCount(), -1);
+    for (int i = 0; i < rows.size(); ++i)
+        place[rows.at(i)] = i;
+    // Selection and current row stay with their records; a record no longer shown loses them.
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from) {
+        const int now = place.at(m_shown.at(index.row()));
+        to.append(now < 0 ? QModelIndex() : createIndex(now, index.column()));
+    }
+    m_shown = rows;
+    m_place = place;
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void QsoListProxy::sourceRowsInserted(int first, int last)
+{
+    const int count = last - first + 1;
+    for (int &row : m_shown) {
+        if (row >= first)
+            row += count;
+    }
+    m_place.insert(first, count, -1);
+    if (last != m_model->rowCount() - 1 || first < m_model->orderedRows()) {
+        // Taken in among the others: the whole list is laid out again.
+        layOut(shownRows());
+        return;
+    }
+    // Logged at the end: shown at the end, in the order logged, when the search takes it.
+    QVector<int> rows;
+    if (m_terms.isEmpty()) {
+        for (int row = first; row <= last; ++row)
+            rows.append(row);
+    } else {
+        for (int row = first; row <= last; ++row) {
+            if (ListRules::matchesSearchText(m_model->searchText(row), m_terms))
+                rows.append(row);
+        }
+    }
+    if (rows.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), m_shown.size(), m_shown.size() + rows.size() - 1);
+    for (int row : qAsConst(rows)) {
+        m_place[row] = m_shown.size();
+        m_shown.append(row);
+    }
+    endInsertRows();
+}
+
+void QsoListProxy::sourceRowsAboutToBeRemoved(int first, int last)
+{
+    for (int row = last; row >= first; --row) {
+        const int place = m_place.at(row);
+        if (place < 0)
+            continue;
+        beginRemoveRows(QModelIndex(), place, place);
+        m_shown.remove(place);
+        m_place[row] = -1;
+        for (int i = place; i < m_shown.size(); ++i)
+            m_place[m_shown.at(i)] = i;
+        endRemoveRows();
+    }
+}
+
+void QsoListProxy::sourceRowsRemoved(int first, int last)
+{
+    // The rows after them moved up in the model; their order among each other stays.
+    const int count = last - first + 1;
+    for (int &row : m_shown) {
+        if (row > last)
+            row -= count;
+    }
+    m_place.remove(first, count);
+}
+
+void QsoListProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
+{
+    if (!topLeft.isValid() || m_shown.isEmpty())
+        return;
+    const bool textsChanged = roles.isEmpty() || roles.contains(Qt::DisplayRole);
+    if (!textsChanged) {
+        // Marks only: they are worked out for the rows being drawn.
+        emit dataChanged(index(0, topLeft.column()), index(m_shown.size() - 1, bottomRight.column()), roles);
+        return;
+    }
+    // A changed text may move a row to another time or in or out of the search.
+    layOut(shownRows(), topLeft.row(), bottomRight.row());
+}
+
+QModelIndex QsoListProxy::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_shown.size() || column < 0 || column >= columnCount())
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+QModelIndex QsoListProxy::parent(const QModelIndex &) const { return QModelIndex(); }
+
+QModelIndex QsoListProxy::sibling(int row, int column, const QModelIndex &) const { return index(row, column); }
+
+int QsoListProxy::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_shown.size(); }
+
+int QsoListProxy::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_model->columnCount(); }
+
+bool QsoListProxy::hasChildren(const QModelIndex &parent) const { return !parent.isValid() && !m_shown.isEmpty(); }
+
+QModelIndex QsoListProxy::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.row() >= m_shown.size())
+        return QModelIndex();
+    return m_model->index(m_shown.at(proxyIndex.row()), proxyIndex.column());
+}
+
+QModelIndex QsoListProxy::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid() || sourceIndex.row() >= m_place.size())
+        return QModelIndex();
+    const int place = m_place.at(sourceIndex.row());
+    return place < 0 ? QModelIndex() : createIndex(place, sourceIndex.column());
+}
+
+QVariant QsoListProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // The header stays when the search shows no row.
+    return m_model->headerData(section, orientation, role);
 }

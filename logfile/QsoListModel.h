@@ -4,10 +4,11 @@
 // and the proxy that searches and orders the rows by the shown time. The model follows the
 // log's signals, so a logged, edited or deleted contact changes one row.
 #include "logfile/EntryRules.h"
+#include "logfile/ListRules.h"
 #include "logfile/QsoLog.h"
 
+#include <QAbstractProxyModel>
 #include <QAbstractTableModel>
-#include <QSortFilterProxyModel>
 
 #include <memory>
 
@@ -40,8 +41,14 @@ public:
     // The text the search looks in (ListRules::searchText of the row in display form); worked
     // out when first asked for and kept until the row changes.
     const QString &searchText(int row) const;
-    // The place of an ordered row (below orderedRows()) in the order of the shown time, equal
-    // times in the log's order; kept until an ordered row's time changes or the ordering does.
+    // The rows, ascending, whose search text holds every term (ListRules::matchesSearchText).
+    // Terms of three characters or more are looked up by their pieces, so a search for a call
+    // looks at the few rows that can hold it; the index of pieces is built at the first such
+    // search and follows logged and edited rows (a delete or another exercise date builds it
+    // anew at the next search).
+    QVector<int> rowsMatching(const QStringList &terms) const;
+    // The place of an ordered row (below orderedRows()) in the order of the shown time (0 to
+    // orderedRows() - 1), equal times in the log's order; kept until an ordered row's time changes or the ordering does.
     int timeRank(int row) const { return ranks().at(row); }
 
     // Rows appended since the last ordering stay at the end of the list in the order they
@@ -55,6 +62,7 @@ private:
     const QVector<EntryRules::CellMark> &marksOf(int row) const;
     void invalidateRows();
     const QVector<int> &ranks() const;
+    void indexSearchTexts() const;
 
     QsoLog &m_log;
     QString m_contestDate;
@@ -65,6 +73,9 @@ private:
     mutable QVector<EntryRules::CellMark> m_marks;
     // Per row (empty until the first search; a null text is worked out when asked for).
     mutable QVector<QString> m_searchTexts;
+    // The search texts by their pieces, valid while m_indexed.
+    mutable ListRules::PieceIndex m_searchIndex;
+    mutable bool m_indexed = false;
     // Per ordered row: its place in time order and the time stamp it was placed by (empty
     // until the proxy orders).
     mutable QVector<int> m_ranks;
@@ -73,8 +84,11 @@ private:
 
 // Searches the list (every term of the search text contained in a row's texts joined) and
 // orders it by the shown time, stably: equal times keep the log's order, and rows appended
-// since the last ordering follow in the order they were logged.
-class QsoListProxy : public QSortFilterProxyModel
+// since the last ordering follow in the order they were logged. The order comes from the
+// model's places in time; a new search text or a moved row lays the list out anew in one pass
+// (selection and current row stay with their records), a logged or deleted contact inserts
+// or removes its one row.
+class QsoListProxy : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
@@ -85,11 +99,29 @@ public:
     void orderAll();
     QModelIndex indexOfId(const QString &id, int column = 0) const;
 
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    // The model's rows to show, in the order shown.
+    QVector<int> shownRows() const;
+    // Shows `rows` instead of what is shown, as one change of the layout, or as a change of
+    // the rows' data (`first`..`last` of the model) when the rows stay where they are.
+    void layOut(const QVector<int> &rows, int first = -1, int last = -1);
+    void sourceRowsInserted(int first, int last);
+    void sourceRowsAboutToBeRemoved(int first, int last);
+    void sourceRowsRemoved(int first, int last);
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
+
     QsoListModel *m_model;
     QStringList m_terms;
+    QVector<int> m_shown; // the model's rows in the order shown
+    QVector<int> m_place; // per model row: its row in the list, -1 when not shown
 };

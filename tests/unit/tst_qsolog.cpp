@@ -234,10 +234,18 @@ private slots:
         QCOMPARE(model.indexOfId("2").row(), 1); // found by its place in the log: 0, 2, 3, 4
 
         // Search: every term anywhere in the shown texts, any case; an empty term matches all.
+        // The selection stays with its record while the search shows it.
+        const QPersistentModelIndex selected3 = proxy.indexOfId("3", 2);
+        const QPersistentModelIndex selected0 = proxy.indexOfId("0");
         proxy.setSearchText("oe 07:");
         QCOMPARE(column(proxy, 0), QStringList({"3"}));
+        QCOMPARE(selected3.row(), 0);
+        QCOMPARE(selected3.data().toString(), QString("OE6SAM"));
+        QVERIFY(!selected0.isValid());
         proxy.setSearchText("KHZ");
         QVERIFY(column(proxy, 0).isEmpty());
+        QVERIFY(!selected3.isValid());
+        QCOMPARE(proxy.headerData(2, Qt::Horizontal).toString(), QString("Rufzeichen"));
         proxy.setSearchText("OE7  ");
         QCOMPARE(column(proxy, 0), QStringList({"4"}));
         log.insert("5", rec("5", "2024-05-01 080000", "OE7ABC"));
@@ -293,6 +301,49 @@ private slots:
         model.setContestDate("2024-04-30");
         proxy.setSearchText("2024-05-01 07:15");
         QCOMPARE(column(proxy, 0), QStringList({"0"}));
+    }
+
+    // A search that keeps a few rows of a bigger log and one that keeps most of them show
+    // their rows in the same order as the whole list, the rows logged since at the end.
+    void searchKeepsTheTimeOrder()
+    {
+        QsoLog log;
+        QsoListModel model(log);
+        QsoListProxy proxy(&model);
+        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setContestDate("2024-05-01");
+        QSOStore loaded;
+        for (int i = 0; i < 64; ++i) {
+            const int minute = (i * 37) % 64; // every minute once, out of log order
+            const QString time = QString("2024-05-01 %1%2%3").arg(7 + minute / 60, 2, 10, QChar('0')).arg(minute % 60, 2, 10, QChar('0')).arg("00");
+            loaded.insert(QString::number(i), rec(QString::number(i), time, i % 32 == 0 ? "OE9RAR" : "OE1ABC", "80", i % 2 ? "WI" : "AM"));
+        }
+        log.replaceAll(loaded);
+        log.insert("64", rec("64", "2024-05-01 060000", "OE9RAR", "80", "AM")); // logged since: last
+        const QStringList all = column(proxy, 0);
+        QCOMPARE(all.size(), 65);
+        QCOMPARE(all.last(), QString("64"));
+        const auto shownInOrder = [&](const QString &search, int expected) {
+            proxy.setSearchText(search);
+            const QStringList shown = column(proxy, 0);
+            QCOMPARE(shown.size(), expected);
+            QStringList inWholeList;
+            for (const QString &id : all) {
+                if (shown.contains(id))
+                    inWholeList << id;
+            }
+            QCOMPARE(shown, inWholeList);
+        };
+        shownInOrder("OE9RAR", 3); // a few rows
+        shownInOrder("AM", 33);    // most of them
+        shownInOrder("OE1 WI", 32);
+        // A delete before the others keeps every row's place.
+        log.remove("32");
+        proxy.setSearchText("");
+        QStringList withoutIt = all;
+        withoutIt.removeAll("32");
+        QCOMPARE(column(proxy, 0), withoutIt);
+        shownInOrder("OE9RAR", 2);
     }
 
     // The marks are worked out for the rows asked for, from the row's texts and the rules given.
