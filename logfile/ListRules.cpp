@@ -144,6 +144,15 @@ void PieceIndex::remove(const QString &text, int position)
     }
 }
 
+void PieceIndex::removeAndClose(const QString &text, int position)
+{
+    remove(text, position);
+    for (QVector<int> &positions : m_positions) {
+        for (auto at = std::upper_bound(positions.begin(), positions.end(), position); at != positions.end(); ++at)
+            --*at;
+    }
+}
+
 const QVector<int> &PieceIndex::candidates(const QString &term) const
 {
     static const QVector<int> none;

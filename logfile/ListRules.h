@@ -105,6 +105,8 @@ public:
     // Adds or takes out the pieces of `text` at a position anywhere among the others.
     void insert(const QString &text, int position);
     void remove(const QString &text, int position);
+    // Takes out the pieces of `text` at `position`, and every position above it moves down one.
+    void removeAndClose(const QString &text, int position);
     // The positions, ascending, whose text holds every piece of `term` (three characters or
     // more) as the rarest piece lists them; empty when a piece occurs nowhere. Look at each.
     const QVector<int> &candidates(const QString &term) const;

@@ -28,8 +28,21 @@ void shownTime(const QString &stamp, const QString &contestDate, TimeText &out)
 }
 } // namespace
 
-QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(parent), m_log(log)
+namespace {
+// Rows put into the search index in one idle slice (a few milliseconds).
+constexpr int kIndexSlice = 500;
+} // namespace
+
+QsoListModel::QsoListModel(QsoLog &log, QObject *parent)
+    : QAbstractTableModel(parent), m_log(log), m_indexTimer(new QTimer(this))
 {
+    m_indexTimer->setSingleShot(true);
+    m_indexTimer->setInterval(0);
+    connect(m_indexTimer, &QTimer::timeout, this, [this] {
+        indexSearchTexts(std::min(m_log.size(), m_indexedRows + kIndexSlice));
+        indexSoon();
+    });
+    indexSoon();
     m_ordered = log.size();
     connect(&log, &QsoLog::aboutToAppend, this, [this](int position) {
         invalidateMarks();
@@ -38,19 +51,25 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
     connect(&log, &QsoLog::appended, this, [this](const QString &, int position) {
         if (!m_searchTexts.isEmpty())
             m_searchTexts.insert(position, QString());
-        if (m_indexed && position == m_log.size() - 1)
+        if (position == m_indexedRows) {
             m_searchIndex.append(searchText(position), position);
-        else
-            m_indexed = false; // the rows after it moved
+            ++m_indexedRows;
+        } else if (position < m_indexedRows) {
+            // Taken in among the indexed rows, which moved: the index is built anew.
+            m_searchIndex.clear();
+            m_indexedRows = 0;
+        }
+        indexSoon();
         endInsertRows();
     });
     connect(&log, &QsoLog::changed, this, [this](const QString &, int position) {
         invalidateMarks();
         if (position < m_searchTexts.size()) {
-            if (m_indexed)
+            const bool indexed = position < m_indexedRows;
+            if (indexed)
                 m_searchIndex.remove(m_searchTexts.at(position), position);
             m_searchTexts[position] = QString();
-            if (m_indexed)
+            if (indexed)
                 m_searchIndex.insert(searchText(position), position);
         }
         // Only a new time moves the row among the ordered ones.
@@ -67,9 +86,12 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
     connect(&log, &QsoLog::removed, this, [this](const QString &, int position) {
         if (position < m_ordered)
             --m_ordered;
+        if (position < m_indexedRows) {
+            m_searchIndex.removeAndClose(m_searchTexts.at(position), position);
+            --m_indexedRows;
+        }
         if (position < m_searchTexts.size())
             m_searchTexts.remove(position);
-        m_indexed = false; // the rows after it moved
         // The other rows keep their order; the places after it move up one.
         if (position < m_ranks.size()) {
             const int gone = m_ranks.at(position);
@@ -96,7 +118,9 @@ QsoListModel::QsoListModel(QsoLog &log, QObject *parent) : QAbstractTableModel(p
 void QsoListModel::invalidateRows()
 {
     m_searchTexts.clear();
-    m_indexed = false;
+    m_searchIndex.clear();
+    m_indexedRows = 0;
+    indexSoon();
     m_ranks.clear();
     m_rankedStamps.clear();
 }
@@ -231,12 +255,17 @@ const QString &QsoListModel::searchText(int row) const
     return text;
 }
 
-void QsoListModel::indexSearchTexts() const
+void QsoListModel::indexSearchTexts(int upTo) const
 {
-    m_searchIndex.clear();
-    for (int row = 0; row < m_log.size(); ++row)
+    for (int row = m_indexedRows; row < upTo; ++row)
         m_searchIndex.append(searchText(row), row);
-    m_indexed = true;
+    m_indexedRows = std::max(m_indexedRows, upTo);
+}
+
+void QsoListModel::indexSoon()
+{
+    if (!searchIndexed() && !m_indexTimer->isActive())
+        m_indexTimer->start();
 }
 
 QVector<int> QsoListModel::rowsMatching(const QStringList &terms) const
@@ -245,8 +274,7 @@ QVector<int> QsoListModel::rowsMatching(const QStringList &terms) const
     for (const QString &term : terms) {
         if (term.size() < 3)
             continue;
-        if (!m_indexed)
-            indexSearchTexts();
+        indexSearchTexts(m_log.size());
         const QVector<int> &rows = m_searchIndex.candidates(term);
         if (!candidates || rows.size() < candidates->size())
             candidates = &rows;

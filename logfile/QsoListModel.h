@@ -9,6 +9,7 @@
 
 #include <QAbstractProxyModel>
 #include <QAbstractTableModel>
+#include <QTimer>
 
 #include <memory>
 
@@ -43,10 +44,11 @@ public:
     const QString &searchText(int row) const;
     // The rows, ascending, whose search text holds every term (ListRules::matchesSearchText).
     // Terms of three characters or more are looked up by their pieces, so a search for a call
-    // looks at the few rows that can hold it; the index of pieces is built at the first such
-    // search and follows logged and edited rows (a delete or another exercise date builds it
-    // anew at the next search).
+    // looks at the few rows that can hold it. The index of pieces follows every change of a
+    // row; after the log was loaded or replaced it is built while the window is idle, a few
+    // hundred rows at a time (a search before it is complete completes it).
     QVector<int> rowsMatching(const QStringList &terms) const;
+    bool searchIndexed() const { return m_indexedRows == m_log.size(); }
     // The place of an ordered row (below orderedRows()) in the order of the shown time (0 to
     // orderedRows() - 1), equal times in the log's order; kept until an ordered row's time changes or the ordering does.
     int timeRank(int row) const { return ranks().at(row); }
@@ -62,7 +64,9 @@ private:
     const QVector<EntryRules::CellMark> &marksOf(int row) const;
     void invalidateRows();
     const QVector<int> &ranks() const;
-    void indexSearchTexts() const;
+    // Puts the rows up to `upTo` into the index of pieces.
+    void indexSearchTexts(int upTo) const;
+    void indexSoon();
 
     QsoLog &m_log;
     QString m_contestDate;
@@ -73,9 +77,10 @@ private:
     mutable QVector<EntryRules::CellMark> m_marks;
     // Per row (empty until the first search; a null text is worked out when asked for).
     mutable QVector<QString> m_searchTexts;
-    // The search texts by their pieces, valid while m_indexed.
+    // The search texts of the rows below m_indexedRows by their pieces.
     mutable ListRules::PieceIndex m_searchIndex;
-    mutable bool m_indexed = false;
+    mutable int m_indexedRows = 0;
+    QTimer *m_indexTimer;
     // Per ordered row: its place in time order and the time stamp it was placed by (empty
     // until the proxy orders).
     mutable QVector<int> m_ranks;

@@ -304,7 +304,8 @@ private slots:
     }
 
     // A search that keeps a few rows of a bigger log and one that keeps most of them show
-    // their rows in the same order as the whole list, the rows logged since at the end.
+    // their rows in the same order as the whole list, the rows logged since at the end; the
+    // search index, built in idle slices after loading, follows a logged and a deleted row.
     void searchKeepsTheTimeOrder()
     {
         QsoLog log;
@@ -313,16 +314,19 @@ private slots:
         QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setContestDate("2024-05-01");
         QSOStore loaded;
-        for (int i = 0; i < 64; ++i) {
-            const int minute = (i * 37) % 64; // every minute once, out of log order
-            const QString time = QString("2024-05-01 %1%2%3").arg(7 + minute / 60, 2, 10, QChar('0')).arg(minute % 60, 2, 10, QChar('0')).arg("00");
-            loaded.insert(QString::number(i), rec(QString::number(i), time, i % 32 == 0 ? "OE9RAR" : "OE1ABC", "80", i % 2 ? "WI" : "AM"));
+        for (int i = 0; i < 1100; ++i) {
+            const int minute = (i * 37) % 960; // out of log order, some minutes twice
+            const QString time = QString("2024-05-01 %1%200").arg(7 + minute / 60, 2, 10, QChar('0')).arg(minute % 60, 2, 10, QChar('0'));
+            loaded.insert(QString::number(i), rec(QString::number(i), time, i % 400 == 0 ? "OE9RAR" : "OE1ABC", "80", i % 2 ? "WI" : "AM"));
         }
         log.replaceAll(loaded);
-        log.insert("64", rec("64", "2024-05-01 060000", "OE9RAR", "80", "AM")); // logged since: last
+        QVERIFY(!model.searchIndexed());
+        QTRY_VERIFY(model.searchIndexed());
+        log.insert("1100", rec("1100", "2024-05-01 060000", "OE9RAR", "80", "AM")); // logged since: last
+        QVERIFY(model.searchIndexed());
         const QStringList all = column(proxy, 0);
-        QCOMPARE(all.size(), 65);
-        QCOMPARE(all.last(), QString("64"));
+        QCOMPARE(all.size(), 1101);
+        QCOMPARE(all.last(), QString("1100"));
         const auto shownInOrder = [&](const QString &search, int expected) {
             proxy.setSearchText(search);
             const QStringList shown = column(proxy, 0);
@@ -334,16 +338,17 @@ private slots:
             }
             QCOMPARE(shown, inWholeList);
         };
-        shownInOrder("OE9RAR", 3); // a few rows
-        shownInOrder("AM", 33);    // most of them
-        shownInOrder("OE1 WI", 32);
+        shownInOrder("OE9RAR", 4); // a few rows
+        shownInOrder("AM", 551);   // half of them
+        shownInOrder("OE1 WI", 550);
         // A delete before the others keeps every row's place.
-        log.remove("32");
+        log.remove("400");
         proxy.setSearchText("");
         QStringList withoutIt = all;
-        withoutIt.removeAll("32");
+        withoutIt.removeAll("400");
         QCOMPARE(column(proxy, 0), withoutIt);
-        shownInOrder("OE9RAR", 2);
+        shownInOrder("OE9RAR", 3);
+        shownInOrder("1099", 1);
     }
 
     // The marks are worked out for the rows asked for, from the row's texts and the rules given.
