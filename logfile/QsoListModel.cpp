@@ -271,17 +271,28 @@ void QsoListModel::indexSoon()
 QVector<int> QsoListModel::rowsMatching(const QStringList &terms) const
 {
     const QVector<int> *candidates = nullptr;
-    for (const QString &term : terms) {
-        if (term.size() < 3)
+    int lookedUp = -1;
+    for (int i = 0; i < terms.size(); ++i) {
+        if (terms.at(i).size() < 3)
             continue;
         indexSearchTexts(m_log.size());
-        const QVector<int> &rows = m_searchIndex.candidates(term);
-        if (!candidates || rows.size() < candidates->size())
+        const QVector<int> &rows = m_searchIndex.candidates(terms.at(i));
+        if (!candidates || rows.size() < candidates->size()) {
             candidates = &rows;
+            lookedUp = i;
+        }
     }
+    // A term of three characters is one piece: the rows the index names for it hold it.
+    QStringList toCheck;
+    for (int i = 0; i < terms.size(); ++i) {
+        if (!terms.at(i).isEmpty() && !(i == lookedUp && terms.at(i).size() == 3))
+            toCheck.append(terms.at(i));
+    }
+    if (candidates && toCheck.isEmpty())
+        return *candidates;
     QVector<int> rows;
     const auto look = [&](int row) {
-        if (ListRules::matchesSearchText(searchText(row), terms))
+        if (ListRules::matchesSearchText(searchText(row), toCheck))
             rows.append(row);
     };
     if (candidates) {
