@@ -1,8 +1,9 @@
 #pragma once
 // The main window. Areas that own their state and widgets are parts of their own in
-// app/parts/ (the evaluation, the radio and keyer, submission and update, the live score);
-// the window builds them, hands each the widgets of its area and forwards the operations the
-// menus and keys name. What still lives here is spread over one source file per area.
+// app/parts/ (the evaluation, the radio and keyer, submission and update, the live score,
+// the contact list); the window builds them, hands each the widgets of its area and forwards
+// the operations the menus and keys name. What still lives here is spread over one source
+// file per area.
 #include "contest/ContestDefinition.h"
 #include "contest/ReferenceLists.h"
 #include "contest/UtilParameters.h"
@@ -19,7 +20,6 @@
 #include "logfile/ListRules.h"
 #include "logfile/NativeLog.h"
 #include "logfile/QSOrecord.h"
-#include "logfile/QsoListModel.h"
 #include "logfile/QsoLog.h"
 #include "net/Outbox.h"
 #include "ui/MainWindowForm.h"
@@ -30,7 +30,6 @@
 #include <QList>
 #include <QMap>
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSettings>
 #include <QStringList>
@@ -43,6 +42,7 @@ class OECalllist_Update;
 class Transfers;
 class Dialog_StationNet;
 class LiveScorePanel;
+class QsoListPanel;
 class QLabel;
 class QThread;
 class RadioPanel;
@@ -86,8 +86,6 @@ public:
     ContestDefinition contest; // the contest-type members
 
     QsoLog QSOdict; // the log: every change of a contact goes through it and is announced
-    QsoListModel *qsoListModel = nullptr; // the list over the log
-    QsoListProxy *qsoListProxy = nullptr; // what the list shows: searched, ordered by time
     ordered_json configdict = ordered_json::object();
     ExchangeList oedistrictsdict;
     QStringList districtlist;
@@ -225,38 +223,30 @@ public:
     enum class LogChange { Appended, Changed, FromNetwork };
     void saveChangedLog(LogChange change, const std::function<void()> &meanwhile);
 
-    // --- duplicates ---
+    // --- the contact list: the list panel owns the view, its search, menus, columns and
+    // marks, and the editing and deleting of a row; the operations the other areas, the
+    // menus and keys name forward to it ---
+    QsoListPanel &qsoListPanel() const { return *qsoList; }
     void QSO_Update_DUPE_state();
     void UI_Helper_Treeview_MarkErrors();
-    QString markRulesFor; // the contest and lists the list's error marks follow
-
-    // --- editing ---
     bool menu_clearallqso(const QString &message = QString());
     bool menu_clearallqso_noakn();
     // A list row is an index of the list view's model (the column does not matter).
     void QSO_Edit_Item(const QModelIndex &item);
     void QSO_Del_Item(const QModelIndex &QSOitem);
     void UI_Context_QSOItem_menu(const QPoint &pos);
-    QPersistentModelIndex edititemselected;
-    // After a change of the log: the search again, or the whole list ordered by time as a
-    // rebuild shows it (the changed rows follow the log by themselves).
     void refreshListAfterChange();
-    // The list row of a record (column 0); invalid when the list does not show it.
     QModelIndex rowOfId(const QString &id) const;
-    void selectNearestRowBefore(const QString &deletedId);
-
-    // --- list view ---
     void UI_Action_QSO_Filter();
     void UI_Action_QSO_Filter_clear();
     void UI_Helper_QSO_Filter();
     void UI_Context_QSOListHeader(const QPoint &pos);
     void UI_Context_QSOlist_hide_column(int column = -1);
     void UI_update_calllistdock();
-    void sizeUnsavedColumns(); // columns without a saved width fit their contents
-    bool columnsSized = false;
-    // After a font profile: columns grow to their contents (ViewTexts::columnWidthForProfile).
-    void fitColumnsToProfile();
-    QVector<int> fittedColumnWidths; // per column the width the program last fitted it to, 0 for none
+private:
+    QsoListPanel *qsoList = nullptr;
+    void setUpQsoListPanel();
+public:
 
     // --- manual entry ---
     void UI_Helper_UseSystemTimeforQSO();
@@ -416,7 +406,6 @@ public:
 private:
     void restoreGeometryAndState();
     void fitFirstSizeToScreen(); // the first size, shrunk to the screen's available area
-    void applyColumnWidths();
     void setUpRadioPanel();
     void connectEntryForm();
     void connectActions();

@@ -138,14 +138,6 @@ void BrisolvaneZEFA::menu_save_now()
     autosavenow();
 }
 
-void BrisolvaneZEFA::rebuildQsoList()
-{
-    // Every row in display form for the exercise date as it is now, ordered by time.
-    qsoListModel->setContestDate(configText(ConfigKey::Contestdate));
-    qsoListProxy->orderAll();
-    ui->treeWidget->scrollToBottom();
-}
-
 void BrisolvaneZEFA::load_autosave()
 {
     load_config();

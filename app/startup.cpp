@@ -8,6 +8,7 @@
 #include "parts/LiveScorePanel.h"
 #include "net/Transfers.h"
 #include "parts/EvaluationPanel.h"
+#include "parts/QsoListPanel.h"
 #include "parts/RadioPanel.h"
 #include "rig/RadioLink.h"
 
@@ -86,9 +87,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     ui->setupUi(this);
     finishMainWindowForm(*ui);
     // The QSO list: a view on the log, searched and ordered by time.
-    qsoListModel = new QsoListModel(QSOdict, this);
-    qsoListProxy = new QsoListProxy(qsoListModel, this);
-    ui->treeWidget->setModel(qsoListProxy);
+    setUpQsoListPanel();
     // The evaluation follows the log one change at a time.
     setUpEvaluationPanel();
     // After the log was loaded or replaced, the next contact's whole-log work is done when idle.
@@ -124,7 +123,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     ui->actionSave->setEnabled(!prefs.lastAutosaveFile.isEmpty() && QFileInfo(prefs.lastAutosaveFile).isFile());
 
     // 7.-9.
-    applyColumnWidths();
+    qsoList->applySavedWidths();
     if (prefs.RST_directentry == QLatin1String("1"))
         ui->actionRST_directentry->setChecked(true);
 
@@ -223,9 +222,8 @@ BrisolvaneZEFA::~BrisolvaneZEFA()
     delete evaluationView;
     evaluationView = nullptr;
     // The list goes before the log it shows.
-    ui->treeWidget->setModel(nullptr);
-    delete qsoListProxy;
-    delete qsoListModel;
+    delete qsoList;
+    qsoList = nullptr;
     delete ui;
 }
 
@@ -241,29 +239,6 @@ void BrisolvaneZEFA::restoreGeometryAndState()
                     {420, 200, 200, 300}, Qt::Horizontal);
         resizeDocks({ui->dockWidget_map}, {240}, Qt::Vertical);
         resizeDocks({ui->dockWidget_stats}, {320}, Qt::Horizontal);
-    }
-}
-
-void BrisolvaneZEFA::applyColumnWidths()
-{
-    QTreeView *tree = ui->treeWidget;
-    const int columns = tree->header()->count();
-    const QList<int> &widths = prefs.QsoTreeviewHeaderWidthlist;
-    if (widths.isEmpty()) {
-        for (int i = 0; i < columns; ++i)
-            tree->resizeColumnToContents(i);
-        return;
-    }
-    for (int i = 0; i < columns; ++i) {
-        if (i >= widths.size()) {
-            qWarning() << "Setting QSO list columnswidth failed";
-            return;
-        }
-        // A column saved with width 0 was hidden by the operator and stays hidden.
-        if (widths.at(i) == 0)
-            tree->hideColumn(i);
-        else
-            tree->setColumnWidth(i, widths.at(i));
     }
 }
 
@@ -314,8 +289,6 @@ void BrisolvaneZEFA::connectEntryForm()
     ui->pushButton_Enter_hidden->hide();
     connectLogKeys();
     connect(ui->pushButton_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::QSO_Wipe_QSO_fields);
-    connect(ui->pushButton_QSO_Filter_clear, &QPushButton::clicked, this, &BrisolvaneZEFA::UI_Action_QSO_Filter_clear);
-    connect(ui->lineEdit_QSO_Filter, &QLineEdit::textChanged, this, &BrisolvaneZEFA::UI_Action_QSO_Filter);
 }
 
 void BrisolvaneZEFA::connectActions()
@@ -348,7 +321,6 @@ void BrisolvaneZEFA::connectActions()
     on(u.actionfontgiant, &BrisolvaneZEFA::UI_Setfontsizegiant);
     on(u.actionDockallWindows, &BrisolvaneZEFA::menu_view_dockallwindows);
     connect(u.actionRST_directentry, &QAction::changed, this, &BrisolvaneZEFA::UI_Helper_RST_directentry);
-    on(u.actionQSO_Filter, &BrisolvaneZEFA::UI_Helper_QSO_Filter);
     on(u.action_UseSystemtimeforQSO, &BrisolvaneZEFA::UI_Helper_UseSystemTimeforQSO);
     on(u.actionStationOperatorSettings, &BrisolvaneZEFA::UI_Helper_StationSettingsDialog);
     on(u.actionHelp, &BrisolvaneZEFA::menu_showhelp);
@@ -359,23 +331,6 @@ void BrisolvaneZEFA::connectActions()
     on(u.actionKELMO_Contest_Ausschreibung, &BrisolvaneZEFA::menu_open_kelmo_contestinfo);
     on(u.action_ViewListofExchanges, &BrisolvaneZEFA::UI_Helper_View_Exchanges);
     on(u.actionShowSubmittedLogs, &BrisolvaneZEFA::menu_open_submittedlog);
-
-    connect(u.treeWidget, &QAbstractItemView::activated, this, &BrisolvaneZEFA::QSO_Edit_Item);
-    // Columns without a saved width fit their contents once the first rows are there.
-    const auto sizeSoon = [this] {
-        if (!columnsSized)
-            QTimer::singleShot(0, this, &BrisolvaneZEFA::sizeUnsavedColumns);
-    };
-    connect(u.treeWidget->model(), &QAbstractItemModel::rowsInserted, this, sizeSoon);
-    connect(u.treeWidget->model(), &QAbstractItemModel::modelReset, this, sizeSoon);
-    connect(u.treeWidget->model(), &QAbstractItemModel::layoutChanged, this, sizeSoon); // a new search
-    u.treeWidget->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Every row is one line of the same font: the view need not measure each row, which
-    // keeps appending and scrolling to a new row independent of the log's size.
-    u.treeWidget->setUniformRowHeights(true);
-    connect(u.treeWidget, &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOItem_menu);
-    u.treeWidget->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(u.treeWidget->header(), &QWidget::customContextMenuRequested, this, &BrisolvaneZEFA::UI_Context_QSOListHeader);
 }
 
 void BrisolvaneZEFA::installEventFilters()
@@ -399,14 +354,8 @@ void BrisolvaneZEFA::setConfigText(ConfigKey key, const QString &value)
     StationConfig::setText(configdict, key, value);
     // The rows show the time alone on the exercise date and the date besides elsewhere: a
     // new date gives every row its new form and place.
-    if (newDate) {
-        qsoListModel->setContestDate(value);
-        if (ui->actionQSO_Filter->isChecked())
-            UI_Action_QSO_Filter();
-        else
-            rebuildQsoList();
-        UI_Helper_Treeview_MarkErrors();
-    }
+    if (newDate)
+        qsoList->contestDateChanged(value);
 }
 
 void BrisolvaneZEFA::closeEvent(QCloseEvent *event)

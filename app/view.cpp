@@ -2,11 +2,11 @@
 #include "BrisolvaneZEFA.h"
 #include "core/ViewTexts.h"
 #include "dialogs/MessageBox.h"
+#include "parts/QsoListPanel.h"
 
 #include <QDebug>
 #include <QDesktopServices>
 #include <QStatusBar>
-#include <QHeaderView>
 #include <QScreen>
 #include <QStyle>
 #include <QUrl>
@@ -42,14 +42,10 @@ void BrisolvaneZEFA::UI_Helper_savewindowgeometry()
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("windowState"), saveState());
     settings.setValue(QStringLiteral("appFontsize"), prefs.appFontsize);
-    QList<int> widths;
+    const QList<int> widths = qsoList->columnWidths();
     QStringList stored;
-    QTreeView *tree = ui->treeWidget;
-    for (int i = 0; i < tree->header()->count(); ++i) {
-        const int width = tree->isColumnHidden(i) ? 0 : tree->columnWidth(i);
-        widths << width;
+    for (int width : widths)
         stored << QString::number(width);
-    }
     prefs.QsoTreeviewHeaderWidthlist = widths;
     settings.setValue(QStringLiteral("QsoTreeviewHeaderWidthlist"), stored);
     settings.setValue(QStringLiteral("statstableexchcolumns"), prefs.statstableexchcolumns);
@@ -100,27 +96,8 @@ void BrisolvaneZEFA::UI_Updatefontsize()
         t->resizeRowsToContents();
     }
     UI_adjust_height_statstables();
-    fitColumnsToProfile();
+    qsoList->fitColumnsToProfile();
     repaint();
-}
-
-void BrisolvaneZEFA::fitColumnsToProfile()
-{
-    QTreeView *tree = ui->treeWidget;
-    const QHeaderView *header = tree->header();
-    fittedColumnWidths.resize(header->count());
-    for (int i = 0; i < header->count(); ++i) {
-        if (tree->isColumnHidden(i))
-            continue;
-        // What resizing to the contents would give: the widest cell, or the header's text.
-        const int cells = static_cast<const QAbstractItemView *>(tree)->sizeHintForColumn(i);
-        const int contents = qMax(cells, header->isHidden() ? 0 : header->sectionSizeHint(i));
-        const int width = ViewTexts::columnWidthForProfile(tree->columnWidth(i), contents, fittedColumnWidths.at(i));
-        if (width == contents)
-            fittedColumnWidths[i] = width;
-        if (width != tree->columnWidth(i))
-            tree->setColumnWidth(i, width);
-    }
 }
 
 void BrisolvaneZEFA::fitFirstSizeToScreen()

@@ -5,6 +5,7 @@
 #include "peers/MosquittoBroker.h"
 #include "BrisolvaneZEFA.h"
 #include "parts/EvaluationPanel.h"
+#include "parts/QsoListPanel.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/MessageBox.h"
 #include "evaluation/MapUpdater.h"
@@ -141,8 +142,8 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             startup.ms << msSince(t);
         }
-        if (w->qsoListProxy->rowCount() != n)
-            std::printf("warning: list shows %d of %d contacts\n", w->qsoListProxy->rowCount(), n);
+        if (w->qsoListPanel().shownRows() != n)
+            std::printf("warning: list shows %d of %d contacts\n", w->qsoListPanel().shownRows(), n);
         QTest::qWait(300);
 
         // Keystrokes: typing whole calls character by character.
@@ -363,14 +364,15 @@ int main(int argc, char *argv[])
 
         // A change of the search text: the list rebuilt from the matching records.
         Stats search;
+        QLineEdit *searchField = w->findChild<QLineEdit *>(QStringLiteral("lineEdit_QSO_Filter"));
         const QStringList searches = {"OE3", "OE1A", "40 SSB", "OE", "", "07:1", "KHZ", "AM", ""};
         for (int i = 0; i < 18; ++i) {
             QElapsedTimer t;
             t.start();
-            w->ui->lineEdit_QSO_Filter->setText(searches.at(i % searches.size()) + (i >= 9 ? " " : ""));
+            searchField->setText(searches.at(i % searches.size()) + (i >= 9 ? " " : ""));
             search.ms << msSince(t);
         }
-        w->ui->lineEdit_QSO_Filter->clear();
+        searchField->clear();
 
         // Deleting one contact (confirmed) and saving an edit, durable writes and refresh included.
         Stats deletion, editing;
@@ -379,7 +381,7 @@ int main(int argc, char *argv[])
             MessageBox::setNextAnswer(QMessageBox::Ok);
             QElapsedTimer t;
             t.start();
-            w->QSO_Del_Item(w->rowOfId(id));
+            w->QSO_Del_Item(w->qsoListPanel().rowOfId(id));
             deletion.ms << msSince(t);
         }
         for (int i = 0; i < 10; ++i) {
@@ -393,7 +395,7 @@ int main(int argc, char *argv[])
                 t.start();
                 dialog->saveButton()->click();
             });
-            w->QSO_Edit_Item(w->rowOfId(id));
+            w->QSO_Edit_Item(w->qsoListPanel().rowOfId(id));
             if (t.isValid())
                 editing.ms << msSince(t);
         }

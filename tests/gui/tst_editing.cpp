@@ -7,6 +7,8 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/ListForm.h"
+#include "parts/QsoListPanel.h"
 #include "logfile/EntryRules.h"
 
 #include <QHeaderView>
@@ -28,6 +30,7 @@ class TestEditing : public QObject
 
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
+    std::unique_ptr<GuiTest::ListForm> form; // the list's widgets and those around it, by object name
     QString today;
 
     void start(bool freshWorld = true)
@@ -35,6 +38,8 @@ class TestEditing : public QObject
         if (freshWorld)
             env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::ListForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
         w->contest.contesttimes = {{"0000", "2359"}};
@@ -46,7 +51,8 @@ class TestEditing : public QObject
         w.reset();
         start(false);
     }
-    Ui_MainWindow &u() { return *w->ui; }
+    GuiTest::ListForm &f() const { return *form; }
+    QsoListPanel &list() const { return w->qsoListPanel(); }
 
     // Puts records into the log as a loaded file would, then shows them.
     void load(const QVector<QSOrecord> &records)
@@ -58,7 +64,7 @@ class TestEditing : public QObject
     }
     QStringList column(int c)
     {
-        return GuiTest::listColumn(u().treeWidget, c);
+        return GuiTest::listColumn(f().treeWidget, c);
     }
     // Opens the edit dialog for the row of `id` and hands it to `act` while it is shown.
     void edit(const QString &id, std::function<void(Edit_QSO *)> act)
@@ -72,7 +78,7 @@ class TestEditing : public QObject
             if (dialog->isVisible())
                 dialog->reject();
         });
-        w->QSO_Edit_Item(w->rowOfId(id));
+        w->QSO_Edit_Item(list().rowOfId(id));
         QVERIFY(reached);
         QVERIFY(GuiTest::showActive(w.get())); // the operator is back in the main window
     }
@@ -133,7 +139,7 @@ private slots:
         QCOMPARE(r, QSOrecord({"0", today + " 071500", "OE1ABD/P", "80", "SSB", "59", "59", "SA", "its fine", "", "",
                                "PLS"}));
         QCOMPARE(w->evaluationPanel().workedDistricts().value("80"), QStringList({"SA"}));
-        QCOMPARE(GuiTest::cellText(u().treeWidget->currentIndex(), 0), QString("0"));
+        QCOMPARE(GuiTest::cellText(f().treeWidget->currentIndex(), 0), QString("0"));
         // Saved at once.
         QFile autosave(env->workdir + "autosave.json");
         QVERIFY(autosave.open(QIODevice::ReadOnly));
@@ -146,8 +152,8 @@ private slots:
     {
         start();
         load({rec("0", today + " 071500", "OE1ABC", "80", "WI"), rec("1", today + " 072000", "OE3XYZ", "40", "HA")});
-        u().treeWidget->setFocus();
-        u().treeWidget->setCurrentIndex(w->rowOfId("0"));
+        f().treeWidget->setFocus();
+        f().treeWidget->setCurrentIndex(list().rowOfId("0"));
         bool reached = false;
         GuiTest::onNextModal([&](QWidget *modal) {
             auto *d = qobject_cast<Edit_QSO *>(modal);
@@ -161,10 +167,10 @@ private slots:
             if (d->isVisible())
                 d->reject();
         });
-        QTest::keyClick(u().treeWidget, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(f().treeWidget, Qt::Key_Return, Qt::ControlModifier);
         QVERIFY(reached);
         QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE1ABD"));
-        QCOMPARE(GuiTest::cellText(w->rowOfId("0"), QsoField::Callsign), QString("OE1ABD"));
+        QCOMPARE(GuiTest::cellText(list().rowOfId("0"), QsoField::Callsign), QString("OE1ABD"));
     }
 
     void editKeepsWhatTheListsDoNotHold()
@@ -267,15 +273,15 @@ private slots:
 
         // Cancel keeps the contact.
         MessageBox::setNextAnswer(QMessageBox::Cancel);
-        w->QSO_Del_Item(w->rowOfId("7"));
+        w->QSO_Del_Item(list().rowOfId("7"));
         QCOMPARE(w->QSOdict.size(), 3);
         QCOMPARE(MessageBox::shown(), QStringList({"QSO löschen? | Wirklich das QSO löschen?"}));
 
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        w->QSO_Del_Item(w->rowOfId("7"));
+        w->QSO_Del_Item(list().rowOfId("7"));
         QCOMPARE(w->QSOdict.ids(), QStringList({"5", "6"}));
         QCOMPARE(column(0), QStringList({"5", "6"}));
-        QCOMPARE(GuiTest::cellText(u().treeWidget->currentIndex(), 0), QString("6"));
+        QCOMPARE(GuiTest::cellText(f().treeWidget->currentIndex(), 0), QString("6"));
     }
 
     void deleteKeyInTheListAndAfterRestart()
@@ -283,15 +289,15 @@ private slots:
         start();
         load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
         // Nothing selected: nothing happens.
-        u().treeWidget->clearSelection();
-        u().treeWidget->setFocus();
-        QTest::keyClick(u().treeWidget, Qt::Key_Delete);
+        f().treeWidget->clearSelection();
+        f().treeWidget->setFocus();
+        QTest::keyClick(f().treeWidget, Qt::Key_Delete);
         QVERIFY(MessageBox::shown().isEmpty());
         QCOMPARE(w->QSOdict.size(), 2);
 
-        u().treeWidget->setCurrentIndex(w->rowOfId("1"));
+        f().treeWidget->setCurrentIndex(list().rowOfId("1"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        QTest::keyClick(u().treeWidget, Qt::Key_Delete);
+        QTest::keyClick(f().treeWidget, Qt::Key_Delete);
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
         restart();
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
@@ -302,7 +308,7 @@ private slots:
     {
         start();
         load({rec("0", today + " 070500", "OE1AAA"), rec("1", today + " 070600", "OE1BBB")});
-        QTreeView *tree = u().treeWidget;
+        QTreeView *tree = f().treeWidget;
         // Below the last row: no menu (the call returns at once).
         w->UI_Context_QSOItem_menu(QPoint(5, tree->viewport()->height() - 2));
         QVERIFY(!QApplication::activePopupWidget());
@@ -310,7 +316,7 @@ private slots:
         QStringList entries;
         onNextPopup("QSO mit OE1BBB löschen (Entf.)", &entries);
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        w->UI_Context_QSOItem_menu(tree->visualRect(w->rowOfId("1").siblingAtColumn(QsoField::Callsign)).center());
+        w->UI_Context_QSOItem_menu(tree->visualRect(list().rowOfId("1").siblingAtColumn(QsoField::Callsign)).center());
         QCOMPARE(entries, QStringList({"QSO mit OE1BBB bearbeiten (Strg + Enter)", "QSO mit OE1BBB löschen (Entf.)"}));
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
     }
@@ -359,14 +365,14 @@ private slots:
         load(records);
         if (newCall.isEmpty()) {
             MessageBox::setNextAnswer(QMessageBox::Ok);
-            w->QSO_Del_Item(w->rowOfId(changedId));
+            w->QSO_Del_Item(list().rowOfId(changedId));
         } else {
             edit(changedId, [&](Edit_QSO *d) {
                 d->linedit_othercall->setText(newCall);
                 d->saveButton()->click();
             });
         }
-        const QModelIndex row = w->rowOfId(rowId);
+        const QModelIndex row = list().rowOfId(rowId);
         QVERIFY(row.isValid());
         const QBrush shown = GuiTest::cellMark(row, column);
         if (mark.isValid())
@@ -393,16 +399,16 @@ private slots:
             d->button_ok->click();
         });
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        u().actionClear_all_QSO->trigger();
+        f().actionClear_all_QSO->trigger();
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1"}));
-        QCOMPARE(u().treeWidget->model()->rowCount(), 2);
+        QCOMPARE(f().treeWidget->model()->rowCount(), 2);
         QVERIFY2(MessageBox::shown().join('\n').contains(
                      "QSO nicht gelöscht | Die Sicherungskopie im Ordner autosave konnte nicht geschrieben werden:"),
                  qPrintable(MessageBox::shown().join('\n')));
         QVERIFY(MessageBox::shown().last().endsWith("Es wurde nichts gelöscht, alle QSO bleiben erhalten."));
         // The next contact keeps the whole log on disk.
-        u().lineEdit_Othercall->setText("OE1ABC");
-        u().lineEdit_districtdirect->setText("WI");
+        f().lineEdit_Othercall->setText("OE1ABC");
+        f().lineEdit_districtdirect->setText("WI");
         w->QSO_Add_new_contact();
         QSOStore saved;
         QString error;
@@ -440,15 +446,15 @@ private slots:
             QTest::keyClicks(d->safetycode, "OK");
             d->button_ok->click();
         });
-        u().actionClear_all_QSO->trigger();
+        f().actionClear_all_QSO->trigger();
         QCOMPARE(w->QSOdict.size(), 0);
-        QCOMPARE(u().treeWidget->model()->rowCount(), 0);
+        QCOMPARE(f().treeWidget->model()->rowCount(), 0);
         QVERIFY(w->evaluationPanel().workedDistricts().value("80").isEmpty());
         // A copy of the log was kept.
         QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty());
         // The next contact starts again at id 0.
-        u().lineEdit_Othercall->setText("OE1ABC");
-        u().lineEdit_districtdirect->setText("WI");
+        f().lineEdit_Othercall->setText("OE1ABC");
+        f().lineEdit_districtdirect->setText("WI");
         w->QSO_Add_new_contact();
         QCOMPARE(w->QSOdict.ids(), QStringList({"0"}));
     }
@@ -461,15 +467,15 @@ private slots:
         QCOMPARE(column(0), QStringList({"1", "0", "3", "2"}));
 
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(!u().groupBox_QSO_Filter->isHidden());
-        QVERIFY(u().actionQSO_Filter->isChecked());
-        QCOMPARE(QApplication::focusWidget(), u().lineEdit_QSO_Filter);
+        QVERIFY(!f().groupBox_QSO_Filter->isHidden());
+        QVERIFY(f().actionQSO_Filter->isChecked());
+        QCOMPARE(QApplication::focusWidget(), f().lineEdit_QSO_Filter);
 
-        QTest::keyClicks(u().lineEdit_QSO_Filter, "oe3 am");
+        QTest::keyClicks(f().lineEdit_QSO_Filter, "oe3 am");
         QCOMPARE(column(0), QStringList({"0", "2"}));
-        u().lineEdit_QSO_Filter->setText("07:1");
+        f().lineEdit_QSO_Filter->setText("07:1");
         QCOMPARE(column(0), QStringList({"1", "0", "3"}));
-        u().lineEdit_QSO_Filter->setText("kHz");
+        f().lineEdit_QSO_Filter->setText("kHz");
         QCOMPARE(column(0), QStringList({"2"}));
 
         // An edit while searching keeps the search.
@@ -480,11 +486,11 @@ private slots:
         QCOMPARE(column(0), QStringList({"2"}));
 
         QTest::keyClick(w.get(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(u().groupBox_QSO_Filter->isHidden());
-        QVERIFY(!u().actionQSO_Filter->isChecked());
-        QCOMPARE(u().lineEdit_QSO_Filter->text(), QString());
+        QVERIFY(f().groupBox_QSO_Filter->isHidden());
+        QVERIFY(!f().actionQSO_Filter->isChecked());
+        QCOMPARE(f().lineEdit_QSO_Filter->text(), QString());
         QCOMPARE(column(0), QStringList({"1", "0", "3", "2"}));
-        QCOMPARE(QApplication::focusWidget(), u().lineEdit_Othercall);
+        QCOMPARE(QApplication::focusWidget(), f().lineEdit_Othercall);
     }
 
     void columnsAcrossARestart()
@@ -495,18 +501,18 @@ private slots:
         withComment[QsoField::Comment] = comment;
         load({withComment});
         // Sized to the contents once rows exist: the time is readable.
-        QTreeView *tree = u().treeWidget;
+        QTreeView *tree = f().treeWidget;
         QTRY_VERIFY_WITH_TIMEOUT(tree->columnWidth(1) >= tree->fontMetrics().horizontalAdvance("07:15"), 2000);
 
         w->UI_Context_QSOlist_hide_column(2); // the call sign is never hidden
         QVERIFY(!tree->isColumnHidden(2));
         w->UI_Context_QSOlist_hide_column(8);
         QVERIFY(tree->isColumnHidden(8));
-        u().actionsavegeometry->trigger();
+        f().actionsavegeometry->trigger();
         QCOMPARE(w->prefs.QsoTreeviewHeaderWidthlist.at(8), 0);
         w->autosavenow(); // the contact comes back after the restart
         restart();
-        tree = u().treeWidget;
+        tree = f().treeWidget;
         QVERIFY(tree->isColumnHidden(8));
         QVERIFY(tree->isColumnHidden(0));
         QVERIFY(!tree->isColumnHidden(2));
@@ -538,12 +544,12 @@ private slots:
         start();
         load({rec("0", today + " 071500", "OE0ABC", "80", "AM"), rec("1", today + " 071000", "OE1XYZ", "f7060000.0", "WI", "CW"),
               rec("2", "2024", "OE0ABX")}); // a short time stamp from an odd file
-        QListWidget *list = u().listWidget_partialcallsigns;
-        u().lineEdit_Othercall->setFocus();
-        u().lineEdit_Othercall->clear();
-        QTest::keyClicks(u().lineEdit_Othercall, "OE");
+        QListWidget *list = f().listWidget_partialcallsigns;
+        f().lineEdit_Othercall->setFocus();
+        f().lineEdit_Othercall->clear();
+        QTest::keyClicks(f().lineEdit_Othercall, "OE");
         QCOMPARE(list->count(), 0);
-        QTest::keyClicks(u().lineEdit_Othercall, "0A");
+        QTest::keyClicks(f().lineEdit_Othercall, "0A");
         QStringList lines;
         for (int i = 0; i < list->count(); ++i)
             lines << list->item(i)->text();
@@ -555,16 +561,16 @@ private slots:
         QVERIFY(!lines.contains("OE0BAA"));
 
         // "?" stands for one character; the call list only.
-        u().lineEdit_Othercall->clear();
-        QTest::keyClicks(u().lineEdit_Othercall, "OE0?B");
+        f().lineEdit_Othercall->clear();
+        QTest::keyClicks(f().lineEdit_Othercall, "OE0?B");
         lines.clear();
         for (int i = 0; i < list->count(); ++i)
             lines << list->item(i)->text();
         QCOMPARE(lines, QStringList({"OE0ABC", "OE0XBR"}));
 
         // Logged on 40 m through the frequency, in CW.
-        u().lineEdit_Othercall->clear();
-        QTest::keyClicks(u().lineEdit_Othercall, "1XY");
+        f().lineEdit_Othercall->clear();
+        QTest::keyClicks(f().lineEdit_Othercall, "1XY");
         QCOMPARE(list->item(0)->text(), QString("WORKED: OE1XYZ [WI 07:10 auf 40m CW]"));
     }
 
@@ -572,15 +578,15 @@ private slots:
     {
         start();
         load({rec("0", today + " 071500", "OE1ABC", "80", "AM")});
-        u().lineEdit_Othercall->setFocus();
-        u().lineEdit_Othercall->clear();
-        QTest::keyClicks(u().lineEdit_Othercall, "OE1ABC");
-        QCOMPARE(u().lineEdit_districtdirect->text(), QString("AM"));
-        u().lineEdit_districtdirect->setFocus();
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), u().lineEdit_districtdirect, 2000);
-        QCOMPARE(u().lineEdit_districtdirect->selectedText(), QString("AM"));
-        QTest::keyClicks(u().lineEdit_districtdirect, "WI");
-        QCOMPARE(u().lineEdit_districtdirect->text(), QString("WI"));
+        f().lineEdit_Othercall->setFocus();
+        f().lineEdit_Othercall->clear();
+        QTest::keyClicks(f().lineEdit_Othercall, "OE1ABC");
+        QCOMPARE(f().lineEdit_districtdirect->text(), QString("AM"));
+        f().lineEdit_districtdirect->setFocus();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), f().lineEdit_districtdirect, 2000);
+        QCOMPARE(f().lineEdit_districtdirect->selectedText(), QString("AM"));
+        QTest::keyClicks(f().lineEdit_districtdirect, "WI");
+        QCOMPARE(f().lineEdit_districtdirect->text(), QString("WI"));
     }
 
     void manualEntry()
@@ -594,9 +600,9 @@ private slots:
             QCOMPARE(d->QSO_time_progress->maximum(), 300);
             d->reject();
         });
-        u().action_UseSystemtimeforQSO->trigger();
-        QVERIFY(u().action_UseSystemtimeforQSO->isChecked());
-        QVERIFY(!u().timeQSO->isEnabled());
+        f().action_UseSystemtimeforQSO->trigger();
+        QVERIFY(f().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(!f().timeQSO->isEnabled());
         QCOMPARE(w->Manual_Logentry_Seconds_Increment, 0);
 
         // The day before the configured date, so the restart still finds a recent exercise.
@@ -608,60 +614,60 @@ private slots:
             d->QSO_time_progress->setValue(60);
             d->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
-        u().action_UseSystemtimeforQSO->trigger();
-        QVERIFY(!u().action_UseSystemtimeforQSO->isChecked());
-        QVERIFY(u().timeQSO->isEnabled());
+        f().action_UseSystemtimeforQSO->trigger();
+        QVERIFY(!f().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(f().timeQSO->isEnabled());
         QCOMPARE(w->configText(ConfigKey::Contestdate), day.toString(Qt::ISODate));
 
-        u().timeQSO->setTime(QTime(23, 59, 30));
+        f().timeQSO->setTime(QTime(23, 59, 30));
         for (const QString &call : {"OE1ABC", "OE1ABD"}) {
-            u().lineEdit_Othercall->setText(call);
-            u().lineEdit_districtdirect->setText("WI");
+            f().lineEdit_Othercall->setText(call);
+            f().lineEdit_districtdirect->setText("WI");
             w->QSO_Add_new_contact();
         }
         QCOMPARE(w->QSOdict.value("0").at(QsoField::Time), day.toString(Qt::ISODate) + " 235930");
         QCOMPARE(w->QSOdict.value("1").at(QsoField::Time), today + " 000030");
-        QCOMPARE(u().timeQSO->time(), QTime(0, 1, 30));
+        QCOMPARE(f().timeQSO->time(), QTime(0, 1, 30));
         // The carried date belongs to the run of steps: a time the operator types is on the
         // exercise date again.
         auto logAt = [&](const QString &call) {
-            u().lineEdit_Othercall->setText(call);
-            u().lineEdit_districtdirect->setText("WI");
+            f().lineEdit_Othercall->setText(call);
+            f().lineEdit_districtdirect->setText("WI");
             w->QSO_Add_new_contact();
             return w->QSOdict.last().at(QsoField::Time);
         };
-        u().timeQSO->setTime(QTime(8, 0, 30));
+        f().timeQSO->setTime(QTime(8, 0, 30));
         QCOMPARE(logAt("OE1ABE"), day.toString(Qt::ISODate) + " 080030");
         QCOMPARE(logAt("OE1ABF"), day.toString(Qt::ISODate) + " 080130");
         // A run past midnight again, then a new exercise date: the run ends.
-        u().timeQSO->setTime(QTime(23, 59, 30));
+        f().timeQSO->setTime(QTime(23, 59, 30));
         QCOMPARE(logAt("OE1ABG"), day.toString(Qt::ISODate) + " 235930");
         const QString otherDay = day.addDays(-3).toString(Qt::ISODate);
         w->setConfigText(ConfigKey::Contestdate, otherDay);
         QCOMPARE(logAt("OE1ABH"), otherDay + " 000030");
         w->setConfigText(ConfigKey::Contestdate, day.toString(Qt::ISODate));
         // Past midnight once more, then out of manual entry and back in: the exercise date.
-        u().timeQSO->setTime(QTime(23, 59, 30));
+        f().timeQSO->setTime(QTime(23, 59, 30));
         QCOMPARE(logAt("OE1ABI"), day.toString(Qt::ISODate) + " 235930");
-        u().action_UseSystemtimeforQSO->trigger();
+        f().action_UseSystemtimeforQSO->trigger();
         GuiTest::onNextModal([](QWidget *modal) {
             auto *d = qobject_cast<Dialog_Init_Customdateentry *>(modal);
             d->QSO_time_progress->setValue(60);
             d->buttonBox->button(QDialogButtonBox::Ok)->click();
         });
-        u().action_UseSystemtimeforQSO->trigger();
-        u().timeQSO->setTime(QTime(0, 0, 30));
+        f().action_UseSystemtimeforQSO->trigger();
+        f().timeQSO->setTime(QTime(0, 0, 30));
         QCOMPARE(logAt("OE1ABJ"), day.toString(Qt::ISODate) + " 000030");
 
         // Back to system time.
-        u().action_UseSystemtimeforQSO->trigger();
-        QVERIFY(u().action_UseSystemtimeforQSO->isChecked());
-        QVERIFY(!u().timeQSO->isEnabled());
+        f().action_UseSystemtimeforQSO->trigger();
+        QVERIFY(f().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(!f().timeQSO->isEnabled());
         // Every start is in system-time mode.
-        u().action_UseSystemtimeforQSO->setChecked(false);
+        f().action_UseSystemtimeforQSO->setChecked(false);
         restart();
-        QVERIFY(u().action_UseSystemtimeforQSO->isChecked());
-        QVERIFY(!u().timeQSO->isEnabled());
+        QVERIFY(f().action_UseSystemtimeforQSO->isChecked());
+        QVERIFY(!f().timeQSO->isEnabled());
     }
 };
 

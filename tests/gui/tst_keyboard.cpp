@@ -3,6 +3,7 @@
 #include "BrisolvaneZEFA.h"
 #include "core/ViewTexts.h"
 #include "dialogs/MessageBox.h"
+#include "parts/QsoListPanel.h"
 #include "gui/GuiTestSupport.h"
 
 #include <QHeaderView>
@@ -337,7 +338,7 @@ private slots:
             u().lineEdit_districtdirect->setText("WI");
             w->QSO_Add_new_contact();
         }
-        QTRY_VERIFY(w->columnsSized);
+        QTRY_VERIFY(w->qsoListPanel().columnsSized());
         QTreeView *tree = u().treeWidget;
         auto needed = [tree](int column) {
             return qMax(static_cast<QAbstractItemView *>(tree)->sizeHintForColumn(column),

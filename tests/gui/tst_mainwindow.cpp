@@ -2,6 +2,7 @@
 #include "parts/EvaluationPanel.h"
 #include "dialogs/UserShowExchangelist.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/ListForm.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -85,8 +86,10 @@ private slots:
         QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
         QCOMPARE(u.lineEdit_Othercall->cursorPosition(), 2);
         QCOMPARE(QApplication::focusWidget(), u.lineEdit_Othercall);
-        QVERIFY(u.treeWidget->isColumnHidden(0));
-        QVERIFY(u.groupBox_QSO_Filter->isHidden());
+        const GuiTest::ListForm list(w.get());
+        QCOMPARE(list.missing, QStringList());
+        QVERIFY(list.treeWidget->isColumnHidden(0));
+        QVERIFY(list.groupBox_QSO_Filter->isHidden());
         QVERIFY(u.pushButton_Enter_hidden->isHidden());
         QVERIFY(u.label_CATfrequency->isHidden());
         QCOMPARE(w->styleSheet(), QString(".QDockWidget > QWidget { border: 1px solid lightgrey;}"));
@@ -119,7 +122,9 @@ private slots:
         QCOMPARE(w->windowTitle(), "BrisolvaneZEFA (Version: " ZEFA_VERSION ") | " + env->workdir + "gone.ZEFA");
         QVERIFY(!w->ui->actionSave->isEnabled());
         QVERIFY(w->ui->actionRST_directentry->isChecked());
-        QCOMPARE(w->ui->treeWidget->columnWidth(2), 30);
+        const GuiTest::ListForm list(w.get());
+        QCOMPARE(list.missing, QStringList());
+        QCOMPARE(list.treeWidget->columnWidth(2), 30);
         w->show();
         // Closing only after the start-up tasks have run: none of them may meet a closed window.
         QTRY_VERIFY(w->autosaveReloaded);
@@ -143,9 +148,11 @@ private slots:
         QCOMPARE(r.at(QsoField::Exchange), QString("AM"));
         QCOMPARE(r.at(QsoField::Dupe), QString());
         QVERIFY(QDateTime::fromString(r.at(QsoField::Time), "yyyy-MM-dd HHmmss").isValid());
-        QCOMPARE(u.treeWidget->model()->rowCount(), 1);
-        QCOMPARE(GuiTest::listColumn(u.treeWidget, 2), QStringList({"OE0AAA"}));
-        QCOMPARE(GuiTest::listColumn(u.treeWidget, 1),
+        const GuiTest::ListForm list(w.get());
+        QCOMPARE(list.missing, QStringList());
+        QCOMPARE(list.treeWidget->model()->rowCount(), 1);
+        QCOMPARE(GuiTest::listColumn(list.treeWidget, 2), QStringList({"OE0AAA"}));
+        QCOMPARE(GuiTest::listColumn(list.treeWidget, 1),
                  QStringList({QsoText::displayForm(r, w->configText(ConfigKey::Contestdate)).at(1)}));
         // The form is ready for the next contact.
         QCOMPARE(u.lineEdit_Othercall->text(), QString("OE"));
