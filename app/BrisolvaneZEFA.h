@@ -40,21 +40,17 @@
 
 class OECalllist_Update;
 class Transfers;
-class Dialog_StationNet;
 class LiveScorePanel;
 class QsoListPanel;
 class QLabel;
 class QThread;
 class RadioPanel;
 class EvaluationPanel;
+class StationNetPanel;
 class QImage;
 class QKeyEvent;
 class QDockWidget;
 class QAction;
-namespace StationNet {
-class Node;
-struct Scope;
-}
 
 class BrisolvaneZEFA : public QMainWindow
 {
@@ -345,59 +341,25 @@ private:
     RadioPanel *radio = nullptr;
 public:
 
-    // --- station network (several positions sharing one log through a broker) ---
-    StationNet::Node *stationNet = nullptr; // once the network was on or a change waited for it
-    QLabel *stationNetIndicator = nullptr;
-    QTimer *stationNetStatusTimer = nullptr; // the field follows the network's changes in one go
-    QAction *actionStationNetSettings = nullptr;
-    QAction *actionStationNetConnect = nullptr;
-    QAction *actionStationNetDisconnect = nullptr;
-    QString stationNetSessionPassword; // when no key store runs: asked once, kept in memory only
-    QString stationNetSessionSecret;   // the station's shared secret, read from the key store at connect
-    bool stationNetSecretRead = false;
-    void stationNetSetup();
+    // --- station network: the station network panel runs it; the operations the other areas
+    // name forward to it ---
+    StationNetPanel &stationNetPanel() const { return *stationNet; }
     void menu_stationnet_settings();
-    void stationNetConnect();
-    void stationNetStart(const QString &password);
-    void stationNetDisconnect();
     bool stationNetOn() const;
-    // The id of the next contact: "<number>@<position>" with the network on, else the next plain number.
     QString stationNetNextId() const;
-    // A contact logged, edited or deleted here goes out to the other positions; with the
-    // network off, an edit or delete of a contact it knows waits for the next connect.
     void stationNetLogged(const QSOrecord &record);
     void stationNetEdited(const QSOrecord &record);
     void stationNetDeleted(const QString &id);
-    // "Delete all": a tombstone for each contact, and the files written at once.
     void stationNetDeletedAll(const QStringList &ids);
-    // Contacts imported from a file become this position's and go out; then the state file.
     void stationNetImported();
     void stationNetSaveState();
-    // Before another exercise or working folder replaces the log: the network leaves the old
-    // scope. Afterwards it joins the scope of the exercise now open (also when only the
-    // station call changed).
+    void stationNetWriteState();
     void stationNetLeaveExercise();
     void stationNetFollowExercise();
-    bool stationNetLeft = false; // left for an exercise change, to be joined again
-    StationNet::Scope stationNetScope() const;
-    void stationNetStarted(bool ok, int renamed, const QString &error);
-    // The node that books a change of `id`: the running one, or with the network off the
-    // bookkeeping of the open exercise when the contact has a network id; else none.
-    StationNet::Node *stationNetBook(const QString &id);
-    // True when the network is on or the open exercise's bookkeeping is open while off.
-    bool stationNetBookOpen() const;
-    void stationNetEnsureNode();
-    // With the network on, or changes waiting for it: the state file joins the durable writes
-    // of the log files when it holds something new they cannot replace.
-    void stationNetWriteState();
-    QString stationNetPositionName();
-    // The secret as the dialog left it, kept under the broker address `url` (moved there from
-    // `oldUrl` when only the address changed).
-    void stationNetStoreSecret(const QString &oldUrl, const QString &url, const Dialog_StationNet &dialog);
-    void stationNetWriteSecret(const QString &url, const QString &secret);
-    // Contacts from other positions, already in QSOdict: files, list and evaluation follow.
-    void stationNetApplyRemote(const QStringList &ids);
-    void showStationNetState();
+private:
+    StationNetPanel *stationNet = nullptr;
+    void setUpStationNetPanel();
+public:
 
     // --- configuration helpers ---
     QString configText(ConfigKey key) const;

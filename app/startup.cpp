@@ -194,7 +194,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     installEventFilters();
 
     submission->restoreOutbox();
-    stationNetSetup();
+    setUpStationNetPanel();
     liveScore->start();
 
     // 32.-33.

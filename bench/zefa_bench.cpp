@@ -6,6 +6,7 @@
 #include "BrisolvaneZEFA.h"
 #include "parts/EvaluationPanel.h"
 #include "parts/QsoListPanel.h"
+#include "parts/StationNetPanel.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/MessageBox.h"
 #include "evaluation/MapUpdater.h"
@@ -244,10 +245,10 @@ int main(int argc, char *argv[])
                 // A connected and in step with the broker; then a pause for the burst that every
                 // connect makes (all of A's contacts offered again, on the network thread).
                 auto connectA = [&] {
-                    w->stationNetStart(QString());
+                    w->stationNetPanel().start(QString());
                     waitFor([&] {
-                        return w->stationNet->linkState() == StationNet::Link::Connected && w->stationNet->synced()
-                               && w->stationNet->waiting() == 0;
+                        const StationNet::Node *net = w->stationNetPanel().node();
+                        return net->linkState() == StationNet::Link::Connected && net->synced() && net->waiting() == 0;
                     }, 120000);
                     QTest::qWait(qMax(300, n / 10));
                 };
@@ -263,10 +264,10 @@ int main(int argc, char *argv[])
                 Stats turnOn, turnOff;
                 for (int turn = 0; turn < turns; ++turn) {
                     const bool on = ((turn + 1) / 2) % 2 == 0;
-                    if (on && !w->stationNetOn())
+                    if (on && !w->stationNetPanel().isOn())
                         connectA();
-                    if (!on && w->stationNetOn()) {
-                        w->stationNetDisconnect();
+                    if (!on && w->stationNetPanel().isOn()) {
+                        w->stationNetPanel().disconnectNetwork();
                         QTest::qWait(300);
                     }
                     for (int i = 0; i < perTurn; ++i) {
@@ -283,7 +284,7 @@ int main(int argc, char *argv[])
                         turnOff.ms.clear();
                     }
                 }
-                if (!w->stationNetOn())
+                if (!w->stationNetPanel().isOn())
                     connectA();
                 // B back, and on this machine: from A to B, and logging with B's work beside it.
                 QMetaObject::invokeMethod(&otherContext, [&] {
@@ -310,7 +311,7 @@ int main(int argc, char *argv[])
                     joining.ms << msSince(t);
                 else
                     std::printf("warning: the new position holds %d of %d contacts after 60 s\n", fresh.size(), whole);
-                w->stationNetDisconnect();
+                w->stationNetPanel().disconnectNetwork();
                 QMetaObject::invokeMethod(&otherContext, [&] {
                     b->stop(true);
                     delete b;

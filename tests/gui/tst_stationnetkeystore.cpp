@@ -2,7 +2,9 @@
 // session bus of the test's own, a mosquitto broker that wants a user and a password.
 #include "BrisolvaneZEFA.h"
 #include "dialogs/Dialog_StationNet.h"
+#include "parts/StationNetPanel.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/StationNetForm.h"
 #include "peers/KeyStore.h"
 #include "peers/MosquittoBroker.h"
 #include "peers/StationPosition.h"
@@ -48,7 +50,10 @@ class TestStationNetKeyStore : public QObject
         t.start();
         while (!w->autosaveReloaded && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return w->autosaveReloaded ? std::move(w) : nullptr;
+        // A window without the station network's actions is no window to test it in.
+        if (!w->autosaveReloaded || !GuiTest::StationNetForm(w.get()).missing.isEmpty())
+            return nullptr;
+        return w;
     }
     static MosquittoBroker::Options withPassword(const QString &password)
     {
@@ -69,7 +74,7 @@ class TestStationNetKeyStore : public QObject
             d->position->setText("A");
             d->accept();
         });
-        w->actionStationNetSettings->trigger();
+        GuiTest::StationNetForm(w).actionStationNetSettings->trigger();
     }
     // The status field comes once the network is started (after the key store has answered).
     static QString networkStatus(BrisolvaneZEFA *w)
@@ -105,7 +110,7 @@ class TestStationNetKeyStore : public QObject
             QVERIFY(d);
             act(d);
         });
-        w->actionStationNetSettings->trigger();
+        GuiTest::StationNetForm(w).actionStationNetSettings->trigger();
     }
     static QString noSecretWarning()
     {
@@ -146,7 +151,7 @@ private slots:
         // box asking for it would fail the test (the environment answers none).
         w = startWindow();
         QVERIFY(w);
-        w->actionStationNetConnect->trigger();
+        GuiTest::StationNetForm(w.get()).actionStationNetConnect->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
                                   15000);
         GuiTest::quitWindow(w.get());
@@ -204,12 +209,12 @@ private slots:
         const StationNet::Scope scope{w->configText(ConfigKey::Stationcall), w->configText(ConfigKey::Contestdate),
                                       w->contest.contestfilename.section('.', 0, 0)};
         QVERIFY(b.start(broker.url(), scope, same));
-        w->actionStationNetConnect->trigger();
+        GuiTest::StationNetForm(w.get()).actionStationNetConnect->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"),
                                   15000);
         const QString id = b.log("OE5BBB");
         QTRY_VERIFY(w->QSOdict.contains(id));
-        QCOMPARE(w->stationNet->dropped() + b.node.dropped(), 0);
+        QCOMPARE(w->stationNetPanel().node()->dropped() + b.node.dropped(), 0);
         withSettingsDialog(w.get(), [&](Dialog_StationNet *d) {
             QCOMPARE(d->secret->text(), secret);
             d->reject();
@@ -250,7 +255,7 @@ private slots:
             return e == QKeychain::EntryNotFound;
         };
         QTRY_VERIFY(forgotten());
-        w->actionStationNetConnect->trigger();
+        GuiTest::StationNetForm(w.get()).actionStationNetConnect->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
                                   15000);
         auto *label = w->findChild<QLabel *>("label_stationnet");
@@ -273,7 +278,7 @@ private slots:
                                   QStringLiteral("Kein Schlüsselspeicher: das Passwort gilt nur bis zum Programmende."),
                                   15000);
         // Within the session the password typed into the settings is used as it is.
-        w->actionStationNetConnect->trigger();
+        GuiTest::StationNetForm(w.get()).actionStationNetConnect->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
                                   15000);
         GuiTest::quitWindow(w.get());
@@ -291,7 +296,7 @@ private slots:
                 ask->accept();
             },
             15000, "the question for the password");
-        w->actionStationNetConnect->trigger();
+        GuiTest::StationNetForm(w.get()).actionStationNetConnect->trigger();
         QTRY_COMPARE_WITH_TIMEOUT(networkStatus(w.get()), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"),
                                   15000);
         GuiTest::quitWindow(w.get());

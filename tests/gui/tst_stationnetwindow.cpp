@@ -2,11 +2,13 @@
 // second position is a network node of the test's own.
 #include "BrisolvaneZEFA.h"
 #include "parts/LiveScorePanel.h"
+#include "parts/StationNetPanel.h"
 #include "dialogs/Dialog_StationNet.h"
 #include "dialogs/Edit_QSO.h"
 #include "dialogs/Start_new_contest_dialog.h"
 #include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/StationNetForm.h"
 #include "logfile/NativeLog.h"
 #include "net/ScorePoster.h"
 #include "net/StationNetLink.h"
@@ -29,6 +31,11 @@ class TestStationNetWindow : public QObject
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
     Ui_MainWindow &u() { return *w->ui; }
+    // The station network's actions, found anew for each window.
+    GuiTest::StationNetForm actions() { return GuiTest::StationNetForm(w.get()); }
+    StationNetPanel &panel() { return w->stationNetPanel(); }
+    // The network node, once the window made one.
+    const StationNet::Node *node() { return panel().node(); }
 
     void start()
     {
@@ -36,6 +43,7 @@ class TestStationNetWindow : public QObject
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QCOMPARE(actions().missing, QStringList());
         w->contest.contesttimes = {{"0000", "2359"}};
     }
     void typeContact(const QString &call, const QString &exchange)
@@ -62,7 +70,7 @@ class TestStationNetWindow : public QObject
             QTest::keyClicks(d->secret, secret);
             d->accept();
         });
-        w->actionStationNetSettings->trigger();
+        actions().actionStationNetSettings->trigger();
         QVERIFY(GuiTest::showActive(w.get())); // the operator is back in the main window
     }
     // The field is made the first time it has something to show.
@@ -106,7 +114,7 @@ class TestStationNetWindow : public QObject
         start();
         configure(broker.url());
         QVERIFY(b.start(broker.url(), scope()));
-        w->actionStationNetConnect->trigger();
+        actions().actionStationNetConnect->trigger();
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
     }
     // A new call for a contact, typed into the edit dialog and saved.
@@ -178,7 +186,7 @@ private slots:
             QCOMPARE(d->secretWarning->text(), QString());
             d->accept();
         });
-        w->actionStationNetSettings->trigger();
+        actions().actionStationNetSettings->trigger();
         QSettings s("BrisolvaneZEFA", "BrisolvaneZEFA");
         QCOMPARE(ZefaSettings::value(s, SettingsKey::StationNet_URL).toString(), QStringLiteral("mqtt://127.0.0.1:1883"));
         QCOMPARE(ZefaSettings::value(s, SettingsKey::StationNet_User).toString(), QStringLiteral("station"));
@@ -191,7 +199,7 @@ private slots:
         QVERIFY(!settingsFile.contains("geheim"));
         QVERIFY(!settingsFile.contains("Funkstille"));
         QVERIFY(QDir(env->workdir).entryList({"stationnet*"}).isEmpty());
-        QVERIFY(!w->stationNetOn());
+        QVERIFY(!panel().isOn());
     }
 
     void contactsTravelBothWaysThroughTheWindow()
@@ -215,8 +223,8 @@ private slots:
         StationNet::Node b(other);
         QVERIFY(b.start(broker.url(), {}, scope(), "B", otherFolder.path() + "/", nullptr, nullptr));
 
-        w->actionStationNetConnect->trigger();
-        QVERIFY(w->stationNetOn());
+        actions().actionStationNetConnect->trigger();
+        QVERIFY(panel().isOn());
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         // Without the station's secret the tooltip says what that means.
         QVERIFY2(tooltipLines().contains(QStringLiteral("Ohne Stationsgeheimnis kann jeder Client am Broker das Log ändern.")),
@@ -276,8 +284,8 @@ private slots:
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
 
         // Off again: the list and the ids go back to how a single position works.
-        w->actionStationNetDisconnect->trigger();
-        QVERIFY(!w->stationNetOn());
+        actions().actionStationNetDisconnect->trigger();
+        QVERIFY(!panel().isOn());
         QVERIFY(u().treeWidget->isColumnHidden(QsoField::Id));
         QVERIFY(!indicator()->isVisible());
         b.stop(true);
@@ -294,7 +302,7 @@ private slots:
         const StationNet::Scope first = scope();
         Peer b("B");
         QVERIFY(b.start(broker.url(), first));
-        w->actionStationNetConnect->trigger();
+        actions().actionStationNetConnect->trigger();
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         typeContact("OE3OLD", "WI");
         b.log("OE5BBB");
@@ -305,7 +313,7 @@ private slots:
         broker.kill();
         QTRY_VERIFY(indicatorText().startsWith("Stationsnetz: Broker nicht erreichbar"));
         typeContact("OE3WAIT", "WI");
-        QTRY_COMPARE(w->stationNet->waiting(), 1);
+        QTRY_COMPARE(node()->waiting(), 1);
 
         // The log of another exercise day, with a contact of its own.
         ordered_json config = w->configdict;
@@ -317,8 +325,8 @@ private slots:
         w->menu_openlogfile(file);
         const StationNet::Scope second = scope();
         QCOMPARE(second.date, QStringLiteral("2031-03-07"));
-        QVERIFY(w->stationNetOn());
-        QCOMPARE(w->stationNet->ledger().scope(), second);
+        QVERIFY(panel().isOn());
+        QCOMPARE(node()->ledger().scope(), second);
         QCOMPARE(calls(w->QSOdict), QStringList{"OE7NEW"});
         QCOMPARE(queuedOnDisk(first), 1);
 
@@ -350,9 +358,9 @@ private slots:
         });
         w->ui->actionNewContest->trigger();
         QTRY_COMPARE(w->configText(ConfigKey::Contestdate), day.toString(Qt::ISODate));
-        QTRY_COMPARE(w->stationNet->ledger().scope(), scope());
-        QVERIFY(w->stationNetOn());
-        QTRY_COMPARE(w->stationNet->linkState(), StationNet::Link::Connected);
+        QTRY_COMPARE(node()->ledger().scope(), scope());
+        QVERIFY(panel().isOn());
+        QTRY_COMPARE(node()->linkState(), StationNet::Link::Connected);
         QVERIFY(w->QSOdict.isEmpty());
         QCOMPARE(queuedOnDisk(first), 1);
         c.node.stop(true);
@@ -375,7 +383,7 @@ private slots:
         Peer b("B"), c("C");
         QVERIFY(b.start(broker.url(), scope(), same));
         QVERIFY(c.start(broker.url(), scope(), other));
-        w->actionStationNetConnect->trigger();
+        actions().actionStationNetConnect->trigger();
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen"));
         QTRY_VERIFY2(tooltipLines().contains(
                          QStringLiteral("Platz C: anderes Stationsgeheimnis, seine Nachrichten werden verworfen")),
@@ -384,16 +392,16 @@ private slots:
 
         typeContact("OE3AAA", "WI");
         QTRY_COMPARE(calls(b.store), QStringList{"OE3AAA"});
-        const int before = w->stationNet->dropped();
+        const int before = node()->dropped();
         c.log("OE5CCC");
         QTRY_COMPARE(c.node.waiting(), 0); // at the broker, and so ahead of B's next in the window's queue
         b.log("OE5BBB");
         QTRY_COMPARE(calls(w->QSOdict), QStringList({"OE3AAA", "OE5BBB"}));
-        QVERIFY(w->stationNet->dropped() > before);
+        QVERIFY(node()->dropped() > before);
         // The latest message dropped is one of C's, and the count is the window's.
         const QRegularExpression droppedLine(
             QStringLiteral("^(\\d+) Nachrichten verworfen, zuletzt: Nachricht auf \\S+ mit falscher Signatur$"));
-        QTRY_COMPARE(droppedLine.match(tooltipLines().constLast()).captured(1).toInt(), w->stationNet->dropped());
+        QTRY_COMPARE(droppedLine.match(tooltipLines().constLast()).captured(1).toInt(), node()->dropped());
         QCOMPARE(calls(c.store), QStringList{"OE5CCC"}); // nor did C take the window's
         b.node.stop(true);
         c.node.stop(true);
@@ -421,17 +429,17 @@ private slots:
         connect(&twin.node, &StationNet::Node::statusChanged, &twin.node,
                 [&] { twinStates << twin.node.linkState(); });
 
-        w->actionStationNetConnect->trigger();
-        QTRY_VERIFY(!w->stationNet->nameInUse().isEmpty());
-        const QString suggestion = w->stationNet->suggestedName();
+        actions().actionStationNetConnect->trigger();
+        QTRY_VERIFY(!node()->nameInUse().isEmpty());
+        const QString suggestion = node()->suggestedName();
         QVERIFY2(QRegularExpression("^A-[0-9a-f]{4}$").match(suggestion).hasMatch(), qPrintable(suggestion));
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: der Platzname „A“ ist schon an einem anderen "
                                                      "Platz in Betrieb – bitte einen anderen wählen, etwa „%1“")
                                           .arg(suggestion));
         QCOMPARE(indicator()->styleSheet(), QStringLiteral("QLabel{background : orange;}"));
-        QVERIFY(!w->stationNetOn());
-        QVERIFY(w->actionStationNetConnect->isEnabled());
-        QVERIFY(!w->actionStationNetDisconnect->isEnabled());
+        QVERIFY(!panel().isOn());
+        QVERIFY(actions().actionStationNetConnect->isEnabled());
+        QVERIFY(!actions().actionStationNetDisconnect->isEnabled());
 
         // The other goes on as "A": what it logs reaches a position joining now, which sees it
         // online; it never lost its connection.
@@ -456,15 +464,15 @@ private slots:
             QCOMPARE(d->position->text(), suggestion);
             d->accept();
         });
-        w->actionStationNetSettings->trigger();
-        w->actionStationNetConnect->trigger();
+        actions().actionStationNetSettings->trigger();
+        actions().actionStationNetConnect->trigger();
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 3 Plätze · alles abgeglichen"));
-        QCOMPARE(w->stationNet->ledger().position(), suggestion);
+        QCOMPARE(node()->ledger().position(), suggestion);
         const QStringList all{"OE3OLD", "OE3OLE", "OE5AAA", "OE5AAB"};
         QTRY_COMPARE(calls(w->QSOdict), all);
         QTRY_COMPARE(calls(twin.store), all);
         QTRY_COMPARE(calls(c.store), all);
-        QCOMPARE(twin.node.dropped() + c.node.dropped() + w->stationNet->dropped(), 0);
+        QCOMPARE(twin.node.dropped() + c.node.dropped() + node()->dropped(), 0);
         twin.node.stop(true);
         c.node.stop(true);
     }
@@ -482,7 +490,7 @@ private slots:
         const QString b1 = b.log("OE5AAA"), b2 = b.log("OE5BBB"), b3 = b.log("OE5CCC");
         QTRY_COMPARE(w->QSOdict.size(), 3);
 
-        w->actionStationNetDisconnect->trigger();
+        actions().actionStationNetDisconnect->trigger();
         editCall(b1, "OE5AAZ");
         editCall(b3, "OE5CCA"); // revision 2 of this position ...
         b.edit(b3, "OE5CCB");
@@ -496,7 +504,7 @@ private slots:
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
         QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
-        QVERIFY(!w->stationNetOn());
+        QVERIFY(!panel().isOn());
         QCOMPARE(w->QSOdict.value(b1).at(QsoField::Callsign), QStringLiteral("OE5AAZ"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
         w->QSO_Del_Item(w->rowOfId(b2));
@@ -504,7 +512,7 @@ private slots:
 
         // B is away: only what the broker holds tells this position of B's newer revision.
         b.node.stop(true);
-        w->actionStationNetConnect->trigger();
+        actions().actionStationNetConnect->trigger();
         QTRY_COMPARE(indicatorText(), QStringLiteral("Stationsnetz: 1 Platz · alles abgeglichen"));
         QCOMPARE(w->QSOdict.value(b3).at(QsoField::Callsign), QStringLiteral("OE5CCD"));
         QCOMPARE(calls(w->QSOdict), QStringList({"OE5AAZ", "OE5CCD"}));
@@ -516,7 +524,7 @@ private slots:
         QTRY_COMPARE(calls(b.store), QStringList({"OE5AAZ", "OE5CCD"}));
         QTRY_COMPARE(b.node.waiting(), 0);
         QCOMPARE(calls(c.store), QStringList({"OE5AAZ", "OE5CCD"}));
-        QCOMPARE(b.node.dropped() + c.node.dropped() + w->stationNet->dropped(), 0);
+        QCOMPARE(b.node.dropped() + c.node.dropped() + node()->dropped(), 0);
         c.node.stop(true);
         b.node.stop(true);
     }
@@ -560,7 +568,7 @@ private slots:
         w->ui->actionClear_all_QSO->trigger();
         QVERIFY(w->QSOdict.isEmpty());
         QTRY_VERIFY(b.store.isEmpty());
-        QTRY_COMPARE(w->stationNet->waiting(), 0);
+        QTRY_COMPARE(node()->waiting(), 0);
         QVERIFY(!autosave().contains("OE6III"));
         b.node.stop(true);
     }
@@ -578,11 +586,11 @@ private slots:
             return;
         const QString synced = QStringLiteral("Stationsnetz: 2 Plätze · alles abgeglichen");
         typeContact("OE3AAA", "WI");
-        QCOMPARE(w->stationNet->waiting(), 1);
+        QCOMPARE(node()->waiting(), 1);
         QCOMPARE(indicatorText(), synced);
-        QVERIFY(w->stationNetStatusTimer->isActive());
-        QTRY_COMPARE(w->stationNet->waiting(), 0);
-        QTRY_VERIFY(!w->stationNetStatusTimer->isActive());
+        QVERIFY(panel().statusPending());
+        QTRY_COMPARE(node()->waiting(), 0);
+        QTRY_VERIFY(!panel().statusPending());
 
         broker.pause(); // the field sees both texts once
         typeContact("OE3AAB", "WI");
