@@ -46,9 +46,9 @@ class TestStationNetKeyStore : public QObject
             return nullptr;
         QElapsedTimer t;
         t.start();
-        while (!w->autosaveReloaded && t.elapsed() < 5000)
+        while (!w->logFiles().reloaded() && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return w->autosaveReloaded ? std::move(w) : nullptr;
+        return w->logFiles().reloaded() ? std::move(w) : nullptr;
     }
     static MosquittoBroker::Options withPassword(const QString &password)
     {

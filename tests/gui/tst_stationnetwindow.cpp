@@ -35,7 +35,7 @@ class TestStationNetWindow : public QObject
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logFiles().reloaded(), 5000);
         w->contest.contesttimes = {{"0000", "2359"}};
     }
     void typeContact(const QString &call, const QString &exchange)
@@ -495,7 +495,7 @@ private slots:
         w.reset();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logFiles().reloaded(), 5000);
         QVERIFY(!w->stationNetOn());
         QCOMPARE(w->QSOdict.value(b1).at(QsoField::Callsign), QStringLiteral("OE5AAZ"));
         MessageBox::setNextAnswer(QMessageBox::Ok);
