@@ -1,9 +1,9 @@
 #pragma once
 // The main window. Areas that own their state and widgets are parts of their own in
 // app/parts/ (the evaluation, the radio and keyer, submission and update, the live score,
-// the contact list); the window builds them, hands each the widgets of its area and forwards
-// the operations the menus and keys name. What still lives here is spread over one source
-// file per area.
+// the contact list, the station network, the open exercise's files); the window builds them,
+// hands each the widgets of its area and forwards the operations the menus and keys name.
+// What still lives here is spread over one source file per area.
 #include "contest/ContestDefinition.h"
 #include "contest/ReferenceLists.h"
 #include "contest/UtilParameters.h"
@@ -23,6 +23,7 @@
 #include "logfile/QsoLog.h"
 #include "net/Outbox.h"
 #include "ui/MainWindowForm.h"
+#include "parts/LogFilesPanel.h"
 #include "parts/SubmissionPanel.h"
 
 #include <QColor>
@@ -89,8 +90,6 @@ public:
     QStringList qso_mode_band_timespan;
     QSet<QString> qso_mode_band_timespan_set; // the same keys, for look-ups
 
-    int AutosaveQSOIntervall = 15;
-    int AutosaveQSOTimer = 0;
     QDateTime datetimenow; // UTC, read by the latest clock tick
     QDate todaydate;
     ContestClock contestClock;
@@ -179,45 +178,27 @@ public:
     void UI_Helper_New_Contest_Dialog_Launcher();
     bool startNewExercise(); // the interactive contest switch
 
-    // --- native log file ---
+    // --- native log file: the log files part owns the open exercise's files; the operations
+    // of the file menu and of the other areas forward to it ---
+    LogFilesPanel &logFiles() const { return *files; }
     void menu_openlogfile(const QString &filename = QString());
     void menu_save_now();
     void menu_savelogstofile(const QString &target = QString());
     void menu_import_qso_from_logfile(const QString &filename = QString());
     void autosavenow();
     void load_autosave();
-    // Writes a time-stamped copy of the log into "autosave". With `failure` given, a failed
-    // copy is only logged and described there (the caller tells the operator); otherwise it
-    // is reported as every failed write is.
     bool writeAutosaveCopy(QString *failure = nullptr);
-    // Asks for a file when none is given, then reads and checks it; tells the operator why
-    // a file cannot be used.
-    bool chooseAndReadLogFile(const QString &given, const QString &dialogTitle, const QString &verb, QString &path,
-                              NativeLog::LogFileContent &content);
+    bool reportWrite(const QString &path, bool ok, const QString &error);
+    using LogChange = LogFilesPanel::LogChange;
+    void saveChangedLog(LogChange change, const std::function<void()> &meanwhile);
     void rebuildQsoList();
-    // Keeps a copy of a file the program could not read (wholly: `error`; or some records:
-    // `skipped`) and tells the operator which file, why and where the copy is. Returns the
-    // copy's path ("" when it could not be made).
-    QString keepUnreadableFile(const QString &path, const QString &error, const QStringList &skipped);
     // Shows what a loaded configuration says: statistics visibility, own exchange,
     // operators, automatic upload, last band and mode.
     void applyConfigToForm(const QString &operatorFailureText);
-    // Reports a failed write (log, status bar, and a message box the first time in a row).
-    bool reportWrite(const QString &path, bool ok, const QString &error);
-    bool lastWriteFailed = false;
-    bool autosaveReloaded = false; // the start-up reload has run once
-    // After the log was loaded or replaced: the whole-log work the next contact and the next
-    // keystrokes would otherwise do (the saved text, the logged calls and exchanges) is done
-    // as soon as the window is idle, one piece at a time.
-    void prepareForNextContact();
-    bool preparationDue = false;
-    // After a change of the log: serialises it once and writes "autosave.json", the current
-    // log file and, after every AutosaveQSOIntervall-th new contact, a copy, side by side and
-    // each durably, while `meanwhile` runs; returns when all are on disk (failures reported).
-    // FromNetwork: changes of other positions, whose revisions the station network's state
-    // file may record only once the log files hold them.
-    enum class LogChange { Appended, Changed, FromNetwork };
-    void saveChangedLog(LogChange change, const std::function<void()> &meanwhile);
+private:
+    LogFilesPanel *files = nullptr;
+    void setUpLogFilesPanel();
+public:
 
     // --- the contact list: the list panel owns the view, its search, menus, columns and
     // marks, and the editing and deleting of a row; the operations the other areas, the

@@ -31,7 +31,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
     // (its nested event loop keeps the timer running) cannot run them a second time.
     for (int i = 0; i < walk.endActions.size(); ++i) {
         menu_savelogstofile(QStringLiteral("Autosave"));
-        if (lastWriteFailed) { // reported by the save itself
+        if (files->lastWriteFailed()) { // reported by the save itself
             qWarning().noquote() << Clock::walkFailureText() + QStringLiteral(" autosave could not be written");
             return;
         }
@@ -51,7 +51,7 @@ void BrisolvaneZEFA::UI_Signal_Update()
         return;
     }
     if (walk.running) {
-        ++AutosaveQSOTimer;
+        files->countBackupMinute();
         Utils_Submit_BackupZEFA();
     }
 }
@@ -60,9 +60,9 @@ void BrisolvaneZEFA::Utils_Submit_BackupZEFA()
 {
     try {
         const bool contestDay = Clock::isContestDay(localDateText(), configText(ConfigKey::Contestdate));
-        if (Clock::backupDue(contestDay, AutosaveQSOTimer, ui->actionOnline_Backup->isChecked())) {
+        if (Clock::backupDue(contestDay, files->backupCount(), ui->actionOnline_Backup->isChecked())) {
             Helper_Submit_ZEFA_Native_File();
-            AutosaveQSOTimer = int(QRandomGenerator::global()->bounded(120));
+            files->restartBackupCount(int(QRandomGenerator::global()->bounded(120)));
         }
     } catch (...) {
     }

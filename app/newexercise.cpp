@@ -1,4 +1,4 @@
-// The new exercise dialog and the working folder.
+// The new exercise dialog.
 #include "BrisolvaneZEFA.h"
 #include "dialogs/MessageBox.h"
 
@@ -10,42 +10,6 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QMessageBox>
-
-void BrisolvaneZEFA::menu_contest_set_logfolder()
-{
-    if (!QSOdict.isEmpty()) {
-        MessageBox::warning(this, QStringLiteral("Wechseln des Speicherordner"),
-                             QStringLiteral("ACHTUNG! Ein Wechseln des Speicherordners mit Einträgen in der QSO Liste ist "
-                                            "nicht möglich"),
-                             QMessageBox::Ok);
-        return;
-    }
-    const QString folder = FileDialog::getExistingDirectory(
-        this, QStringLiteral("Standard Ordner für das Speichern von Daten festlegen..."), prefs.defaultSavefolder,
-        QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty())
-        return;
-    // A copy in the old folder comes first: without it nothing changes.
-    QString failure;
-    if (!writeAutosaveCopy(&failure)) {
-        MessageBox::warning(this, QStringLiteral("Wechseln des Speicherordner"),
-                            QStringLiteral("Die Sicherungskopie im Ordner autosave konnte nicht geschrieben werden:\n%1"
-                                           "\n\nDer Speicherordner wurde nicht gewechselt.")
-                                .arg(failure));
-        return;
-    }
-    stationNetLeaveExercise();
-    prefs.defaultSavefolder = withTrailingSeparator(folder);
-    qInfo().noquote() << "Working directory has changed to: " + prefs.defaultSavefolder;
-    // The log file of the old folder must not receive the contacts of the new one.
-    prefs.lastAutosaveFile.clear();
-    ui->actionSave->setEnabled(false);
-    setWindowTitle(windowTitleFor(prefs.defaultSavefolder));
-    // The log is empty here; whatever the answer, the new folder is loaded.
-    menu_clearallqso(QStringLiteral("Wechsel in Ordner ") + prefs.defaultSavefolder);
-    load_autosave();
-    stationNetFollowExercise();
-}
 
 void BrisolvaneZEFA::UI_Helper_New_Contest_Dialog_Launcher()
 {

@@ -90,8 +90,9 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     setUpQsoListPanel();
     // The evaluation follows the log one change at a time.
     setUpEvaluationPanel();
-    // After the log was loaded or replaced, the next contact's whole-log work is done when idle.
-    connect(&QSOdict, &QsoLog::reset, this, &BrisolvaneZEFA::prepareForNextContact);
+    // The open exercise's files; after the log was loaded or replaced, the next contact's
+    // whole-log work is done when idle.
+    setUpLogFilesPanel();
 
     // 2. data folder
     appdir = determineAppdir();
@@ -164,8 +165,7 @@ BrisolvaneZEFA::BrisolvaneZEFA(QWidget *parent)
     connectActions();
 
     // 23. run-time members
-    AutosaveQSOIntervall = 15;
-    AutosaveQSOTimer = int(QRandomGenerator::global()->bounded(180));
+    files->restartBackupCount(int(QRandomGenerator::global()->bounded(180)));
     exchangeautoset = false;
     isdupe = false;
     claimed_score = 0;

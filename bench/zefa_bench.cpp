@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
             t.start();
             w = std::make_unique<BrisolvaneZEFA>();
             w->show();
-            while (!w->autosaveReloaded)
+            while (!w->logFiles().reloaded())
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QCoreApplication::processEvents();
             startup.ms << msSince(t);
@@ -190,7 +190,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < loggingRounds; ++i) {
             logOne(logging, loggingCpu);
             if (i > 0)
-                (w->QSOdict.size() % w->AutosaveQSOIntervall == 0 ? loggingWithCopy : loggingWithoutCopy).ms
+                (w->QSOdict.size() % w->logFiles().copyInterval() == 0 ? loggingWithCopy : loggingWithoutCopy).ms
                     << logging.ms.constLast();
             QTest::qWait(20);
         }

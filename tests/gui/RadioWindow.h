@@ -33,7 +33,7 @@ inline void startRadioWindow(std::unique_ptr<Environment> &env, std::unique_ptr<
     form = std::make_unique<RadioForm>(w.get());
     QCOMPARE(form->missing, QStringList());
     QVERIFY(showActive(w.get()));
-    QTRY_VERIFY(w->autosaveReloaded);
+    QTRY_VERIFY(w->logFiles().reloaded());
     w->contest.contesttimes = {{"0000", "2359"}};
 }
 

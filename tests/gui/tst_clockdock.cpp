@@ -48,7 +48,7 @@ class TestClockDock : public QObject
         form = std::make_unique<GuiTest::EvaluationForm>(w.get());
         QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
         // The test drives the tick itself.
         w->timer_clock->stop();
         Now::setSource([this] { return now; });
@@ -98,13 +98,13 @@ private slots:
         QFETCH(QString, countdown);
         QFETCH(bool, counts);
         start();
-        const int counter = w->AutosaveQSOTimer;
+        const int counter = w->logFiles().backupCount();
         tickAt(utc(QDate(2024, 5, 4), time));
         QCOMPARE(w->ui->label_clockdock->text(), clock);
         QCOMPARE(w->ui->label_contesttimer->text(), countdown);
         QCOMPARE(w->ui->timeQSO->time().toString("HH:mm:ss"), clock);
         QCOMPARE(w->todaydate, QDate(2024, 5, 4));
-        QCOMPARE(w->AutosaveQSOTimer, counter + (counts ? 1 : 0));
+        QCOMPARE(w->logFiles().backupCount(), counter + (counts ? 1 : 0));
     }
 
     void noSegmentsLeaveTheLabel()
@@ -112,11 +112,11 @@ private slots:
         start();
         tickAt(utc(QDate(2024, 5, 4), QTime(10, 0)));
         w->contest.contesttimes.clear();
-        const int counter = w->AutosaveQSOTimer;
+        const int counter = w->logFiles().backupCount();
         tickAt(utc(QDate(2024, 5, 4), QTime(6, 0)));
         QCOMPARE(w->ui->label_clockdock->text(), QString("06:00:00"));
         QCOMPARE(w->ui->label_contesttimer->text(), QString("Zeit bis Beginn: 241 min"));
-        QCOMPARE(w->AutosaveQSOTimer, counter);
+        QCOMPARE(w->logFiles().backupCount(), counter);
     }
 
     void badSegmentSkipsTheRestOfTheTick()

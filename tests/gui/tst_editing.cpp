@@ -41,7 +41,7 @@ class TestEditing : public QObject
         form = std::make_unique<GuiTest::ListForm>(w.get());
         QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logFiles().reloaded(), 5000);
         w->contest.contesttimes = {{"0000", "2359"}};
         today = w->configText(ConfigKey::Contestdate);
     }

@@ -26,7 +26,7 @@ class TestEntryForm : public QObject
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded); // the start-up reload of the autosave file has run
+        QTRY_VERIFY(w->logFiles().reloaded()); // the start-up reload of the autosave file has run
         // One time window over the whole day, so the current time is always in window "1".
         w->contest.contesttimes = {{"0000", "2359"}};
     }

@@ -39,7 +39,7 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
         QTRY_COMPARE(MessageBox::shown().size(), 1);
         const QString box = MessageBox::shown().first();
         QVERIFY2(box.startsWith("Exchange-Liste fehlerhaft | "), qPrintable(box));

@@ -23,7 +23,7 @@ class TestKeyboard : public QObject
             env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logFiles().reloaded(), 5000);
         w->contest.contesttimes = {{"0000", "2359"}};
     }
     // Quits the window and starts it again in the same world.

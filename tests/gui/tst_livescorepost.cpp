@@ -48,7 +48,7 @@ class TestLiveScorePost : public QObject
         Now::setSource([start, secs] { return start.addSecs(secs->load()); });
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
     }
     void logContact(const QString &call, const QString &exchange)
     {

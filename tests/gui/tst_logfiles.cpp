@@ -3,6 +3,7 @@
 #include "dialogs/MessageBox.h"
 #include "dialogs/UserDeleteAllDialog.h"
 #include "gui/GuiTestSupport.h"
+#include "gui/LogFilesForm.h"
 #include "logfile/NativeLog.h"
 
 #include <QCheckBox>
@@ -28,13 +29,16 @@ class TestLogFiles : public QObject
     std::unique_ptr<GuiTest::Environment> env;
     std::unique_ptr<BrisolvaneZEFA> w;
     std::unique_ptr<QSignalSpy> statusMessages; // every status bar text since open()
+    std::unique_ptr<GuiTest::LogFilesForm> form;
 
     void open()
     {
         w = std::make_unique<BrisolvaneZEFA>();
+        form = std::make_unique<GuiTest::LogFilesForm>(w.get());
+        QCOMPARE(form->missing, QStringList());
         statusMessages = std::make_unique<QSignalSpy>(w->statusBar(), &QStatusBar::messageChanged);
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
     }
 
     bool statusShown(const QString &text) const
@@ -47,8 +51,8 @@ class TestLogFiles : public QObject
 
     void logContact(const QString &call, const QString &exchange = "AM")
     {
-        w->ui->lineEdit_Othercall->setText(call);
-        w->ui->lineEdit_districtdirect->setText(exchange);
+        form->lineEdit_Othercall->setText(call);
+        form->lineEdit_districtdirect->setText(exchange);
         w->QSO_Add_new_contact();
     }
 
@@ -56,6 +60,7 @@ class TestLogFiles : public QObject
     {
         GuiTest::quitWindow(w.get());
         QVERIFY(!w->isVisible());
+        form.reset();
         w.reset();
     }
 
@@ -64,6 +69,7 @@ private slots:
     void cleanup()
     {
         statusMessages.reset();
+        form.reset();
         GuiTest::finish(w, env);
     }
 
@@ -77,8 +83,8 @@ private slots:
         open();
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2"}));
         QCOMPARE(w->QSOdict.value("2").at(QsoField::Callsign), QString("OE0RC"));
-        QCOMPARE(w->ui->treeWidget->model()->rowCount(), 3);
-        QCOMPARE(w->ui->comboBox_QSOmode->currentText(), QString("SSB"));
+        QCOMPARE(form->rows(), 3);
+        QCOMPARE(form->comboBox_QSOmode->currentText(), QString("SSB"));
         // The start-up download may replace the text at once: look at every text shown.
         QVERIFY(statusShown("Loaded 3 entries"));
     }
@@ -90,12 +96,12 @@ private slots:
         logContact("OE0SBB");
         // Save As without extension writes the name with ".ZEFA".
         FileDialog::setNextFileName(env->workdir + "Fieldday");
-        w->ui->actionSave_as->trigger();
+        form->actionSave_as->trigger();
         const QString file = env->workdir + "Fieldday.ZEFA";
         QVERIFY(QFileInfo::exists(file));
         QCOMPARE(w->prefs.lastAutosaveFile, file);
         QVERIFY(w->windowTitle().endsWith("| " + file));
-        QVERIFY(w->ui->actionSave->isEnabled());
+        QVERIFY(form->actionSave->isEnabled());
         NativeLog::LogFileContent content;
         QVERIFY(NativeLog::readLogFile(file, content, nullptr));
         QCOMPARE(content.qsos.size(), 2);
@@ -107,7 +113,7 @@ private slots:
         // Importing a copy of the current log adds nothing.
         QString status;
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        w->menu_import_qso_from_logfile(file);
+        w->logFiles().importLogFile(file);
         QCOMPARE(w->QSOdict.size(), 3);
         QCOMPARE(w->statusBar()->currentMessage(), QString("Importieren von 0 aus 3 QSO erfolgt"));
 
@@ -120,14 +126,14 @@ private slots:
         otherConfig["Stationcall"] = "OE0TWO";
         QVERIFY(NativeLog::writeLogFile(env->workdir + "second.ZEFA", otherConfig, other).ok);
         MessageBox::setNextAnswer(QMessageBox::Yes);
-        w->menu_import_qso_from_logfile(env->workdir + "second.ZEFA");
+        w->logFiles().importLogFile(env->workdir + "second.ZEFA");
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "1", "2", "3", "4"}));
         QCOMPARE(w->QSOdict.value("4").at(QsoField::Callsign), QString("OE0XBB"));
-        QCOMPARE(w->ui->treeWidget->model()->rowCount(), 5);
+        QCOMPARE(form->rows(), 5);
         QVERIFY(!QDir(env->workdir + "autosave").entryList(QDir::Files).isEmpty()); // a copy before each import
 
         // Opening the second station's log replaces the log and makes it the current file.
-        w->menu_openlogfile(env->workdir + "second.ZEFA");
+        w->logFiles().openLogFile(env->workdir + "second.ZEFA");
         QCOMPARE(w->QSOdict.size(), 2);
         QCOMPARE(w->configText(ConfigKey::Stationcall), QString("OE0TWO"));
         QCOMPARE(w->prefs.lastAutosaveFile, env->workdir + "second.ZEFA");
@@ -160,14 +166,14 @@ private slots:
             const int boxesBefore = MessageBox::shown().size();
             MessageBox::setNextAnswer(QMessageBox::Ok);
             if (round == 0)
-                w->menu_openlogfile(bad);
+                w->logFiles().openLogFile(bad);
             else
-                w->menu_import_qso_from_logfile(bad);
+                w->logFiles().importLogFile(bad);
             QCOMPARE(MessageBox::shown().size(), boxesBefore + 1);
             const QString text = MessageBox::shown().last();
             QVERIFY2(text.contains(bad), qPrintable(text));
             QCOMPARE(w->QSOdict.size(), 1);
-            QCOMPARE(w->ui->treeWidget->model()->rowCount(), 1);
+            QCOMPARE(form->rows(), 1);
             QVERIFY(autosaveFile.open(QIODevice::ReadOnly));
             QCOMPARE(autosaveFile.readAll(), autosaveBefore);
             autosaveFile.close();
@@ -208,7 +214,7 @@ private slots:
         MessageBox::setNextAnswer(QMessageBox::Ok);
         open();
         QCOMPARE(w->QSOdict.ids(), loaded);
-        QCOMPARE(w->ui->treeWidget->model()->rowCount(), loaded.size());
+        QCOMPARE(form->rows(), loaded.size());
 
         const QStringList kept = QDir(env->workdir + "autosave").entryList({"*-autosave.json"}, QDir::Files);
         QCOMPARE(kept.size(), 1);
@@ -249,7 +255,7 @@ private slots:
         GuiTest::Environment::writeFile(file, bytes);
         MessageBox::clearRecord();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        w->menu_openlogfile(file);
+        w->logFiles().openLogFile(file);
         QCOMPARE(w->QSOdict.ids(), QStringList({"0", "2"}));
         QCOMPARE(MessageBox::shown().size(), 1);
         const QString box = MessageBox::shown().first();
@@ -284,7 +290,7 @@ private slots:
         // The dialog takes the focus during start-up, so the window itself need not become active.
         w = std::make_unique<BrisolvaneZEFA>();
         w->show();
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
         QVERIFY(dialogShown);
         QCOMPARE(w->QSOdict.size(), 0);
         QCOMPARE(w->configText(ConfigKey::Contestdate), QString("2000-01-01"));
@@ -316,7 +322,7 @@ private slots:
             });
             d->okButton()->click();
         });
-        w->ui->actionNewContest->trigger();
+        form->actionNewContest->trigger();
         QTRY_VERIFY(stationDialog);
         QCOMPARE(okText, QString("OK - Weiter zur Stationseinstellung"));
         QVERIFY(proposed.startsWith(env->workdir));
@@ -336,7 +342,7 @@ private slots:
             if (d)
                 d->okButton()->click();
         });
-        w->ui->actionNewContest->trigger();
+        form->actionNewContest->trigger();
         QCOMPARE(okText, QString("OK (Log öffnen)"));
         QCOMPARE(w->QSOdict.size(), 1); // the existing log, read, not overwritten
         QCOMPARE(w->prefs.lastAutosaveFile, proposed);
@@ -349,7 +355,7 @@ private slots:
         logContact("OE0WAA");
         const int boxesBefore = MessageBox::shown().size();
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        w->ui->actionSetContestfolder->trigger();
+        form->actionSetContestfolder->trigger();
         QCOMPARE(MessageBox::shown().size(), boxesBefore + 1);
         const QString warning = MessageBox::shown().last().section(" | ", 1);
         QVERIFY2(warning.startsWith("ACHTUNG! Ein Wechseln des Speicherordners"), qPrintable(warning));
@@ -362,7 +368,7 @@ private slots:
         GuiTest::Environment::writeFile(env->workdir + "autosave", "a file where the folder belongs");
         FileDialog::setNextFileName(env->root.path() + "/elsewhere/");
         MessageBox::setNextAnswer(QMessageBox::Ok);
-        w->ui->actionSetContestfolder->trigger();
+        form->actionSetContestfolder->trigger();
         QVERIFY2(MessageBox::shown().last().startsWith("Wechseln des Speicherordner | Die Sicherungskopie im Ordner "
                                                        "autosave konnte nicht geschrieben werden:"),
                  qPrintable(MessageBox::shown().last()));
@@ -386,14 +392,14 @@ private slots:
             folderMessage = confirm->usermessage->text();
             confirm->reject();
         });
-        w->ui->actionSetContestfolder->trigger();
+        form->actionSetContestfolder->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(!folderMessage.isEmpty(), 5000);
         QCOMPARE(folderMessage, "Wechsel in Ordner " + w->prefs.defaultSavefolder);
         QCOMPARE(QDir(w->prefs.defaultSavefolder).absolutePath(), QDir(other).absolutePath());
         QCOMPARE(w->QSOdict.value("0").at(QsoField::Callsign), QString("OE0THERE"));
         // The old folder's log file no longer receives contacts.
         QVERIFY(w->prefs.lastAutosaveFile.isEmpty());
-        QVERIFY(!w->ui->actionSave->isEnabled());
+        QVERIFY(!form->actionSave->isEnabled());
         QVERIFY(w->windowTitle().endsWith(w->prefs.defaultSavefolder));
     }
 
@@ -401,10 +407,10 @@ private slots:
     {
         open();
         logContact("OE0CSA");
-        w->menu_save_now(); // no current file: nothing happens
+        w->logFiles().saveNow(); // no current file: nothing happens
         QVERIFY(QDir(env->workdir).entryList({"*.ZEFA"}).isEmpty());
         w->prefs.lastAutosaveFile = env->workdir + "now.ZEFA";
-        w->ui->actionSave->setEnabled(true);
+        form->actionSave->setEnabled(true);
         QTest::keyClick(w.get(), Qt::Key_S, Qt::ControlModifier);
         QTRY_VERIFY(QFileInfo::exists(env->workdir + "now.ZEFA"));
         QCOMPARE(w->statusBar()->currentMessage(), "Stand gespeichert in " + env->workdir + "now.ZEFA");
@@ -429,7 +435,7 @@ private slots:
         QCOMPARE(w->QSOdict.size(), 3);
         // Once the folder is usable again the next write holds everything.
         w->prefs.defaultSavefolder = env->workdir;
-        w->autosavenow();
+        w->logFiles().writeAutosave();
         QSOStore autosave;
         QVERIFY(NativeLog::readAutosave(env->workdir + "autosave.json", autosave, nullptr));
         QCOMPARE(autosave.size(), 3);

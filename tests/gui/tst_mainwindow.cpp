@@ -24,7 +24,7 @@ class TestMainWindow : public QObject
         env = std::make_unique<GuiTest::Environment>(storeWorkingFolder);
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
     }
 
     // Types a contact into the empty form (the "OE" prefix is there already).
@@ -61,8 +61,8 @@ private slots:
         QCOMPARE(w->prefs.CW_Messages_List.first(), QString("CQ OE; CQ OE $MYCALL"));
         QCOMPARE(w->prefs.CW_Messages_List.last(), QString("TU CQ OE $MYCALL"));
         QVERIFY(!u.actionRST_directentry->isChecked());
-        QCOMPARE(w->AutosaveQSOIntervall, 15);
-        QVERIFY(w->AutosaveQSOTimer >= 0 && w->AutosaveQSOTimer < 180);
+        QCOMPARE(w->logFiles().copyInterval(), 15);
+        QVERIFY(w->logFiles().backupCount() >= 0 && w->logFiles().backupCount() < 180);
 
         QCOMPARE(u.label_contestname->text(), QString("ZEFA 80/40m"));
         QCOMPARE(u.label_qsodist->text(), QString("Bezirk"));
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(list.treeWidget->columnWidth(2), 30);
         w->show();
         // Closing only after the start-up tasks have run: none of them may meet a closed window.
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
     }
 
     void logContactWithReturn()

@@ -44,7 +44,7 @@ class TestMapDock : public QObject
         QCOMPARE(form->missing, QStringList());
         w->resize(1300, 850);
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
         // a floating dock of a known size, whatever room the other docks leave
         f().dockWidget_map->show();
         f().dockWidget_map->setFloating(true);

@@ -92,7 +92,7 @@ class TestStationDialog : public QObject
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
         // Let the start-up reload of the configuration run first.
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
     }
 
     void finish() { GuiTest::finish(w, env); }

@@ -48,10 +48,10 @@ class TestStationNetKeyStore : public QObject
             return nullptr;
         QElapsedTimer t;
         t.start();
-        while (!w->autosaveReloaded && t.elapsed() < 5000)
+        while (!w->logFiles().reloaded() && t.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // A window without the station network's actions is no window to test it in.
-        if (!w->autosaveReloaded || !GuiTest::StationNetForm(w.get()).missing.isEmpty())
+        if (!w->logFiles().reloaded() || !GuiTest::StationNetForm(w.get()).missing.isEmpty())
             return nullptr;
         return w;
     }

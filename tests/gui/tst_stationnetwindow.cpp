@@ -42,7 +42,7 @@ class TestStationNetWindow : public QObject
         env = std::make_unique<GuiTest::Environment>();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logFiles().reloaded(), 5000);
         QCOMPARE(actions().missing, QStringList());
         w->contest.contesttimes = {{"0000", "2359"}};
     }
@@ -503,7 +503,7 @@ private slots:
         w.reset();
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->autosaveReloaded, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->logFiles().reloaded(), 5000);
         QVERIFY(!panel().isOn());
         QCOMPARE(w->QSOdict.value(b1).at(QsoField::Callsign), QStringLiteral("OE5AAZ"));
         MessageBox::setNextAnswer(QMessageBox::Ok);

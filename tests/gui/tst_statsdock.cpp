@@ -64,7 +64,7 @@ class TestStatsDock : public QObject
         form = std::make_unique<GuiTest::EvaluationForm>(w.get());
         QCOMPARE(form->missing, QStringList());
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded); // the deferred start-up has run
+        QTRY_VERIFY(w->logFiles().reloaded()); // the deferred start-up has run
         settleCallList();
         w->ui->action_UseSystemtimeforQSO->setChecked(false);
         w->setConfigText(ConfigKey::Contestdate, "2024-10-26");

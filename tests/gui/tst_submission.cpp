@@ -93,7 +93,7 @@ class TestSubmission : public QObject
     {
         w = std::make_unique<BrisolvaneZEFA>();
         QVERIFY(GuiTest::showActive(w.get()));
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
     }
 
     // The window's submission part and its widgets, found by type and object name.
@@ -157,7 +157,7 @@ class TestSubmission : public QObject
         });
         w = std::make_unique<BrisolvaneZEFA>();
         w->show();
-        QTRY_VERIFY(w->autosaveReloaded);
+        QTRY_VERIFY(w->logFiles().reloaded());
         QVERIFY(dialogShown);
         QCOMPARE(w->QSOdict.size(), 0);
     }
