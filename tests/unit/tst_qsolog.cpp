@@ -46,6 +46,16 @@ static QStringList column(const QAbstractItemModel &m, int c)
     return out;
 }
 
+// A log with the list over it for the exercise day 2024-05-01; the tester fails the test at the
+// first broken rule of item models.
+struct ListOfLog {
+    QsoLog log;
+    QsoListModel model{log};
+    QsoListProxy proxy{&model};
+    QAbstractItemModelTester tester{&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    ListOfLog() { model.setContestDate("2024-05-01"); }
+};
+
 class TestQsoLog : public QObject
 {
     Q_OBJECT
@@ -267,11 +277,10 @@ private slots:
     // contact and a new exercise date.
     void searchFollowsTheRows()
     {
-        QsoLog log;
-        QsoListModel model(log);
-        QsoListProxy proxy(&model);
-        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setContestDate("2024-05-01");
+        ListOfLog list;
+        QsoLog &log = list.log;
+        QsoListModel &model = list.model;
+        QsoListProxy &proxy = list.proxy;
         QSOStore loaded;
         loaded.insert("0", rec("0", "2024-05-01 071500", "OE1ABC"));
         loaded.insert("1", rec("1", "2024-05-01 070500", "OE3XYZ", "f3650000.0"));
@@ -308,11 +317,10 @@ private slots:
     // search index, built in idle slices after loading, follows a logged and a deleted row.
     void searchKeepsTheTimeOrder()
     {
-        QsoLog log;
-        QsoListModel model(log);
-        QsoListProxy proxy(&model);
-        QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        model.setContestDate("2024-05-01");
+        ListOfLog list;
+        QsoLog &log = list.log;
+        QsoListModel &model = list.model;
+        QsoListProxy &proxy = list.proxy;
         QSOStore loaded;
         for (int i = 0; i < 1100; ++i) {
             const int minute = (i * 37) % 960; // out of log order, some minutes twice
