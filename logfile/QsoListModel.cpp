@@ -313,13 +313,14 @@ const QVector<int> &QsoListModel::ranks() const
     m_rankedStamps.resize(m_ordered);
     for (int row = 0; row < m_ordered; ++row)
         m_rankedStamps[row] = records.at(row).value(QsoField::Time);
-    TimeText a;
-    TimeText b;
-    auto before = [&](int left, int right) {
-        shownTime(m_rankedStamps.at(left), m_contestDate, a);
-        shownTime(m_rankedStamps.at(right), m_contestDate, b);
-        return QStringView(a.constData(), a.size()).compare(QStringView(b.constData(), b.size())) < 0;
-    };
+    // Each row's shown time once; the ordering compares them a million times at 50 000 rows.
+    QVector<QString> shown(m_ordered);
+    TimeText text;
+    for (int row = 0; row < m_ordered; ++row) {
+        shownTime(m_rankedStamps.at(row), m_contestDate, text);
+        shown[row] = QString(text.constData(), text.size());
+    }
+    auto before = [&](int left, int right) { return shown.at(left) < shown.at(right); };
     QVector<int> rows(m_ordered);
     std::iota(rows.begin(), rows.end(), 0);
     // A log is mostly in time order already: then every row keeps its place.
@@ -343,10 +344,6 @@ QModelIndex QsoListModel::indexOfId(const QString &id, int column) const
 QsoListProxy::QsoListProxy(QsoListModel *model, QObject *parent) : QAbstractProxyModel(parent), m_model(model)
 {
     setSourceModel(model);
-    m_shown = shownRows();
-    m_place.fill(-1, model->rowCount());
-    for (int i = 0; i < m_shown.size(); ++i)
-        m_place[m_shown.at(i)] = i;
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex &, int first, int last) { sourceRowsInserted(first, last); });
     connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -356,12 +353,22 @@ QsoListProxy::QsoListProxy(QsoListModel *model, QObject *parent) : QAbstractProx
     connect(model, &QAbstractItemModel::dataChanged, this, &QsoListProxy::sourceDataChanged);
     connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
-        m_shown = shownRows();
-        m_place.fill(-1, m_model->rowCount());
-        for (int i = 0; i < m_shown.size(); ++i)
-            m_place[m_shown.at(i)] = i;
+        m_stale = true;
+        m_shown.clear();
+        m_place.clear();
         endResetModel();
     });
+}
+
+void QsoListProxy::ensureShown() const
+{
+    if (!m_stale)
+        return;
+    m_stale = false;
+    m_shown = shownRows();
+    m_place.fill(-1, m_model->rowCount());
+    for (int i = 0; i < m_shown.size(); ++i)
+        m_place[m_shown.at(i)] = i;
 }
 
 void QsoListProxy::setSearchText(const QString &text)
@@ -376,7 +383,8 @@ void QsoListProxy::setSearchText(const QString &text)
     if (terms == m_terms)
         return;
     m_terms = terms;
-    layOut(shownRows());
+    if (!m_stale)
+        layOut(shownRows());
 }
 
 void QsoListProxy::orderAll() { m_model->orderAll(); }
@@ -456,6 +464,8 @@ void QsoListProxy::layOut(const QVector<int> &rows, int first, int last)
 
 void QsoListProxy::sourceRowsInserted(int first, int last)
 {
+    if (m_stale)
+        return;
     const int count = last - first + 1;
     for (int &row : m_shown) {
         if (row >= first)
@@ -490,6 +500,8 @@ void QsoListProxy::sourceRowsInserted(int first, int last)
 
 void QsoListProxy::sourceRowsAboutToBeRemoved(int first, int last)
 {
+    if (m_stale)
+        return;
     for (int row = last; row >= first; --row) {
         const int place = m_place.at(row);
         if (place < 0)
@@ -505,6 +517,8 @@ void QsoListProxy::sourceRowsAboutToBeRemoved(int first, int last)
 
 void QsoListProxy::sourceRowsRemoved(int first, int last)
 {
+    if (m_stale)
+        return;
     // The rows after them moved up in the model; their order among each other stays.
     const int count = last - first + 1;
     for (int &row : m_shown) {
@@ -516,20 +530,41 @@ void QsoListProxy::sourceRowsRemoved(int first, int last)
 
 void QsoListProxy::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles)
 {
-    if (!topLeft.isValid() || m_shown.isEmpty())
+    if (m_stale || !topLeft.isValid())
         return;
     const bool textsChanged = roles.isEmpty() || roles.contains(Qt::DisplayRole);
     if (!textsChanged) {
         // Marks only: they are worked out for the rows being drawn.
-        emit dataChanged(index(0, topLeft.column()), index(m_shown.size() - 1, bottomRight.column()), roles);
+        if (!m_shown.isEmpty())
+            emit dataChanged(index(0, topLeft.column()), index(m_shown.size() - 1, bottomRight.column()), roles);
         return;
     }
-    // A changed text may move a row to another time or in or out of the search.
-    layOut(shownRows(), topLeft.row(), bottomRight.row());
+    const int row = topLeft.row();
+    if (row == bottomRight.row()) {
+        // One changed row (an edit, a new dupe flag): it keeps its place when the search still
+        // takes it and its time still lies between its neighbours'.
+        const bool taken = m_terms.isEmpty() || ListRules::matchesSearchText(m_model->searchText(row), m_terms);
+        const int place = m_place.at(row);
+        if (place < 0 && !taken)
+            return;
+        if (place >= 0 && taken) {
+            const int ordered = m_model->orderedRows();
+            const auto key = [&](int r) { return r < ordered ? m_model->timeRank(r) : r; };
+            const bool afterPrevious = place == 0 || key(m_shown.at(place - 1)) < key(row);
+            const bool beforeNext = place + 1 == m_shown.size() || key(row) < key(m_shown.at(place + 1));
+            if (afterPrevious && beforeNext) {
+                emit dataChanged(index(place, 0), index(place, columnCount() - 1));
+                return;
+            }
+        }
+    }
+    // A changed text may move rows to another time or in or out of the search.
+    layOut(shownRows(), row, bottomRight.row());
 }
 
 QModelIndex QsoListProxy::index(int row, int column, const QModelIndex &parent) const
 {
+    ensureShown();
     if (parent.isValid() || row < 0 || row >= m_shown.size() || column < 0 || column >= columnCount())
         return QModelIndex();
     return createIndex(row, column);
@@ -539,14 +574,23 @@ QModelIndex QsoListProxy::parent(const QModelIndex &) const { return QModelIndex
 
 QModelIndex QsoListProxy::sibling(int row, int column, const QModelIndex &) const { return index(row, column); }
 
-int QsoListProxy::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_shown.size(); }
+int QsoListProxy::rowCount(const QModelIndex &parent) const
+{
+    ensureShown();
+    return parent.isValid() ? 0 : m_shown.size();
+}
 
 int QsoListProxy::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_model->columnCount(); }
 
-bool QsoListProxy::hasChildren(const QModelIndex &parent) const { return !parent.isValid() && !m_shown.isEmpty(); }
+bool QsoListProxy::hasChildren(const QModelIndex &parent) const
+{
+    ensureShown();
+    return !parent.isValid() && !m_shown.isEmpty();
+}
 
 QModelIndex QsoListProxy::mapToSource(const QModelIndex &proxyIndex) const
 {
+    ensureShown();
     if (!proxyIndex.isValid() || proxyIndex.row() >= m_shown.size())
         return QModelIndex();
     return m_model->index(m_shown.at(proxyIndex.row()), proxyIndex.column());
@@ -554,6 +598,7 @@ QModelIndex QsoListProxy::mapToSource(const QModelIndex &proxyIndex) const
 
 QModelIndex QsoListProxy::mapFromSource(const QModelIndex &sourceIndex) const
 {
+    ensureShown();
     if (!sourceIndex.isValid() || sourceIndex.row() >= m_place.size())
         return QModelIndex();
     const int place = m_place.at(sourceIndex.row());

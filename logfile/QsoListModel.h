@@ -125,8 +125,13 @@ private:
     void sourceRowsRemoved(int first, int last);
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
 
+    // After a reset the rows are found when first asked for: loading a log resets the model
+    // more than once before the view looks.
+    void ensureShown() const;
+
     QsoListModel *m_model;
     QStringList m_terms;
-    QVector<int> m_shown; // the model's rows in the order shown
-    QVector<int> m_place; // per model row: its row in the list, -1 when not shown
+    mutable bool m_stale = true;
+    mutable QVector<int> m_shown; // the model's rows in the order shown
+    mutable QVector<int> m_place; // per model row: its row in the list, -1 when not shown
 };

@@ -234,6 +234,14 @@ private slots:
         QCOMPARE(changed.at(0).at(1).toModelIndex().row(), 0);
         QCOMPARE(column(proxy, 0), QStringList({"0", "4", "1", "3", "2"}));
         QCOMPARE(proxy.indexOfId("0").siblingAtColumn(2).data().toString(), QString("OE1EDT"));
+        // An edit that keeps the time keeps the row's place: one row's data changed, no new layout.
+        QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutChanged);
+        QSignalSpy proxyChanged(&proxy, &QAbstractItemModel::dataChanged);
+        log.insert("3", rec("3", "2024-05-01 070530", "OE6SAN"));
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(proxyChanged.count(), 1);
+        QCOMPARE(proxyChanged.at(0).at(0).toModelIndex().row(), 3);
+        QCOMPARE(proxy.index(3, 2).data().toString(), QString("OE6SAN"));
         // A delete removes its row.
         QSignalSpy removedRows(&proxy, &QAbstractItemModel::rowsRemoved);
         log.remove("1");
@@ -250,7 +258,7 @@ private slots:
         proxy.setSearchText("oe 07:");
         QCOMPARE(column(proxy, 0), QStringList({"3"}));
         QCOMPARE(selected3.row(), 0);
-        QCOMPARE(selected3.data().toString(), QString("OE6SAM"));
+        QCOMPARE(selected3.data().toString(), QString("OE6SAN"));
         QVERIFY(!selected0.isValid());
         proxy.setSearchText("KHZ");
         QVERIFY(column(proxy, 0).isEmpty());
